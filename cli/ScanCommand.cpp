@@ -1,0 +1,51 @@
+// veltrane-cli scan [--json]
+#include <cstdio>
+
+#include "cli/CliCommands.h"
+#include "cli/ConsoleOutput.h"
+#include "scan/ScanResult.h"
+
+namespace {
+
+void PrintJson() {
+    ScanModel& model = App();
+    std::string out = "{\"groups\":[";
+    for (int g = 0; g < 3; ++g) out += (g ? "," : "") + std::to_string(model.groupCounts[g] - 1);
+    out += "],\"total\":" + std::to_string(model.totalCount - 1) + ",\"findings\":[";
+    bool first = true;
+    for (const ResultListInfo& info : AllResultLists()) {
+        for (const ScanResult& f : model.*info.list) {
+            out += first ? "" : ",";
+            first = false;
+            out += "{\"list\":\"" + std::string(info.name) + "\",\"group\":" + std::to_string(info.group) +
+                   ",\"kind\":" + std::to_string(f.kind) + ",\"subKey\":" + JsonString(f.subKey) +
+                   ",\"keyPath\":" + JsonString(f.keyPath) + ",\"valueName\":" + JsonString(f.valueName) +
+                   ",\"valueData\":" + JsonString(f.valueData) + ",\"checked\":" + std::to_string(f.checked) +
+                   ",\"errorCode\":" + JsonString(f.errorCode) + "}";
+        }
+    }
+    out += "]}\n";
+    fwrite(out.data(), 1, out.size(), stdout);
+    fflush(stdout);
+}
+
+int RunScan(const CliArgs& args) {
+    bool json = false;
+    for (const std::wstring& a : args) {
+        if (a == L"--json")
+            json = true;
+        else
+            return -1;
+    }
+    ConsoleScanView view(false);
+    RunWholeScan(view);
+    if (json)
+        PrintJson();
+    else
+        PrintReport();
+    return 0;
+}
+
+CliCommandRegistrar registrar({L"scan", L"scan [--json]", RunScan});
+
+}  // namespace

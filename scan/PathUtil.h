@@ -1,0 +1,48 @@
+// Turning file references found in registry data into paths, and asking
+// whether something exists there.
+#pragma once
+
+#include <string>
+
+// Trim, unquote, expand %VARS%, canonicalise "\." elements, strip "\\?\".
+std::wstring NormalizePath(const std::wstring& text);
+
+// A text that normalises every text assigned to it.
+class NormalizedPath {
+public:
+    NormalizedPath() {}
+    NormalizedPath(const std::wstring& text) : value(NormalizePath(text)) {}
+    NormalizedPath(const wchar_t* text) : value(NormalizePath(text ? text : L"")) {}
+    NormalizedPath& operator=(const std::wstring& text) {
+        if (&text != &value) value = NormalizePath(text);
+        return *this;
+    }
+    NormalizedPath& operator=(const wchar_t* text) { return *this = std::wstring(text ? text : L""); }
+    const std::wstring& str() const { return value; }
+    operator const std::wstring&() const { return value; }
+    const wchar_t* c_str() const { return value.c_str(); }
+    bool empty() const { return value.empty(); }
+
+private:
+    std::wstring value;
+};
+
+// A file or a folder exists at the path (false for an empty text).
+bool FileExists(const std::wstring& path);
+// NormalizePath, then FileExists; the normalised text is stored in path.
+bool ResolveFileReference(const std::wstring& text, std::wstring& path);
+// The bare name exists in one of the folders of the "path" variable.
+bool FindOnSearchPath(const std::wstring& fileName);
+// Appends the extension when the file name has none ("exe" and ".exe" alike).
+std::wstring AddDefaultExtension(const std::wstring& path, const std::wstring& extension);
+// C:\a\b.zip gives C:\a\ (normalised).
+NormalizedPath FolderPart(const std::wstring& path);
+// C:\a\b.zip gives b.zip; empty when the path ends in a backslash.
+std::wstring FileNamePart(const std::wstring& path);
+// C:\a\b.zip gives b.
+std::wstring FileTitlePart(const std::wstring& path);
+
+// White space as the wide-character classification sees it; shared with the
+// checks' own trimming so that both agree.
+bool IsPathSpace(wchar_t ch);
+std::wstring TrimSpaces(const std::wstring& text);

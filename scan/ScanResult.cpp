@@ -1,0 +1,54 @@
+#include "scan/ScanResult.h"
+
+#include "scan/ScanDriver.h"
+
+namespace {
+
+ScanModel processModel;
+ScanModel* currentModel = &processModel;
+
+}  // namespace
+
+ScanModel& App() { return *currentModel; }
+
+void SetScanModel(ScanModel* model) { currentModel = model ? model : &processModel; }
+
+const std::vector<ResultListInfo>& AllResultLists() {
+    static const std::vector<ResultListInfo> lists = {
+        {"comResults", &ScanModel::comResults, 1},
+        {"sharedDllResults", &ScanModel::sharedDllResults, 1},
+        {"classResults", &ScanModel::classResults, 1},
+        {"serviceResults", &ScanModel::serviceResults, 1},
+        {"uninstallResults", &ScanModel::uninstallResults, 3},
+        {"appPathResults", &ScanModel::appPathResults, 1},
+        {"fontResults", &ScanModel::fontResults, 1},
+        {"helpFileResults", &ScanModel::helpFileResults, 1},
+        {"startMenuResults", &ScanModel::startMenuResults, 2},
+        {"historyResults", &ScanModel::historyResults, 2},
+        {"shortcutResults", &ScanModel::shortcutResults, 2},
+        {"soundResults", &ScanModel::soundResults, 3},
+        {"driverResults", &ScanModel::driverResults, 1},
+        {"fileExtResults", &ScanModel::fileExtResults, 1},
+        {"emptyUserKeyResults", &ScanModel::emptyUserKeyResults, 3},
+    };
+    return lists;
+}
+
+void ScanModel::ResetForScan() {
+    for (const ResultListInfo& info : AllResultLists()) (this->*info.list).clear();
+    groupCounts[0] = groupCounts[1] = groupCounts[2] = 1;
+    totalCount = 1;
+}
+
+void AddFinding(ResultList& list, int group, ScanResult finding) {
+    ScanModel& model = App();
+    list.push_back(finding);
+    if (group < 1 || group > 3) group = 1;
+    wchar_t text[16];
+    wsprintfW(text, L"%d", model.groupCounts[group - 1]);
+    ScanViewText(kScanPage, kGroupCountLabels[group - 1], text);
+    wsprintfW(text, L"%d", model.totalCount);
+    ScanViewText(kScanPage, kTotalCountLabel, text);
+    ++model.groupCounts[group - 1];
+    ++model.totalCount;
+}

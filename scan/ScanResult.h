@@ -1,0 +1,67 @@
+// One finding of a registry check and the shared scan state: the fifteen
+// result lists, the group counters and the ignore list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ScanResult {
+    int kind = 0;  // 1: the value valueName of subKey; otherwise the whole key subKey
+    std::wstring subKey;
+    std::wstring keyPath;  // "<root name>\<subKey>"
+    std::wstring valueName;
+    std::wstring valueData;
+    int checked = 0;
+    std::wstring errorCode;
+};
+
+typedef std::vector<ScanResult> ResultList;
+
+enum ScanGroup { kGroupBrenmar = 1, kGroupUser = 2, kGroupOther = 3 };
+
+// The scan's outcome as the application object holds it. The GUI's
+// application object derives from this; the console front end and the tests
+// use a plain instance.
+struct ScanModel {
+    ResultList comResults;
+    ResultList sharedDllResults;
+    ResultList classResults;
+    ResultList serviceResults;
+    ResultList uninstallResults;
+    ResultList appPathResults;
+    ResultList fontResults;
+    ResultList helpFileResults;
+    ResultList startMenuResults;
+    ResultList historyResults;
+    ResultList shortcutResults;
+    ResultList soundResults;
+    ResultList driverResults;
+    ResultList fileExtResults;
+    ResultList emptyUserKeyResults;
+
+    int groupCounts[3] = {1, 1, 1};  // one more than the findings of each group
+    int totalCount = 1;              // one more than all findings
+
+    std::vector<std::wstring> ignoreList;
+    std::wstring programFolder;  // with its trailing backslash
+    int autoRepair = 0;          // Options\AutoRepair
+
+    void ResetForScan();
+};
+
+struct ResultListInfo {
+    const char* name;
+    ResultList ScanModel::*list;
+    int group;
+};
+// The fifteen lists in their declared order, with their groups.
+const std::vector<ResultListInfo>& AllResultLists();
+
+// The scan state that checks, backup and repair work on (the application
+// object's). SetScanModel(nullptr) falls back on a process-wide instance.
+ScanModel& App();
+void SetScanModel(ScanModel* model);
+
+// Appends a copy of the finding and advances the counters, writing the
+// group's and the total count into the scan page's labels first.
+void AddFinding(ResultList& list, int group, ScanResult finding);

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "TestSupport.h"
+#include "scan/ScanDriver.h"
+
+namespace {
+
+std::atomic<int> activeChecks{0};
+std::atomic<int> mostActiveChecks{0};
+std::atomic<int> checksEntered{0};
+std::atomic<int> checksSeeingStop{0};
+std::atomic<bool> releaseSlowCheck{false};
+size_t stackReserve = 0;
+
+void Enter() {
+    ++checksEntered;
+    int now = ++activeChecks;
+    int seen = mostActiveChecks;
+    while (now > seen && !mostActiveChecks.compare_exchange_weak(seen, now)) {
+    }
+}
+void Leave() { --activeChecks; }
+
+void PlainCheck() {
+    Enter();
+    if (ScanStopRequested()) ++checksSeeingStop;
+    Leave();
+}
+
+void UserFinding() {
+    Enter();
+    if (!ScanStopRequested()) AddFinding(App().historyResults, 2, MakeFinding(1, L"HKEY_CURRENT_USER\\S", L"v", L"", L"REGISTRY_ERROR_11"));
+    Leave();
+}
+
+void OtherFinding() {
+    Enter();
+    if (!ScanStopRequested()) AddFinding(App().soundResults, 3, MakeFinding(1, L"HKEY_CURRENT_USER\\A", L"", L"", L"REGISTRY_ERROR_27"));
+    Leave();
+}
+
+// Records two findings, then waits for the stop like a long walk polling it.
+void TwoFindingsThenWaitForStop() {
+    Enter();
+    AddFinding(App().comResults, 1, MakeFinding(0, L"HKEY_CLASSES_ROOT\\CLSID\\{A}", L"", L"", L"REGISTRY_ERROR_1"));
+    AddFinding(App().comResults, 1, MakeFinding(0, L"HKEY_CLASSES_ROOT\\CLSID\\{B}", L"", L"", L"REGISTRY_ERROR_1"));
+    while (!ScanStopRequested()) Sleep(5);
+    Leave();
+}
+
+// Keeps running a while after the stop, as a check finishing its current key would.
+std::atomic<bool> slowThisTime{false};
+void SlowToFinish() {
+    Enter();
+    if (slowThisTime.exchange(false)) {
+        while (!ScanStopRequested()) Sleep(5);
+        while (!releaseSlowCheck) Sleep(5);
+    }
+    Leave();
+}
+
+void MeasureStack() {
+    // The whole reservation: from its allocation base up to the stack's top.
+    MEMORY_BASIC_INFORMATION info;
+    VirtualQuery(&info, &info, sizeof info);
+    NT_TIB* tib = reinterpret_cast<NT_TIB*>(NtCurrentTeb());
+    stackReserve = static_cast<char*>(tib->StackBase) - static_cast<char*>(info.AllocationBase);
+}
+
+// About 7 MB of stack in nested frames, as deep registry recursion would use.
+int UseStack(int depth) {
+    volatile char frame[64 * 1024];
+    frame[0] = static_cast<char>(depth);
+    if (depth == 0) return frame[0];
+    return UseStack(depth - 1) + frame[0];
+}
+void DeepCheck() { UseStack(110); }
+
+void ResetCounters() {
+    activeChecks = mostActiveChecks = checksEntered = checksSeeingStop = 0;
+    releaseSlowCheck = false;
+    slowThisTime = true;
+}
+
+class ScanDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetCounters();
+        App().autoRepair = 0;
+    }
+    void TearDown() override { SetActiveScanView(nullptr); }
+    void RunToEnd(ScanDriver& driver) {
+        driver.running = 1;
+        driver.StartScan();
+        ASSERT_TRUE(driver.WaitForScanThread(20000));
+    }
+};
+
+TEST_F(ScanDriverTest, NothingFoundShowsResultsThenTheMessageThenHome) {
+    CheckGroups groups;
+    groups.groups[0] = {PlainCheck, PlainCheck};
+    groups.groups[2] = {PlainCheck};
+    RecordingView view;
+    ScanDriver driver(view, groups);
+    RunToEnd(driver);
+    std::vector<std::string> expected = {
+        "text:1075=0", "text:1030=", "firstpaint", "text:1062=", "text:1063=", "text:1064=",
+        "start:476",   "stop:476",   "start:477",  "stop:477",   "start:478",  "stop:478",
+        "results:1062=0", "results:1063=0", "results:1064=0", "page:2", "msg", "page:0",
+    };
+    EXPECT_EQ(view.Events(), expected);
+    EXPECT_EQ(checksEntered, 3);
+    EXPECT_EQ(driver.running, 0);
+    EXPECT_EQ(App().totalCount, 1);
+
+    // With AutoRepair on the message is left out.
+    App().autoRepair = 1;
+    RecordingView quiet;
+    ScanDriver again(quiet, groups);
+    RunToEnd(again);
+    EXPECT_EQ(quiet.CountEvents("msg"), 0);
+    EXPECT_EQ(quiet.Events().back(), "page:0");
+}
+
+TEST_F(ScanDriverTest, FindingsStayOnTheResultsPageWithPerGroupFigures) {
+    CheckGroups groups;
+    groups.groups[1] = {UserFinding, UserFinding};
+    groups.groups[2] = {OtherFinding};
+    RecordingView view;
+    ScanDriver driver(view, groups);
+    App().comResults.push_back(ScanResult());  // a previous scan's leftovers are emptied
+    RunToEnd(driver);
+    EXPECT_EQ(view.Text(kResultsPage, 1062), L"0");
+    EXPECT_EQ(view.Text(kResultsPage, 1063), L"2");
+    EXPECT_EQ(view.Text(kResultsPage, 1064), L"1");
+    EXPECT_EQ(view.Text(kScanPage, 1075), L"3");
+    EXPECT_EQ(view.Events().back(), "page:2");
+    EXPECT_EQ(view.CountEvents("msg"), 0);
+    EXPECT_TRUE(App().comResults.empty());
+    EXPECT_EQ(App().historyResults.size(), 2u);
+    EXPECT_EQ(App().totalCount, 4);
+}
+
+TEST_F(ScanDriverTest, StopCancelledChangesNothingAndConfirmedStopKeepsFindings) {
+    CheckGroups groups;
+    groups.groups[0] = {TwoFindingsThenWaitForStop, PlainCheck};
+    groups.groups[1] = {PlainCheck};
+    groups.groups[2] = {PlainCheck};
+    RecordingView view;
+    ScanDriver driver(view, groups);
+    driver.running = 1;
+    driver.StartScan();
+    while (checksEntered < 1 || App().totalCount < 3) Sleep(5);
+
+    view.confirmAnswer = false;
+    EXPECT_EQ(driver.StopScan(), 0);
+    EXPECT_FALSE(ScanStopRequested());
+    EXPECT_EQ(view.CountEvents("page:"), 0);
+
+    view.confirmAnswer = true;
+    EXPECT_EQ(driver.StopScan(), 1);
+    EXPECT_TRUE(ScanStopRequested());
+    ASSERT_TRUE(driver.WaitForScanThread(20000));
+    // Each remaining check returned at once from its first poll.
+    EXPECT_EQ(checksSeeingStop, 3);
+    EXPECT_EQ(App().comResults.size(), 2u);
+    EXPECT_EQ(view.Text(kResultsPage, 1062), L"2");
+    // StopScan showed the results page at once; the thread's end shows it again.
+    std::vector<std::string> events = view.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "page:2"), 2);
+    EXPECT_EQ(events.back(), "page:2");
+}
+
+TEST_F(ScanDriverTest, StopWhileLeavingSwitchesNoPage) {
+    CheckGroups groups;
+    groups.groups[0] = {TwoFindingsThenWaitForStop};
+    RecordingView view;
+    ScanDriver driver(view, groups);
+    driver.running = 1;
+    driver.StartScan();
+    while (checksEntered < 1 || App().totalCount < 3) Sleep(5);
+    driver.leaving = 1;
+    EXPECT_EQ(driver.StopScan(), 1);
+    ASSERT_TRUE(driver.WaitForScanThread(20000));
+    EXPECT_EQ(view.CountEvents("page:"), 0);
+    EXPECT_EQ(view.CountEvents("msg"), 0);
+    EXPECT_EQ(view.Text(kResultsPage, 1062), L"2");  // the figures are still written
+}
+
+TEST_F(ScanDriverTest, ANewScanNeverRunsBesideAFinishingOne) {
+    CheckGroups groups;
+    groups.groups[0] = {SlowToFinish};
+    groups.groups[1] = {PlainCheck};
+    RecordingView view;
+    ScanDriver driver(view, groups);
+    driver.running = 1;
+    driver.StartScan();
+    while (checksEntered < 1) Sleep(5);
+    ASSERT_EQ(driver.StopScan(), 1);
+    // Let the stopped scan finish a little later, while the next start is waiting.
+    HANDLE releaser = CreateThread(
+        nullptr, 0, [](void*) -> DWORD { Sleep(300); releaseSlowCheck = true; return 0; }, nullptr, 0, nullptr);
+    driver.canStart = 1;
+    driver.running = 1;
+    driver.StartScan();
+    ASSERT_TRUE(driver.WaitForScanThread(20000));
+    WaitForSingleObject(releaser, INFINITE);
+    CloseHandle(releaser);
+    EXPECT_EQ(mostActiveChecks, 1);
+    EXPECT_EQ(checksEntered, 4);  // both scans ran every check
+}
+
+TEST_F(ScanDriverTest, CanStartGuardsTheStart) {
+    CheckGroups groups;
+    groups.groups[0] = {PlainCheck};
+    RecordingView view;
+    ScanDriver driver(view, groups);
+    driver.canStart = 0;
+    driver.StartScan();
+    EXPECT_FALSE(driver.ScanThreadRunning());
+    EXPECT_EQ(checksEntered, 0);
+}
+
+TEST_F(ScanDriverTest, ChecksRunOnAnEightMegabyteStack) {
+    CheckGroups groups;
+    groups.groups[0] = {MeasureStack, DeepCheck};
+    RecordingView view;
+    ScanDriver driver(view, groups);
+    RunToEnd(driver);
+    EXPECT_GE(stackReserve, kScanThreadStackBytes);
+    EXPECT_EQ(view.Events().back(), "page:0");
+}
+
+}  // namespace

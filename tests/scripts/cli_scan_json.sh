@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# veltrane-cli scan --json over the build's Wine prefix prints one valid JSON
+# document whose figures agree with its findings; bad arguments fail.
+set -euo pipefail
+build=$1
+run="$build/wine-run.sh"
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$run" "$build/bin/veltrane-cli.exe" scan --json > "$out" 2>/dev/null
+python3 - "$out" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1], encoding="utf-8"))
+lists = ["comResults", "sharedDllResults", "classResults", "serviceResults", "uninstallResults", "appPathResults",
+         "fontResults", "helpFileResults", "startMenuResults", "historyResults", "shortcutResults", "soundResults",
+         "driverResults", "fileExtResults", "emptyUserKeyResults"]
+groups = doc["groups"]
+findings = doc["findings"]
+assert len(groups) == 3 and sum(groups) == doc["total"] == len(findings), (groups, doc["total"], len(findings))
+order = [lists.index(f["list"]) for f in findings]
+assert order == sorted(order), "findings out of list order"
+for f in findings:
+    assert set(f) == {"list", "group", "kind", "subKey", "keyPath", "valueName", "valueData", "checked", "errorCode"}
+    assert f["keyPath"].split("\\")[0] in ("HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS")
+for g in range(3):
+    assert groups[g] == sum(1 for f in findings if f["group"] == g + 1)
+print("scan --json: %d findings, groups %s" % (len(findings), groups))
+PY
+if "$run" "$build/bin/veltrane-cli.exe" scan --bogus >/dev/null 2>&1; then
+    echo "unknown argument accepted" >&2
+    exit 1
+fi

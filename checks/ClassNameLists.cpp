@@ -36,12 +36,13 @@ std::wstring FoldCase(const std::wstring& name, bool& regular) {
     return key;
 }
 
-void FillFromKey(NameList& list, const std::wstring& path) {
+bool FillFromKey(NameList& list, const std::wstring& path) {
     CNtRegistry reg;
-    if (!reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
+    if (!reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return false;
     StringList names;
-    reg.EnumSubKeys(names);
+    LONG status = reg.EnumSubKeys(names);
     for (const std::wstring& name : names) list.Add(name);
+    return status == 1;
 }
 
 void FillTopLevelLists() {
@@ -115,9 +116,9 @@ bool IsFilteredClassName(const std::wstring& name) {
 
 bool InNameList(const NameList& list, const std::wstring& name) { return list.Contains(name); }
 
-void RefillClassIdList() {
+bool RefillClassIdList() {
     ClassIdList.Clear();
-    FillFromKey(ClassIdList, L"CLSID");
+    return FillFromKey(ClassIdList, L"CLSID");
 }
 
 void RebuildClassLists() {

@@ -40,7 +40,8 @@ void TestServer(ComScanContext& com, const std::wstring& path, ServerForm form) 
     std::wstring file = normalized;
     if (file == L"ERR") return;
     if (form == kCommandLine) file = CommandLineFile(file);
-    if (ServerFileMissing(file)) com.reporter.Report(1, path, L"", com.reg.ReadString(L"", L"ERR"), L"REGISTRY_ERROR_13");
+    if (ServerFileMissing(file))
+        com.reporter.Report(1, path, L"", com.reg.ReadString(L"", L"ERR"), L"REGISTRY_ERROR_13");
 }
 
 void TestTypeLibReference(ComScanContext& com, const std::wstring& path) {

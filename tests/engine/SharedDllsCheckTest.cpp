@@ -43,9 +43,13 @@ TEST(SharedDllsCheck, IgnoredFindingChangesNoCounter) {
     RegistrySandbox reg;
     reg.Load(
         LR"([HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs]
-"C:\\gone.dll"=dword:00000001)");
-    IgnoreListScope ignore(
-        {L"1;HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs|c:\\GONE.DLL|"});
+"C:\\gone.dll"=dword:00000001
+@=dword:00000001)");
+    // A count has no text: entries match it with empty data, the default value included.
+    IgnoreListScope ignore({
+        L"1;HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs|c:\\GONE.DLL|",
+        L"1;HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs|{Default}|",
+    });
     CheckRun run;
     run.Run(CheckSharedDlls);
     EXPECT_TRUE(App().sharedDllResults.empty());

@@ -25,20 +25,21 @@ const wchar_t* const kFilteredNames[] = {
     L"Wow6432Node",
 };
 
-// Characters for which the locale's case-insensitive comparison may do more
-// than fold case (ignorable or specially weighted ones): names holding them
-// are answered by the plain scan.
-bool IsRegularChar(wchar_t ch) {
-    if (ch < 0x20 || ch == L'-' || ch == L'\'') return false;
-    return ch < 0x7F;
-}
+// Printable ASCII: beyond it the locale's case-insensitive comparison may do
+// more than fold case (ignorable, expanded or specially weighted characters).
+bool IsRegularChar(wchar_t ch) { return ch >= 0x20 && ch < 0x7F; }
 
-std::wstring FoldCase(const std::wstring& name, bool& regular) {
-    std::wstring key = name;
+// The index key: upper case, without hyphens and apostrophes, which the
+// comparison weighs specially. Names equal to the comparison always share a
+// key; names sharing a key are compared in full.
+std::wstring IndexKey(const std::wstring& name, bool& regular) {
+    std::wstring key;
+    key.reserve(name.size());
     regular = true;
-    for (wchar_t& ch : key) {
+    for (wchar_t ch : name) {
         if (!IsRegularChar(ch)) regular = false;
-        if (ch >= L'a' && ch <= L'z') ch = static_cast<wchar_t>(ch - L'a' + L'A');
+        if (ch == L'-' || ch == L'\'') continue;
+        key.push_back(ch >= L'a' && ch <= L'z' ? static_cast<wchar_t>(ch - L'a' + L'A') : ch);
     }
     return key;
 }
@@ -90,14 +91,16 @@ void FillTopLevelLists() {
 void NameList::Clear() {
     names.clear();
     index.clear();
-    hasIrregularNames = false;
+    irregular.clear();
 }
 
 void NameList::Add(const std::wstring& name) {
     bool regular;
-    std::wstring key = FoldCase(name, regular);
-    if (!regular) hasIrregularNames = true;
-    index.emplace(key, names.size());
+    std::wstring key = IndexKey(name, regular);
+    if (regular)
+        index.emplace(key, names.size());
+    else
+        irregular.push_back(names.size());
     names.push_back(name);
 }
 
@@ -110,9 +113,14 @@ bool NameList::ContainsByLinearScan(const std::wstring& name) const {
 bool NameList::Contains(const std::wstring& name) const {
     if (names.empty()) return false;
     bool regular;
-    std::wstring key = FoldCase(name, regular);
-    if (!regular || hasIrregularNames) return ContainsByLinearScan(name);
-    return index.find(key) != index.end();
+    std::wstring key = IndexKey(name, regular);
+    if (!regular) return ContainsByLinearScan(name);
+    auto range = index.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (lstrcmpiW(names[it->second].c_str(), name.c_str()) == 0) return true;
+    for (size_t position : irregular)
+        if (lstrcmpiW(names[position].c_str(), name.c_str()) == 0) return true;
+    return false;
 }
 
 bool IsFilteredClassName(const std::wstring& name) {

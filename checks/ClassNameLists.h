@@ -24,8 +24,8 @@ public:
 
 private:
     std::vector<std::wstring> names;
-    std::unordered_map<std::wstring, size_t> index;  // upper-cased name -> first position
-    bool hasIrregularNames = false;                  // names the index cannot answer for: fall back on the scan
+    std::unordered_multimap<std::wstring, size_t> index;  // key of each plain-ASCII name -> its position
+    std::vector<size_t> irregular;                        // positions of the other names, always compared in full
 };
 
 extern NameList ExtensionKeyList;  // ".ext" keys

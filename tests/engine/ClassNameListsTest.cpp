@@ -47,6 +47,8 @@ TEST(ClassNameLists, IndexedMembershipEqualsTheLinearScan) {
         L"STRASSE",
         L"\u03A3\u03A3file",
         L"a\u0301b",
+        L"c-oop",
+        L"x\u00ADy",
     };
     const std::vector<std::wstring> probes = {
         L"TXTFILE",
@@ -69,6 +71,13 @@ TEST(ClassNameLists, IndexedMembershipEqualsTheLinearScan) {
         L"",
         L"txtfile ",
         L"nothing",
+        L"C-OOP",
+        L"co-op-",
+        L"{abcdef0011112222-3333-444455556666}",
+        L"{ABCDEF00-1111-2222-3333-4444-55556666}",
+        L"xy",
+        L"X\u00ADY",
+        L"x-y",
     };
     // Once with only regular names, once with the irregular ones mixed in.
     for (size_t count : {size_t(3), entries.size()}) {

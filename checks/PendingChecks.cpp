@@ -8,8 +8,6 @@ void CheckFonts() {}
 void CheckServices() {}
 void CheckDrivers32() {}
 void CheckComRegistration() {}
-void CheckShellExtensions() {}
-void CheckFileExtensions() {}
 void CheckHistoryLists() {}
 void CheckStartMenuOrder() {}
 void CheckUninstallEntries() {}

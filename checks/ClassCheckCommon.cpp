@@ -1,5 +1,6 @@
 #include "checks/ClassCheckCommon.h"
 
+#include "checks/ClassNameLists.h"
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 
@@ -27,6 +28,21 @@ bool RecordUnlessIgnored(ResultList& list, HKEY root, int kind, const std::wstri
     RecordFinding(list, root, kind, subKey, valueName, valueData, errorCode);
     return true;
 }
+
+namespace {
+
+// HKEY_CLASSES_ROOT itself could not be read.
+bool TopLevelListsUnread() { return ExtensionKeyList.empty() && PlainClassList.empty() && DottedClassList.empty(); }
+
+}  // namespace
+
+bool IsKnownClass(const std::wstring& name) {
+    return TopLevelListsUnread() || InNameList(PlainClassList, name) || InNameList(DottedClassList, name);
+}
+
+bool IsKnownDottedClass(const std::wstring& name) { return TopLevelListsUnread() || InNameList(DottedClassList, name); }
+
+bool IsKnownClassId(const std::wstring& classId) { return ClassIdList.empty() || InNameList(ClassIdList, classId); }
 
 bool IsStringType(LONG type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 

@@ -23,5 +23,12 @@ bool RecordUnlessIgnored(ResultList& list, HKEY root, int kind, const std::wstri
                          const std::wstring& valueName, const std::wstring& valueData, const std::wstring& ignoreData,
                          const wchar_t* errorCode);
 
+// Membership in the class name lists. A list that came out empty is taken to
+// mean that its key could not be read, not that nothing is registered: then
+// every name counts as known, so an unreadable list yields no findings.
+bool IsKnownClass(const std::wstring& name);        // plain or dotted class
+bool IsKnownDottedClass(const std::wstring& name);  // dotted class (versioned program id)
+bool IsKnownClassId(const std::wstring& classId);
+
 bool IsStringType(LONG type);  // REG_SZ or REG_EXPAND_SZ
 std::wstring LowerCase(std::wstring text);

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "checks/ClassCheckCommon.h"
-#include "checks/ClassNameLists.h"
 #include "checks/FileExtensionCheck.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
@@ -38,7 +37,7 @@ bool CheckProgids(const std::wstring& progidsKey, const wchar_t* emptyKeyCode) {
     bool anyListed = false;
     for (const std::wstring& name : names) {
         if (name.empty()) continue;
-        if (InNameList(PlainClassList, name) || InNameList(DottedClassList, name))
+        if (IsKnownClass(name))
             anyListed = true;
         else
             RecordUnlessIgnored(App().fileExtResults, kRoot, 1, progidsKey, name, L"", reg.ReadString(name, L"ERR"),

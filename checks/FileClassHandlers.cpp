@@ -30,10 +30,6 @@ bool RecordKey(ClassVariant variant, const std::wstring& subKey, const wchar_t* 
     return Record(variant, 0, subKey, L"", L"", L"", errorCode);
 }
 
-bool IsListedClass(const std::wstring& name) {
-    return InNameList(PlainClassList, name) || InNameList(DottedClassList, name);
-}
-
 std::wstring NormalizeTwice(const std::wstring& text) { return NormalizePath(NormalizePath(text)); }
 
 }  // namespace
@@ -126,7 +122,7 @@ void CheckOpenWithProgids(const std::wstring& subKey, ClassVariant variant) {
     StringList names;
     reg.EnumValueNames(names);
     for (const std::wstring& name : names) {
-        if (!name.empty() && !IsListedClass(name))
+        if (!name.empty() && !IsKnownClass(name))
             Record(variant, 1, subKey, name, L"", reg.ReadString(name, L"ERR"), L"REGISTRY_ERROR_29");
         PauseInside(variant);
     }
@@ -157,12 +153,12 @@ void CheckClassValueKey(ClassValueKey which, const std::wstring& subKey, ClassVa
                         const wchar_t* code = L"REGISTRY_ERROR_29";
                         if (text.empty())
                             Record(variant, 0, subKey, L"", L"", text, code);
-                        else if (readable && !InNameList(ClassIdList, text))
+                        else if (readable && !IsKnownClassId(text))
                             Record(variant, 0, subKey, L"", text, text, code);
                         break;
                     }
                     case ClassValueKey::kCurVer:
-                        if (readable && !InNameList(DottedClassList, text))
+                        if (readable && !IsKnownDottedClass(text))
                             Record(variant, 0, subKey, L"", text, text, L"REGISTRY_ERROR_30");
                         break;
                     case ClassValueKey::kDefaultIcon:

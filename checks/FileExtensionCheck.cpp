@@ -21,8 +21,7 @@ void CheckDefaultClass(CNtRegistry& reg, const std::wstring& extension, const St
         if (name.empty() && IsStringType(reg.GetValueInfo(name, size))) {
             const std::wstring text = reg.ReadString(name, L"ERR");
             // Class identifier references are left to the COM check.
-            if (text != L"ERR" && LowerCase(text).find(L"clsid") == std::wstring::npos &&
-                !InNameList(PlainClassList, text) && !InNameList(DottedClassList, text) &&
+            if (text != L"ERR" && LowerCase(text).find(L"clsid") == std::wstring::npos && !IsKnownClass(text) &&
                 RecordUnlessIgnored(results, kRoot, 1, extension, L"", text, text, L"REGISTRY_ERROR_21") &&
                 reg.GetSubKeyCount() == 0 && reg.GetValueCount() == 1)
                 RecordUnlessIgnored(results, kRoot, 0, extension, L"", L"", L"", L"REGISTRY_ERROR_4");

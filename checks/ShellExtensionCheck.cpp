@@ -26,7 +26,7 @@ void CheckHandler(CNtRegistry& reg, const std::wstring& handlerKey) {
             const std::wstring text = reg.ReadString(name, L"ERR");
             if (text.empty())
                 RecordUnlessIgnored(results, kRoot, 0, handlerKey, L"", L"", L"", L"REGISTRY_ERROR_21");
-            else if (text != L"ERR" && text.find(L'{') != std::wstring::npos && !InNameList(ClassIdList, text))
+            else if (text != L"ERR" && text.find(L'{') != std::wstring::npos && !IsKnownClassId(text))
                 RecordUnlessIgnored(results, kRoot, 0, handlerKey, L"", text, text, L"REGISTRY_ERROR_21");
         }
         Sleep(0);

@@ -136,6 +136,15 @@ TEST_F(ExplorerFileExtsRows, BothOpenWithKeys) {
               (Lines{Row(0, L"\\OpenWithList", L"", L"REGISTRY_ERROR_19")}));
 }
 
+TEST_F(ExplorerFileExtsRows, UnreadableClassListsReportNoProgids) {
+    reg.DeleteKey(L"HKCR\\txtfile");
+    reg.DeleteKey(L"HKCR\\Word.Document.8");
+    RebuildClassLists();
+    EXPECT_EQ(Check(FILEEXTS L"\\OpenWithProgids]\n\"gone\"=hex:"), Lines{});
+    EXPECT_EQ(Check(FILEEXTS L"\\OpenWithProgids]"),
+              (Lines{Row(0, L"\\OpenWithProgids", L"", L"REGISTRY_ERROR_29"), Row(0, L"", L"", L"REGISTRY_ERROR_2")}));
+}
+
 TEST_F(ExplorerFileExtsRows, MoreThanTwoSubkeysAreNotExamined) {
     EXPECT_EQ(Check(FILEEXTS L"\\OpenWithList]\n" FILEEXTS L"\\OpenWithProgids]\n" FILEEXTS L"\\UserChoice]"), Lines{});
 }

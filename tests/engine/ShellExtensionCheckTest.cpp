@@ -44,6 +44,20 @@ TEST(ShellExtensionCheck, HandlersMustNameARegisteredClassIdentifier) {
               (Lines{Hkcr(0, kHandlers + L"EmptyDefault", L"", L"", L"REGISTRY_ERROR_21")}));
 }
 
+TEST(ShellExtensionCheck, UnreadableClassIdListReportsNoIdentifiers) {
+    RegistrySandbox reg;
+    reg.Load(
+        LR"([HKCR\*\shellex\ContextMenuHandlers\Unknown]
+@="{00000000-0000-0000-0000-0000000000BB}"
+[HKCR\cls\CLSID]
+@="{00000000-0000-0000-0000-0000000000BB}"
+[HKCR\cls\CurVer]
+@="cls.1")");
+    CheckRun run;
+    run.Run(CheckShellExtensions);
+    EXPECT_EQ(Describe(App().classResults), (Lines{Hkcr(0, L"cls\\CurVer", L"", L"cls.1", L"REGISTRY_ERROR_30")}));
+}
+
 TEST(ShellExtensionCheck, WalksPlainThenDottedClassesButNotExtensionsOrSystemKeys) {
     RegistrySandbox reg;
     reg.Load(

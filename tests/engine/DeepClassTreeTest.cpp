@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <process.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "RegistrySandbox.h"
@@ -13,7 +14,22 @@ namespace {
 
 const int kDepth = 5000;
 
-unsigned __stdcall WalkDeepClass(void*) {
+// Keeps no texts (they grow with the depth) but notes how far down the stack
+// the walk has gone each time it shows a key.
+class StackDepthView : public NullScanView {
+public:
+    void SetText(ScanPage, int, const std::wstring&) override {
+        volatile char here = 0;
+        uintptr_t address = reinterpret_cast<uintptr_t>(&here);
+        if (address < lowest) lowest = address;
+    }
+    uintptr_t top = 0;
+    uintptr_t lowest = UINTPTR_MAX;
+};
+
+unsigned __stdcall WalkDeepClass(void* view) {
+    volatile char here = 0;
+    static_cast<StackDepthView*>(view)->top = reinterpret_cast<uintptr_t>(&here);
     CheckFileClass(L"deepfile", ClassVariant::kClass);
     return 0;
 }
@@ -61,9 +77,9 @@ TEST(FileClassCheck, WalksATreeThousandsOfLevelsDeepOnTheScanThreadStack) {
     ASSERT_TRUE(tree.complete);
     RebuildClassLists();
     CheckRun run;
-    NullScanView quiet;  // the current-item texts grow with the depth: keep none
-    SetActiveScanView(&quiet);
-    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, kScanThreadStackBytes, WalkDeepClass, nullptr,
+    StackDepthView view;
+    SetActiveScanView(&view);
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, kScanThreadStackBytes, WalkDeepClass, &view,
                                                             STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     ASSERT_NE(thread, nullptr);
     WaitForSingleObject(thread, INFINITE);
@@ -72,6 +88,9 @@ TEST(FileClassCheck, WalksATreeThousandsOfLevelsDeepOnTheScanThreadStack) {
     CloseHandle(thread);
     SetActiveScanView(&run.view);
     EXPECT_EQ(exitCode, 0u);
+    // The stack in use does not grow with the depth of the tree.
+    ASSERT_NE(view.lowest, UINTPTR_MAX);
+    EXPECT_LT(view.top - view.lowest, 64u * 1024u);
 
     // The empty DefaultIcon at the bottom is found: the walk went all the way down.
     std::wstring bottom = L"deepfile";

@@ -13,16 +13,9 @@ NameList ClassIdList;
 namespace {
 
 const wchar_t* const kFilteredNames[] = {
-    L"AppID",        L"CLSID",
-    L"Interface",    L"Installer",
-    L"TypeLib",      L"Folder",
-    L"Applications", L"SystemFileAssociations",
-    L"MIME",         L"Component Categories",
-    L"Licenses",     L"PROTOCOLS",
-    L"Record",       L"Software",
-    L"DirectShow",   L"*",
-    L"CID",          L"VerID",
-    L"Wow6432Node",
+    L"AppID",    L"CLSID",   L"Interface", L"Installer", L"TypeLib",    L"Folder", L"Applications",
+    L"SystemFileAssociations", L"MIME", L"Component Categories", L"Licenses", L"PROTOCOLS", L"Record",
+    L"Software", L"DirectShow", L"*", L"CID", L"VerID", L"Wow6432Node",
 };
 
 // Characters for which the locale's case-insensitive comparison may do more
@@ -55,8 +48,8 @@ void FillTopLevelLists() {
     HKEY root = nullptr;
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, nullptr, 0, KEY_READ, &root) != ERROR_SUCCESS) return;
     DWORD count = 0, longest = 0;
-    LONG status = RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr);
+    LONG status = RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
     if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA && status != ERROR_INSUFFICIENT_BUFFER) {
         RegCloseKey(root);
         return;

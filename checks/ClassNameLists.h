@@ -25,7 +25,7 @@ public:
 private:
     std::vector<std::wstring> names;
     std::unordered_map<std::wstring, size_t> index;  // upper-cased name -> first position
-    bool hasIrregularNames = false;                  // names the index cannot answer for: fall back on the scan
+    bool hasIrregularNames = false;  // names the index cannot answer for: fall back on the scan
 };
 
 extern NameList ExtensionKeyList;  // ".ext" keys

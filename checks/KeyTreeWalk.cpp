@@ -20,18 +20,23 @@ void KeyTreeWalk::ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vec
     }
 }
 
-KeyTreeWalk::VisitResult KeyTreeWalk::Visit(const std::wstring& name) {
-    if (ScanStopRequested()) return kStopped;
+void KeyTreeWalk::CloseLevels() {
+    for (Level& level : levels) RegCloseKey(level.key);
+    levels.clear();
+}
+
+// parent null: the start key, opened by its path below the root.
+KeyTreeWalk::VisitResult KeyTreeWalk::Visit(HKEY parent, const std::wstring& name) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return kPassedOver;
+    LONG opened = parent ? RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, &key)
+                         : RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &key);
+    if (opened != ERROR_SUCCESS) return kPassedOver;
     DWORD subKeys = 0, longest = 0, values = 0;
     LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longest, nullptr, &values, nullptr,
                                    nullptr, nullptr, nullptr);
     if (status == ERROR_SUCCESS && subKeys > 0) {
-        Level level = {{}, 0, path.size()};
-        ReadSubKeyNames(key, subKeys, longest, level.children);
-        RegCloseKey(key);
-        levels.push_back(std::move(level));
+        levels.push_back({key, {}, 0, path.size()});
+        ReadSubKeyNames(key, subKeys, longest, levels.back().children);
         return kDescended;
     }
     if (status != ERROR_SUCCESS) {
@@ -41,33 +46,38 @@ KeyTreeWalk::VisitResult KeyTreeWalk::Visit(const std::wstring& name) {
         LONG first = RegEnumValueW(key, 0, probe, &length, nullptr, nullptr, nullptr, nullptr);
         values = (first == ERROR_SUCCESS || first == ERROR_MORE_DATA) ? 1 : 0;
     }
+    handler.OnLeaf({key, path, name, values});
     RegCloseKey(key);
-    handler.OnLeaf({path, name, values});
     return kLeafDone;
 }
 
 bool KeyTreeWalk::Run(const std::wstring& startPath) {
+    CloseLevels();
     rootName = RootKeyName(root);
     path = startPath;
-    levels.clear();
-    VisitResult result = Visit(std::wstring());
-    if (result == kStopped) return false;
+    // The stop is polled once per key, just before the key is opened (a stop
+    // pressed while its label was being shown counts at once).
+    if (ScanStopRequested()) return false;
+    Visit(nullptr, std::wstring());
     while (!levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.children.size()) {
+            RegCloseKey(level.key);
             levels.pop_back();
             if (!levels.empty()) Sleep(0);  // the parent's visit of this key is over
             continue;
         }
-        if (ScanStopRequested()) return false;
         const std::wstring name = level.children[level.next++];
         path.resize(level.pathLength);
         path += L'\\';
         path += name;
         ShowCurrentItem(rootName + L'\\' + path);
-        result = Visit(name);  // may add a level: `level` is not used past this point
-        if (result == kStopped) return false;
-        if (result != kDescended) Sleep(0);
+        if (ScanStopRequested()) {
+            CloseLevels();
+            return false;
+        }
+        // Visit may add a level: `level` is not used past this point.
+        if (Visit(level.key, name) != kDescended) Sleep(0);
     }
     return true;
 }

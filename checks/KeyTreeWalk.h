@@ -1,8 +1,8 @@
 // Depth-first walk of a registry tree in the order a recursive visit would
 // take, with its levels kept on the heap so that a tree of any depth fits the
-// scan thread's stack. Each key is opened once: with full access (a key that
-// does not grant it is passed over together with everything below it), to
-// learn its subkeys and its value count.
+// scan thread's stack. Each key is opened once, relative to its parent, with
+// full access (a key that does not grant it is passed over together with
+// everything below it); a parent stays open while its subkeys are walked.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +13,7 @@
 class KeyTreeWalk {
 public:
     struct Leaf {
+        HKEY key;                  // open with full access for the handler's use
         const std::wstring& path;  // below the root
         const std::wstring& name;  // the key's own name (empty for the start key)
         DWORD valueCount;
@@ -26,6 +27,9 @@ public:
     };
 
     KeyTreeWalk(HKEY root, LeafHandler& handler) : root(root), handler(handler) {}
+    ~KeyTreeWalk() { CloseLevels(); }
+    KeyTreeWalk(const KeyTreeWalk&) = delete;
+    KeyTreeWalk& operator=(const KeyTreeWalk&) = delete;
 
     // Visits the key and everything below it; each key without subkeys goes
     // to the handler. Shows every subkey it enters with ShowCurrentItem and
@@ -35,14 +39,16 @@ public:
 
 private:
     struct Level {
+        HKEY key;
         std::vector<std::wstring> children;
         size_t next;
         size_t pathLength;
     };
-    enum VisitResult { kStopped, kPassedOver, kLeafDone, kDescended };
+    enum VisitResult { kPassedOver, kLeafDone, kDescended };
 
-    VisitResult Visit(const std::wstring& name);
+    VisitResult Visit(HKEY parent, const std::wstring& name);
     void ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vector<std::wstring>& names);
+    void CloseLevels();
 
     HKEY root;
     LeafHandler& handler;

@@ -93,9 +93,10 @@ TEST(EmptyUserKeyCheck, WalksTreesThousandsOfLevelsDeepOnTheScanThreadStack) {
     // walk that keeps its levels on the stack would not survive at this depth.
     for (unsigned stack : {kScanThreadStackBytes, 1024u * 1024u}) {
         CheckRun run;
+        SetActiveScanView(nullptr);  // thousands of long labels are not the point here
         ASSERT_TRUE(RunOnThreadWithStack(RunEmptyKeyCheck, stack)) << stack;
+        EXPECT_EQ(Describe(App().emptyUserKeyResults), std::vector<std::string>{Finding(chain.DeepestPath())});
     }
-    EXPECT_EQ(Describe(App().emptyUserKeyResults), std::vector<std::string>{Finding(chain.DeepestPath())});
 }
 
 }  // namespace

@@ -85,25 +85,18 @@ void RunSoundCheck() { CheckSoundEvents(); }
 TEST(SoundEventCheck, WalksTreesThousandsOfLevelsDeepOnTheScanThreadStack) {
     RegistrySandbox reg;
     const int depth = 4000;
-    KeyChain chain(HKEY_CURRENT_USER, kApps + L"\\Deep", depth, L"e");
+    // Every level is a ".Current" scheme key; only the deepest one is a leaf.
+    KeyChain chain(HKEY_CURRENT_USER, kApps + L"\\Deep", depth, L".Current", L"C:\\gone\\deep.wav");
     ASSERT_TRUE(chain.Complete());
-    HKEY bottom;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (chain.DeepestPath() + L"\\.Current").c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &bottom, nullptr),
-              ERROR_SUCCESS);
-    const wchar_t sound[] = L"C:\\gone\\deep.wav";
-    RegSetValueExW(bottom, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(sound), sizeof(sound));
-    RegCloseKey(bottom);
-
     // The scan thread's stack, and the smallest one a thread gets here, which a
     // walk that keeps its levels on the stack would not survive at this depth.
     for (unsigned stack : {kScanThreadStackBytes, 1024u * 1024u}) {
         CheckRun run;
+        SetActiveScanView(nullptr);  // thousands of long labels are not the point here
         ASSERT_TRUE(RunOnThreadWithStack(RunSoundCheck, stack)) << stack;
+        ASSERT_EQ(App().soundResults.size(), 1u);
+        EXPECT_EQ(App().soundResults[0].subKey, chain.DeepestPath());
     }
-    ASSERT_EQ(App().soundResults.size(), 1u);
-    EXPECT_EQ(App().soundResults[0].subKey, chain.DeepestPath() + L"\\.Current");
-    RegDeleteKeyW(HKEY_CURRENT_USER, (chain.DeepestPath() + L"\\.Current").c_str());
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <process.h>
 
-KeyChain::KeyChain(HKEY root, const std::wstring& base, int depth, const std::wstring& name)
+KeyChain::KeyChain(HKEY root, const std::wstring& base, int depth, const std::wstring& name,
+                   const wchar_t* deepestDefault)
     : root(root), name(name), path(base) {
-    ends.push_back(path.size());
     HKEY key = nullptr;
     if (RegCreateKeyExW(root, base.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
-    for (int level = 1; level <= depth; ++level) {
+    for (; created < depth; ++created) {
         HKEY child = nullptr;
         LONG status = RegCreateKeyExW(key, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
         RegCloseKey(key);
@@ -16,19 +16,30 @@ KeyChain::KeyChain(HKEY root, const std::wstring& base, int depth, const std::ws
         key = child;
         path += L'\\';
         path += name;
-        ends.push_back(path.size());
     }
+    if (deepestDefault)
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(deepestDefault),
+                       static_cast<DWORD>((wcslen(deepestDefault) + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     complete = true;
 }
 
 KeyChain::~KeyChain() {
-    for (size_t level = ends.size() - 1; level > 0; --level) {
-        HKEY parent = nullptr;
-        if (RegOpenKeyExW(root, path.substr(0, ends[level - 1]).c_str(), 0, KEY_ALL_ACCESS, &parent) != ERROR_SUCCESS)
-            continue;
-        RegDeleteKeyW(parent, name.c_str());
-        RegCloseKey(parent);
+    // Open every level once, then delete from the bottom up.
+    std::vector<HKEY> keys;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.substr(0, path.size() - created * (name.size() + 1)).c_str(), 0, KEY_ALL_ACCESS,
+                      &key) != ERROR_SUCCESS)
+        return;
+    keys.push_back(key);
+    for (int level = 0; level < created; ++level) {
+        HKEY child = nullptr;
+        if (RegOpenKeyExW(keys.back(), name.c_str(), 0, KEY_ALL_ACCESS, &child) != ERROR_SUCCESS) break;
+        keys.push_back(child);
+    }
+    for (size_t i = keys.size(); i-- > 0;) {
+        RegCloseKey(keys[i]);
+        if (i > 0) RegDeleteKeyW(keys[i - 1], name.c_str());
     }
 }
 

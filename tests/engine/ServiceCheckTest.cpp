@@ -42,7 +42,11 @@ TEST(ServiceCheck, ImagePathNotationsResolveToTheFileTheyName) {
         {L"QuotedNoDot", L"\"" + t + L"bin\\tool\"", false},
         {L"NoExtension", t + L"bin\\TOOL /run", false},
         {L"OtherExtension", t + L"bin\\tool.sys", true},
-        {L"SpaceAndArgs", t + L"App Dir\\prog.exe arg1", true},
+        // Unquoted with spaces: the program is read up to some space, as the
+        // service control manager reads it.
+        {L"SpaceAndArgs", t + L"App Dir\\prog.exe run now", false},
+        {L"SpaceNoExtension", t + L"App Dir\\prog service", false},
+        {L"SpaceAndArgsGone", t + L"App Dir\\gone.exe run now", true},
         {L"ObjectPrefix", L"\\??\\" + t + L"bin\\tool.exe", false},
         {L"ObjectPrefixGone", L"\\??\\" + t + L"bin\\gone.sys", true},
     };

@@ -66,6 +66,12 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
+bool HasValueNamed(const StringList& names, const wchar_t* name) {
+    for (const std::wstring& n : names)
+        if (n == name) return true;
+    return false;
+}
+
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
     if (!folder.empty() && folder.back() == L'\\') return folder + name;
     return folder + L'\\' + name;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "registry/NtRegistry.h"
 #include "scan/ScanResult.h"
 
 // The "windir" variable (empty when unset), with a backslash put behind it
@@ -24,6 +25,8 @@ std::wstring CutBefore(const std::wstring& text, const std::wstring& marker);
 std::wstring CutBehindClosingQuote(const std::wstring& text);
 void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to);
 bool Contains(const std::wstring& text, const std::wstring& part);
+// An exact, case-sensitive match among enumerated value names.
+bool HasValueNamed(const StringList& names, const wchar_t* name);
 // folder\name with exactly one backslash between them.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 

@@ -33,7 +33,7 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 // "<root name>\<subKey>"
 std::wstring FullKeyPath(HKEY root, const std::wstring& subKey);
 
-struct FindingSpec {
+struct FindingFields {
     int kind;
     HKEY root;
     std::wstring subKey;
@@ -44,4 +44,4 @@ struct FindingSpec {
 };
 // Hands the finding to AddFinding unless the ignore list names it (asked
 // with the finding's own root, key, value name and data). True if recorded.
-bool ReportFinding(ResultList& list, int group, const FindingSpec& spec);
+bool ReportFinding(ResultList& list, int group, const FindingFields& fields);

@@ -66,6 +66,12 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
+bool HasValueNamed(const StringList& names, const wchar_t* name) {
+    for (const std::wstring& n : names)
+        if (n == name) return true;
+    return false;
+}
+
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
     if (!folder.empty() && folder.back() == L'\\') return folder + name;
     return folder + L'\\' + name;
@@ -73,16 +79,16 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
 
 std::wstring FullKeyPath(HKEY root, const std::wstring& subKey) { return RootKeyName(root) + L'\\' + subKey; }
 
-bool ReportFinding(ResultList& list, int group, const FindingSpec& spec) {
-    if (IsIgnored(spec.root, spec.subKey, spec.valueName, spec.valueData)) return false;
+bool ReportFinding(ResultList& list, int group, const FindingFields& fields) {
+    if (IsIgnored(fields.root, fields.subKey, fields.valueName, fields.valueData)) return false;
     ScanResult finding;
-    finding.kind = spec.kind;
-    finding.subKey = spec.subKey;
-    finding.keyPath = FullKeyPath(spec.root, spec.subKey);
-    finding.valueName = spec.valueName;
-    finding.valueData = spec.valueData;
-    finding.checked = spec.checked;
-    finding.errorCode = spec.errorCode;
+    finding.kind = fields.kind;
+    finding.subKey = fields.subKey;
+    finding.keyPath = FullKeyPath(fields.root, fields.subKey);
+    finding.valueName = fields.valueName;
+    finding.valueData = fields.valueData;
+    finding.checked = fields.checked;
+    finding.errorCode = fields.errorCode;
     AddFinding(list, group, finding);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "registry/NtRegistry.h"
 #include "scan/ScanResult.h"
 
 // The "windir" variable (empty when unset), with a backslash put behind it
@@ -24,13 +25,15 @@ std::wstring CutBefore(const std::wstring& text, const std::wstring& marker);
 std::wstring CutBehindClosingQuote(const std::wstring& text);
 void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to);
 bool Contains(const std::wstring& text, const std::wstring& part);
+// An exact, case-sensitive match among enumerated value names.
+bool HasValueNamed(const StringList& names, const wchar_t* name);
 // folder\name with exactly one backslash between them.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 
 // "<root name>\<subKey>"
 std::wstring FullKeyPath(HKEY root, const std::wstring& subKey);
 
-struct FindingSpec {
+struct FindingFields {
     int kind;
     HKEY root;
     std::wstring subKey;
@@ -41,4 +44,4 @@ struct FindingSpec {
 };
 // Hands the finding to AddFinding unless the ignore list names it (asked
 // with the finding's own root, key, value name and data). True if recorded.
-bool ReportFinding(ResultList& list, int group, const FindingSpec& spec);
+bool ReportFinding(ResultList& list, int group, const FindingFields& fields);

@@ -44,12 +44,6 @@ bool ServiceImageExists(std::wstring text, const std::wstring& windowsFolder) {
     return false;
 }
 
-bool HasValueNamed(const StringList& names, const wchar_t* name) {
-    for (const std::wstring& n : names)
-        if (n == name) return true;
-    return false;
-}
-
 }  // namespace
 
 void CheckServices() {

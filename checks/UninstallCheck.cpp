@@ -14,12 +14,6 @@ namespace {
 
 const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-bool HasValueNamed(const StringList& names, const wchar_t* name) {
-    for (const std::wstring& n : names)
-        if (n == name) return true;
-    return false;
-}
-
 // "file,index" keeps the file, as PathParseIconLocationW has it.
 std::wstring WithoutIconIndex(const std::wstring& text) {
     std::vector<wchar_t> buffer(text.begin(), text.end());

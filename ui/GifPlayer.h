@@ -5,6 +5,7 @@
 
 #include <ocidl.h>
 #include <olectl.h>
+#include <windows.h>
 
 #include <vector>
 

@@ -4,8 +4,10 @@
 //   task.SetStartDateTime(today);  HRESULT hr = task.SaveTask(L"Veltrane Schedule", false);
 #pragma once
 
-#include <mstask.h>
+// clang-format off
 #include <windows.h>
+#include <mstask.h>
+// clang-format on
 
 #include <string>
 

@@ -1,7 +1,9 @@
 #include "app/VendorLink.h"
 
-#include <shellapi.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 const wchar_t kDefaultVendorHost[] = L"www.veltrane.example.com";
 const wchar_t kHelpPagePath[] = L"/help.html?from=Veltrane";

@@ -5,8 +5,10 @@
 //   gui_driver watch-splash 30000 | wait-main 20000 | page | click 1002 | show-page 2
 //   | rect | minimize | state | close | wait-gone 20000 | task "Veltrane Schedule"
 //   | delete-task "Veltrane Schedule"
-#include <mstask.h>
+// clang-format off
 #include <windows.h>
+#include <mstask.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>

@@ -23,22 +23,24 @@ img() {
     convert "$@" -alpha off -type TrueColor "BMP3:$out/$name"
 }
 
-# Main window skin 683 x 499: rounded corners in pure key colour.
+# Main window skin 683 x 499. Its corners are cut to a radius of 8 pixels
+# in pure key colour, inside the 8 x 8 squares the program looks at.
 W=683 H=499
-img skin.bmp -size ${W}x${H} xc:"$key" +antialias \
-    -fill "$frame" -draw "roundrectangle 0,0 $((W - 1)),$((H - 1)) 9,9" \
-    -antialias \
-    \( -size $((W - 2))x98 gradient:"$accent"-"$accent_dark" \) -geometry +1+1 -composite \
-    +antialias -fill "$key" -draw "rectangle 0,0 8,8" -draw "rectangle $((W - 9)),0 $((W - 1)),8" \
-    -fill "$accent" -draw "roundrectangle 1,1 $((W - 2)),40 8,8" \
+rounded() {  # file width height radius: everything outside the rounded rectangle becomes key colour
+    convert "$1" \( -size "$2x$3" xc:black +antialias -fill white -draw "roundrectangle 0,0 $(($2 - 1)),$(($3 - 1)) $4,$4" \) \
+        -alpha off -compose CopyOpacity -composite -background "$key" -alpha remove -alpha off -type TrueColor "BMP3:$1"
+}
+img skin.bmp -size ${W}x${H} xc:"$frame" \
+    \( -size ${W}x99 gradient:"$accent"-"$accent_dark" \) -geometry +0+0 -composite \
+    -fill "$accent" -draw "rectangle 0,0 $((W - 1)),38" \
     -fill "$frame" -draw "rectangle 0,99 $((W - 1)),101" \
-    -antialias \
     -fill white -font $bold -pointsize 30 -annotate +26+58 'Veltrane' \
     -fill '#CDE9F5' -font $regular -pointsize 13 -annotate +28+82 'Registry Cleaner' \
     -fill "$frame_light" -draw "rectangle 196,105 671,487" \
     -fill "$paper" -draw "rectangle 198,107 669,485" \
     -fill "$frame_light" -draw "line 12,104 186,104" \
     -fill '#8C8A7E' -font $regular -pointsize 10 -annotate +14+480 'Veltrane 1.0'
+rounded "$out/skin.bmp" $W $H 8
 
 # Navigation buttons 177 x 100: icon and label drawn in, hover lit up.
 nav() {
@@ -123,18 +125,12 @@ img home_panel.bmp -size 472x170 xc:"$paper" \
     -annotate +62+131 'Scheduled weekly scan keeps you up to date'
 
 # Splash 400 x 240: rounded corners in pure key colour.
-img splash.bmp -size 400x240 xc:"$key" +antialias \
-    -fill "$accent_dark" -draw "roundrectangle 0,0 399,239 18,18" \
-    -antialias \
+img splash.bmp -size 400x240 xc:"$accent_dark" \
     \( -size 392x232 gradient:"$accent_light"-"$accent_dark" \) -geometry +4+4 -composite \
-    +antialias -fill "$key" \
-    -draw "rectangle 0,0 17,17" -draw "rectangle 382,0 399,17" -draw "rectangle 0,222 17,239" -draw "rectangle 382,222 399,239" \
-    -fill "$accent_dark" -draw "roundrectangle 0,0 399,239 18,18" \
-    -antialias \
-    \( -size 388x228 gradient:"$accent_light"-"$accent_dark" \) -geometry +6+6 -composite \
     -fill white -font $bold -pointsize 44 -gravity center -annotate +0-18 'Veltrane' \
     -fill '#DDF1FA' -font $regular -pointsize 15 -annotate +0+30 'Registry Cleaner' \
     -fill '#BFE3F3' -font $regular -pointsize 11 -annotate +0+84 'Loading…'
+rounded "$out/splash.bmp" 400 240 18
 
 # Icon 128: a shield with a check mark, 32 and 16 pixels.
 convert -size 64x64 xc:none -fill "$accent" -draw "roundrectangle 6,4 58,60 14,14" \

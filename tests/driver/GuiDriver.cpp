@@ -3,7 +3,7 @@
 // and exits 0 when the command's condition holds.
 //
 //   gui_driver watch-splash 30000 | wait-main 20000 | page | click 1002 | show-page 2
-//   | rect | minimize | state | close | wait-gone 20000 | task "Veltrane Schedule"
+//   | rect | park-mouse | minimize | state | close | wait-gone 20000 | task "Veltrane Schedule"
 //   | delete-task "Veltrane Schedule"
 // clang-format off
 #include <windows.h>
@@ -195,6 +195,7 @@ int wmain(int argc, wchar_t** argv) {
         return main && SendMessageW(main, kShowPageMessage, _wtoi(argv[2]), 0) ? 0 : 1;
     }
     if (command == L"rect") return PrintRect();
+    if (command == L"park-mouse") return SetCursorPos(0, 0) ? 0 : 1;
     if (command == L"state") return PrintState();
     if (command == L"minimize") {
         HWND main = MainWindow();

@@ -3,8 +3,8 @@
 // and exits 0 when the command's condition holds.
 //
 //   gui_driver watch-splash 30000 | wait-main 20000 | page | click 1002 | show-page 2
-//   | rect | park-mouse | drag x y dx dy | minimize | state | close | wait-gone 20000 | task "Veltrane Schedule"
-//   | delete-task "Veltrane Schedule"
+//   | rect | park-mouse | point x y | drag x y dx dy | minimize | state | close | wait-gone 20000 | task "Veltrane
+//   Schedule" | delete-task "Veltrane Schedule"
 // clang-format off
 #include <windows.h>
 #include <mstask.h>
@@ -218,6 +218,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"rect") return PrintRect();
     if (command == L"park-mouse") return SetCursorPos(0, 0) ? 0 : 1;
+    if (command == L"point" && argc > 3) {
+        HWND main = MainWindow();
+        POINT at = {_wtoi(argv[2]), _wtoi(argv[3])};
+        return main && ClientToScreen(main, &at) && SetCursorPos(at.x, at.y) ? 0 : 1;
+    }
     if (command == L"state") return PrintState();
     if (command == L"drag" && argc > 5) return Drag(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
     if (command == L"minimize") {

@@ -82,8 +82,9 @@ moved=$(drive drag 100 450 40 30)
 [ "$moved" = "moved 40 30" ] || fail "drag from the surface: $moved"
 
 # A second copy ends at once and brings the first one back.
-drive minimize >/dev/null
+drive click 1118 >/dev/null
 sleep 0.5
+case $(drive state) in *iconic=1*) ;; *) fail "button 1118 did not minimise" ;; esac
 start=$(date +%s)
 timeout 60 "$run" "$work/Veltrane.exe" >/dev/null 2>&1 || fail "second copy did not end cleanly"
 elapsed=$(( $(date +%s) - start ))
@@ -94,8 +95,8 @@ echo "after second start: $state"
 case $state in *iconic=0*) ;; *) fail "first copy still minimised: $state" ;; esac
 case $state in *foreground=1*) ;; *) fail "first copy not in the foreground: $state" ;; esac
 
-drive close >/dev/null
-drive wait-gone 30000 || fail "main window did not close"
+drive click 1117 >/dev/null
+drive wait-gone 30000 || fail "button 1117 did not close the main window"
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$app_pid" 2>/dev/null && fail "process did not end"
 app_pid=

@@ -115,6 +115,26 @@ task=$(drive task "Veltrane Schedule") || fail "task: $task"
 echo "$task"
 case $task in *'comment=Run Veltrane at Scheduled Time.'*) ;; *) fail "task comment" ;; esac
 
+# A later start on the user's settings: AutoRepair is kept, Startup follows
+# the Run value (absent), and with "Schedule Task" 0 no task is touched.
+drive delete-task "Veltrane Schedule" >/dev/null
+"$run" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Veltrane /f >/dev/null 2>&1
+printf '[Options]\r\nAutoRepair=1\r\nStartup=1\r\nSchedule Task=0\r\n' >"$ini"
+"$run" "$work/Veltrane.exe" >/dev/null 2>&1 &
+app_pid=$!
+drive wait-main 30000 || fail "main window did not show on the second run"
+drive click 1003 >/dev/null
+[ "$(drive checked 1008)" = 1 ] || fail "AutoRepair=1 not shown on the settings page"
+drive click 1117 >/dev/null
+drive wait-gone 30000 || fail "second run did not close"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
+app_pid=
+tr -d '\r' <"$ini" >"$work/ini.txt"
+for line in 'AutoRepair=1' 'Startup=0' 'Schedule Task=0'; do
+    grep -qxF "$line" "$work/ini.txt" || fail "second run: Veltrane.ini lacks $line"
+done
+drive task "Veltrane Schedule" >/dev/null && fail "a task was registered although Schedule Task was 0"
+
 echo "screenshots in $shots"
 [ "$failures" -eq 0 ] && echo PASS
 exit $((failures > 0))

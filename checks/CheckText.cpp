@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "checks/FindingReporter.h"
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
@@ -81,14 +82,8 @@ std::wstring FullKeyPath(HKEY root, const std::wstring& subKey) { return RootKey
 
 bool ReportFinding(ResultList& list, int group, const FindingFields& fields) {
     if (IsIgnored(fields.root, fields.subKey, fields.valueName, fields.valueData)) return false;
-    ScanResult finding;
-    finding.kind = fields.kind;
-    finding.subKey = fields.subKey;
-    finding.keyPath = FullKeyPath(fields.root, fields.subKey);
-    finding.valueName = fields.valueName;
-    finding.valueData = fields.valueData;
-    finding.checked = fields.checked;
-    finding.errorCode = fields.errorCode;
-    AddFinding(list, group, finding);
+    AddFinding(list, group,
+               BuildFinding(fields.root, fields.kind, fields.subKey, fields.valueName, fields.valueData,
+                            fields.errorCode, fields.checked));
     return true;
 }

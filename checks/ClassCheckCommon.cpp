@@ -1,6 +1,7 @@
 #include "checks/ClassCheckCommon.h"
 
 #include "checks/ClassNameLists.h"
+#include "checks/FindingReporter.h"
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 
@@ -10,15 +11,7 @@ ResultList& ClassVariantResults(ClassVariant variant) {
 
 void RecordFinding(ResultList& list, HKEY root, int kind, const std::wstring& subKey, const std::wstring& valueName,
                    const std::wstring& valueData, const wchar_t* errorCode) {
-    ScanResult finding;
-    finding.kind = kind;
-    finding.subKey = subKey;
-    finding.keyPath = RootKeyName(root) + L"\\" + subKey;
-    finding.valueName = valueName;
-    finding.valueData = valueData;
-    finding.checked = 1;
-    finding.errorCode = errorCode;
-    AddFinding(list, kGroupBrenmar, std::move(finding));
+    AddFinding(list, kGroupBrenmar, BuildFinding(root, kind, subKey, valueName, valueData, errorCode));
 }
 
 bool RecordUnlessIgnored(ResultList& list, HKEY root, int kind, const std::wstring& subKey,

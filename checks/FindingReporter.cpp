@@ -3,17 +3,22 @@
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 
-bool FindingReporter::Report(int kind, const std::wstring& subKey, const std::wstring& valueName,
-                             const std::wstring& valueData, const wchar_t* errorCode) const {
-    if (IsIgnored(root, subKey, valueName, valueData)) return false;
+ScanResult BuildFinding(HKEY root, int kind, const std::wstring& subKey, const std::wstring& valueName,
+                        const std::wstring& valueData, const wchar_t* errorCode, int checked) {
     ScanResult finding;
     finding.kind = kind;
     finding.subKey = subKey;
     finding.keyPath = RootKeyName(root) + L"\\" + subKey;
     finding.valueName = valueName;
     finding.valueData = valueData;
-    finding.checked = 1;
+    finding.checked = checked;
     finding.errorCode = errorCode;
-    AddFinding(list, group, finding);
+    return finding;
+}
+
+bool FindingReporter::Report(int kind, const std::wstring& subKey, const std::wstring& valueName,
+                             const std::wstring& valueData, const wchar_t* errorCode) const {
+    if (IsIgnored(root, subKey, valueName, valueData)) return false;
+    AddFinding(list, group, BuildFinding(root, kind, subKey, valueName, valueData, errorCode));
     return true;
 }

@@ -8,6 +8,10 @@
 
 #include "scan/ScanResult.h"
 
+// The record every check hands to AddFinding, keyPath built from the root's name.
+ScanResult BuildFinding(HKEY root, int kind, const std::wstring& subKey, const std::wstring& valueName,
+                        const std::wstring& valueData, const wchar_t* errorCode, int checked = 1);
+
 class FindingReporter {
 public:
     FindingReporter(ResultList& list, int group, HKEY root) : list(list), group(group), root(root) {}

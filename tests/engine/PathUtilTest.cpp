@@ -1,30 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "EnvironmentOverride.h"
 #include "TestSupport.h"
 #include "scan/PathUtil.h"
 
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const wchar_t* name, const std::wstring& value) : name(name) {
-        wchar_t buffer[32767];
-        DWORD n = GetEnvironmentVariableW(name, buffer, 32767);
-        had = n > 0;
-        if (had) old.assign(buffer, n);
-        SetEnvironmentVariableW(name, value.c_str());
-    }
-    ~ScopedEnv() { SetEnvironmentVariableW(name, had ? old.c_str() : nullptr); }
-
-private:
-    const wchar_t* name;
-    std::wstring old;
-    bool had = false;
-};
-
 TEST(NormalizePath, Steps) {
-    ScopedEnv env(L"VELTRANE_DIR", L"C:\\Tools");
+    EnvironmentOverride env(L"VELTRANE_DIR", L"C:\\Tools");
     struct Case {
         const wchar_t* in;
         const wchar_t* out;
@@ -74,14 +57,14 @@ TEST(FileExists, FilesFoldersAndEmptyText) {
 TEST(FindOnSearchPath, TriesEveryEntryInOrder) {
     TempFolder first, second;
     second.MakeFile(L"only-here.dll");
-    ScopedEnv var(L"VELTRANE_SECOND", second.Path(L""));
-    ScopedEnv path(L"path", first.Path(L"") + L";%VELTRANE_SECOND%");
+    EnvironmentOverride var(L"VELTRANE_SECOND", second.Path(L""));
+    EnvironmentOverride path(L"path", first.Path(L"") + L";%VELTRANE_SECOND%");
     EXPECT_TRUE(FindOnSearchPath(L"only-here.dll"));
     EXPECT_TRUE(FindOnSearchPath(L"ONLY-HERE.DLL"));  // the file system ignores case
     EXPECT_FALSE(FindOnSearchPath(L"only-here"));     // no extension is added
     EXPECT_FALSE(FindOnSearchPath(L""));
     {
-        ScopedEnv quoted(L"path", L"\"" + second.Path(L"") + L"\"");
+        EnvironmentOverride quoted(L"path", L"\"" + second.Path(L"") + L"\"");
         EXPECT_TRUE(FindOnSearchPath(L"only-here.dll"));
     }
     // The empty last entry stands for the root of the current drive.
@@ -93,11 +76,11 @@ TEST(FindOnSearchPath, TriesEveryEntryInOrder) {
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     {
-        ScopedEnv trailing(L"path", first.Path(L"") + L";");
+        EnvironmentOverride trailing(L"path", first.Path(L"") + L";");
         EXPECT_TRUE(FindOnSearchPath(L"veltrane-root-probe.txt"));
     }
     {
-        ScopedEnv none(L"path", first.Path(L""));
+        EnvironmentOverride none(L"path", first.Path(L""));
         EXPECT_FALSE(FindOnSearchPath(L"veltrane-root-probe.txt"));
     }
     DeleteFileW(rootFile.c_str());

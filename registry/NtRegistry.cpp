@@ -36,8 +36,7 @@ HKEY RootKeyFromName(const std::wstring& name) {
     return HKEY_LOCAL_MACHINE;
 }
 
-CNtRegistry::CNtRegistry()
-    : rootKey(HKEY_CURRENT_USER), currentPath(L"HKEY_CURRENT_USER"), rootName(L"HKEY_CURRENT_USER") {}
+CNtRegistry::CNtRegistry() : rootKey(HKEY_CURRENT_USER), currentPath(L"HKEY_CURRENT_USER"), rootName(L"HKEY_CURRENT_USER") {}
 
 CNtRegistry::~CNtRegistry() {
     currentPath.clear();
@@ -183,8 +182,8 @@ std::wstring CNtRegistry::ReadString(const std::wstring& valueName, const std::w
     // Room for a terminating NUL even when the stored data has none.
     std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
     DWORD readSize = size;
-    LONG status = RegQueryValueExW(key, ValueNameArg(valueName), nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
-                                   &readSize);
+    LONG status = RegQueryValueExW(key, ValueNameArg(valueName), nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(data.data()), &readSize);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS) return defaultValue;
     return std::wstring(data.data());
@@ -196,8 +195,7 @@ DWORD CNtRegistry::ReadDword(const std::wstring& valueName, DWORD defaultValue) 
     if (!key) return defaultValue;
     DWORD number = 0;
     DWORD size = sizeof(number);
-    LONG status =
-        RegQueryValueExW(key, ValueNameArg(valueName), nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size);
+    LONG status = RegQueryValueExW(key, ValueNameArg(valueName), nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size);
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? number : defaultValue;
 }

@@ -233,3 +233,42 @@ TEST_F(RegImport, ExportReadsBackByteForByte) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Utf16(const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+// Files that hold no valid line for the watched tree leave it as it was.
+TEST_F(RegImport, BadFilesChangeNothing) {
+    reg.Load(
+        LR"([HKCU\W\Sub]
+"v"="1")");
+    RegPicture before = PictureOf(HKEY_CURRENT_USER, L"");
+    std::string garbage(70000, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::wstring body = L"\r\n[-HKEY_CURRENT_USER\\W]\r\n[HKEY_CURRENT_USER\\X]\r\n";
+    std::string cases[] = {
+        "",
+        "\xff\xfe",
+        garbage,
+        "\xff\xfe" + garbage,
+        "\xfe\xff" + Utf16(L"Windows Registry Editor Version 5.00" + body),  // big-endian
+        "\xef\xbb\xbf"
+        "Windows Registry Editor Version 5.00\r\n[-HKEY_CURRENT_USER\\W]\r\n",  // UTF-8 mark
+        "\xff\xfe" + Utf16(L"Windows Registry Editor Version 5.01" + body),
+        "\xff\xfe" + Utf16(L"Windows Registry Editor Versio"),
+        "REGEDIT4 x\r\n[-HKEY_CURRENT_USER\\W]\r\n",
+        "\xff\xfe" + Utf16(L"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\W\\Sub]\r\n\"" +
+                           std::wstring(2000000, L'n') + L"\"=\"x\"\r\n\"v\"=hex:01,\\\r\n\r\n[HKEY_CURRENT_USER\\W"),
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof *cases; ++i) {
+        std::wstring path = temp.Path(L"bad" + std::to_wstring(i) + L".reg");
+        WriteBytesFile(path, cases[i]);
+        registry.ImportFile(path);
+        EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L""), before) << "case " << i;
+    }
+}
+
+}  // namespace

@@ -223,6 +223,9 @@ TEST_F(RegImport, ExportReadsBackByteForByte) {
     std::wstring longText(30000, L'w');
     reg.SetString(L"HKCU\\R\\Large", L"text", longText);
     reg.CreateKey(L"HKCU\\R\\Wide\\" + std::wstring(200, L'k') + L"\\" + std::wstring(250, L'l'));
+    std::wstring deep = L"HKCU\\R\\Deep";  // a key line far longer than 5520 characters
+    for (int level = 0; level < 30; ++level) deep += L"\\" + std::wstring(200, static_cast<wchar_t>(L'a' + level % 26));
+    reg.SetString(deep, L"at the bottom", L"x");
 
     RegPicture before = PictureOf(HKEY_CURRENT_USER, L"R");
     std::wstring text = ExportText(L"HKEY_CURRENT_USER\\R");

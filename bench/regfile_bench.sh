@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$1
 keys=${2:-${VELTRANE_BENCH_KEYS:-50000}}
-rounds=${3:-3}
+rounds=${3:-1}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "$build/bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -275,3 +275,24 @@ TEST_F(RegImport, BadFilesChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The registry adds a NUL to string data when the unit after the data is one;
+// the reader's buffer must never offer it.
+TEST_F(RegImport, StringBytesWithoutNulAreStoredAsGiven) {
+    std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\N]\r\n";
+    RegPicture expected = {{L"", ""}};
+    for (int units : {1, 2, 3, 5, 8, 13, 100, 1000, 50000}) {
+        std::wstring name = L"s" + std::to_wstring(units);
+        std::wstring line = L"\"" + name + L"\"=hex(1):";
+        std::string hex;
+        for (int i = 0; i < units; ++i) line += i ? L",61,00" : L"61,00", hex += "6100";
+        text += line + L"\r\n";
+        expected[L"|" + name] = "1:" + hex;
+    }
+    registry.ImportFile(File(text));
+    EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L"N"), expected);
+}
+
+}  // namespace

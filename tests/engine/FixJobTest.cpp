@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "RegistrySandbox.h"
+#include "TestSupport.h"
+#include "repair/FixJob.h"
+#include "repair/RepairEngine.h"
+#include "scan/ScanResult.h"
+
+namespace {
+
+class FixRecorder : public IFixView {
+public:
+    void SetStatus(const std::wstring& text) override { events.push_back("status:" + Narrow(text)); }
+    void SetFixedCount(const std::wstring& text) override { events.push_back("count:" + Narrow(text)); }
+    void ShowPage(int page) override { events.push_back("page:" + std::to_string(page)); }
+    void ShowWarning(const std::wstring& text) override { events.push_back("warning:" + Narrow(text)); }
+    void EndFixingPage() override { events.push_back("end"); }
+    std::vector<std::string> events;
+};
+
+bool BackupSucceeds() {
+    App().backupStamp = L"20100203090507";
+    return true;
+}
+bool BackupFails() {
+    App().backupStamp = L"20100203090508";
+    return false;
+}
+
+class FixJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetScanModel(&model);
+        fixedCount = 0;
+        reg.Load(
+            LR"([HKLM\Software\Stale]
+"Gone"="C:\\gone.dll")");
+        model.sharedDllResults.push_back(
+            MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Stale", L"Gone", L"C:\\gone.dll", L"REGISTRY_ERROR_31"));
+        ini = folder.Path(L"Veltrane.ini");
+    }
+    void TearDown() override { SetScanModel(nullptr); }
+    ScanModel model;
+    RegistrySandbox reg;
+    TempFolder folder;
+    std::wstring ini;
+    FixRecorder view;
+};
+
+TEST_F(FixJobTest, BackupThenRepairThenHistoryThenTheCompletedPage) {
+    EXPECT_EQ(RunFixJob(view, ini, BackupSucceeds), kFixDone);
+    std::vector<std::string> expected = {
+        "status:Creating backup...",
+        "status:Finished backup.",
+        "status:Start clear...",
+        "status:Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Stale | Gone : C:\\gone.dll",
+        "status:Finished clear.",
+        "count:1",
+        "page:4",
+        "end",
+    };
+    EXPECT_EQ(view.events, expected);
+    EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+    wchar_t stamp[32];
+    GetPrivateProfileStringW(L"ScanLog", L"LastScanTime", L"", stamp, 32, ini.c_str());
+    EXPECT_STREQ(stamp, L"20100203090507");
+}
+
+TEST_F(FixJobTest, FailedBackupDeletesNothingAndSaysSo) {
+    EXPECT_EQ(RunFixJob(view, ini, BackupFails), kFixBackupFailed);
+    std::vector<std::string> expected = {
+        "status:Creating backup...",
+        "status:Backup failed. Nothing was changed.",
+        "warning:Backup failed. Nothing was changed.",
+        "page:2",
+        "end",
+    };
+    EXPECT_EQ(view.events, expected);
+    EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+    EXPECT_EQ(model.sharedDllResults.size(), 1u);
+    EXPECT_EQ(fixedCount, 0);
+    EXPECT_EQ(GetFileAttributesW(ini.c_str()), INVALID_FILE_ATTRIBUTES) << "no history for a repair that did not run";
+}
+
+TEST_F(FixJobTest, EmptyListsEndWithFinishedClearAndTheUnchangedCount) {
+    model.sharedDllResults.clear();
+    fixedCount = 5;
+    RunFixJob(view, ini, BackupSucceeds);
+    ASSERT_GE(view.events.size(), 3u);
+    EXPECT_EQ(view.events[view.events.size() - 4], "status:Finished clear.");
+    EXPECT_EQ(view.events[view.events.size() - 3], "count:5");
+}
+
+}  // namespace

@@ -83,7 +83,10 @@ bool CNtRegistry::ExportKey(const std::wstring& fullPath) {
     }
     std::wstring path = fullPath;
     HKEY key;
-    if (OpenKeyByPath(key, path, kOpenKey) != 0) return false;
+    if (OpenKeyByPath(key, path, kOpenKey) != 0) {
+        FlushExport();
+        return false;
+    }
     ExportTree(key, path);
     RegCloseKey(key);
     FlushExport();

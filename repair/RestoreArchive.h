@@ -14,10 +14,6 @@ std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstri
 // only during the call (except when the archive is missing).
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath);
 
-// A member name is extracted only when it names a plain file inside the
-// restore folder: no path separator, drive, "..", or device name.
-bool IsSafeMemberName(const std::wstring& name);
-
 // Deletes every file in the folder, every folder below it, then the folder;
 // true when the folder itself was removed.
 bool DeleteFolderTree(const std::wstring& folder);

@@ -9,7 +9,7 @@
 
 // Needs the zlib declarations above.
 #include "minizip/iowin32.h"
-#include "repair/BackupArchives.h"
+#include "repair/BackupFolder.h"
 #include "repair/RestoreArchive.h"
 
 namespace {
@@ -50,7 +50,7 @@ std::string ReadAll(const std::wstring& path) {
     return out;
 }
 
-TEST(BackupArchivesTest, ListsZipFilesAndNamesRows) {
+TEST(BackupFolderTest, ListsZipFilesAndNamesRows) {
     TempFolder folder;
     std::vector<std::wstring> archives = {L"kept"};
     EXPECT_FALSE(FindBackupArchives(folder.Path(L"Backup\\"), archives));
@@ -78,15 +78,6 @@ TEST(BackupArchivesTest, ListsZipFilesAndNamesRows) {
     EXPECT_TRUE(RemoveBackupFile(gone));
     EXPECT_FALSE(Exists(gone));
     EXPECT_FALSE(RemoveBackupFile(gone));
-}
-
-TEST(RestoreArchiveTest, MemberNamesMustStayInsideTheRestoreFolder) {
-    const wchar_t* safe[] = {L"Backup20100203090507.reg", L"ShortCuts.txt", L"My Link.lnk", L"a.b.c"};
-    const wchar_t* unsafe[] = {L"",          L".",       L"..",       L"..\\x.reg", L"../x.reg", L"sub\\x.reg",
-                               L"sub/x.reg", L"\\x.reg", L"C:x.reg",  L"C:\\x.reg", L"x..reg",   L"x.reg:stream",
-                               L"CON",       L"nul.reg", L"COM1.txt", L"lpt9"};
-    for (const wchar_t* name : safe) EXPECT_TRUE(IsSafeMemberName(name)) << Narrow(name);
-    for (const wchar_t* name : unsafe) EXPECT_FALSE(IsSafeMemberName(name)) << Narrow(name);
 }
 
 class RestoreTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "repair/BackupArchives.h"
+#include "repair/BackupFolder.h"
 
 #include <windows.h>
 

@@ -16,16 +16,21 @@ bool FixRunning() { return fixRunning != 0; }
 
 void SetFixRunning(bool running) { InterlockedExchange(&fixRunning, running ? 1 : 0); }
 
+std::wstring BackupFailedText(const BackupOutcome& outcome) {
+    return outcome.problem.empty() ? kBackupFailedText : outcome.problem + L"\r\n" + kBackupFailedText;
+}
+
 FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup) {
-    view.SetStatus(L"Creating backup...");
-    if (!backup()) {
-        view.SetStatus(kBackupFailedText);
-        view.ShowWarning(kBackupFailedText);
+    // The backup reports "Creating backup..." and "Finished backup." itself.
+    BackupOutcome outcome = backup(view);
+    if (!outcome.complete) {
+        std::wstring text = BackupFailedText(outcome);
+        view.SetStatus(text);
+        view.ShowWarning(text);
         view.ShowPage(kResultsPageIndex);
         view.EndFixingPage();
         return kFixBackupFailed;
     }
-    view.SetStatus(L"Finished backup.");
     view.SetStatus(L"Start clear...");
     RepairFindings(view);
     view.SetStatus(L"Finished clear.");

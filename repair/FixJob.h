@@ -6,9 +6,8 @@
 
 #include "repair/FixView.h"
 
-// Makes the backup of everything the repair may delete; true only when every
-// key that could be opened was stored in a closed archive.
-typedef bool (*BackupFunction)();
+// Makes the backup of everything the repair may delete (RunBackup).
+typedef BackupOutcome (*BackupFunction)(IBackupView& view);
 
 const wchar_t kBackupFailedText[] = L"Backup failed. Nothing was changed.";
 
@@ -16,7 +15,10 @@ enum FixOutcome { kFixDone, kFixBackupFailed };
 
 // Without a complete backup nothing is deleted, the history is left as it is
 // and the results page comes back so that the user can try again.
-FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup);
+FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup = RunBackup);
+
+// The status text after an incomplete backup: the reason, then kBackupFailedText.
+std::wstring BackupFailedText(const BackupOutcome& outcome);
 
 // True from the start of a fix thread until its end.
 bool FixRunning();

@@ -5,11 +5,12 @@
 
 #include <string>
 
-class IFixView {
+#include "repair/Backup.h"
+
+// SetStatus (from IBackupView) writes the fixing page's status label; each
+// text replaces the previous one.
+class IFixView : public IBackupView {
 public:
-    virtual ~IFixView() {}
-    // The fixing page's status label; each text replaces the previous one.
-    virtual void SetStatus(const std::wstring& text) = 0;
     // The fix-completed page's count label.
     virtual void SetFixedCount(const std::wstring& text) = 0;
     virtual void ShowPage(int pageIndex) = 0;

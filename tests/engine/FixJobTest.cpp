@@ -2,8 +2,10 @@
 
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
+#include "repair/BackupFolder.h"
 #include "repair/FixJob.h"
 #include "repair/RepairEngine.h"
+#include "repair/RestoreArchive.h"
 #include "scan/ScanResult.h"
 
 namespace {
@@ -18,13 +20,13 @@ public:
     std::vector<std::string> events;
 };
 
-bool BackupSucceeds() {
+BackupOutcome BackupSucceeds(IBackupView& view) {
+    view.SetStatus(L"Creating backup...");
     App().backupStamp = L"20100203090507";
-    return true;
-}
-bool BackupFails() {
-    App().backupStamp = L"20100203090508";
-    return false;
+    view.SetStatus(L"Finished backup.");
+    BackupOutcome outcome;
+    outcome.complete = true;
+    return outcome;
 }
 
 class FixJobTest : public ::testing::Test {
@@ -66,20 +68,44 @@ TEST_F(FixJobTest, BackupThenRepairThenHistoryThenTheCompletedPage) {
     EXPECT_STREQ(stamp, L"20100203090507");
 }
 
-TEST_F(FixJobTest, FailedBackupDeletesNothingAndSaysSo) {
-    EXPECT_EQ(RunFixJob(view, ini, BackupFails), kFixBackupFailed);
-    std::vector<std::string> expected = {
-        "status:Creating backup...",
-        "status:Backup failed. Nothing was changed.",
-        "warning:Backup failed. Nothing was changed.",
-        "page:2",
-        "end",
-    };
-    EXPECT_EQ(view.events, expected);
+TEST_F(FixJobTest, UnwritableBackupFolderDeletesNothingAndSaysWhy) {
+    // A read-only file where the Backup folder should be.
+    model.programFolder = folder.Path();
+    std::wstring blocker = folder.MakeFile(L"Backup");
+    SetFileAttributesW(blocker.c_str(), FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_EQ(RunFixJob(view, ini), kFixBackupFailed);
+
+    std::string failed = "Backup failed. Nothing was changed.";
+    ASSERT_EQ(view.events.size(), 6u);
+    EXPECT_EQ(view.events[0], "status:Creating backup...");
+    EXPECT_EQ(view.events[1], "status:Finished backup.");
+    for (int i : {2, 3}) {
+        EXPECT_GT(view.events[i].size(), failed.size());
+        EXPECT_EQ(view.events[i].substr(view.events[i].size() - failed.size()), failed) << view.events[i];
+    }
+    EXPECT_EQ(view.events[2].substr(7), view.events[3].substr(8)) << "the message box says what the label says";
+    EXPECT_EQ(view.events[4], "page:2");
+    EXPECT_EQ(view.events[5], "end");
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
-    EXPECT_EQ(model.sharedDllResults.size(), 1u);
+    EXPECT_EQ(model.sharedDllResults.size(), 1u) << "the scan results stay for another try";
     EXPECT_EQ(fixedCount, 0);
     EXPECT_EQ(GetFileAttributesW(ini.c_str()), INVALID_FILE_ATTRIBUTES) << "no history for a repair that did not run";
+    SetFileAttributesW(blocker.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FixJobTest, RealBackupLeavesOneArchiveBeforeTheRepair) {
+    model.programFolder = folder.Path();
+    EXPECT_EQ(RunFixJob(view, ini), kFixDone);
+    std::vector<std::wstring> archives;
+    ASSERT_TRUE(FindBackupArchives(folder.Path(L"Backup\\"), archives));
+    ASSERT_EQ(archives.size(), 1u);
+    EXPECT_EQ(BackupRowName(archives[0]), L"Backup" + model.backupStamp);
+    EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+
+    // The archive gives the value back.
+    EXPECT_EQ(RestoreArchive(model.programFolder, archives[0]), kRestoreDone);
+    EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
 }
 
 TEST_F(FixJobTest, EmptyListsEndWithFinishedClearAndTheUnchangedCount) {

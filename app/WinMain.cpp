@@ -1,8 +1,11 @@
 // Veltrane.exe: the window program.
 #include <windows.h>
 
+#include "app/DEFApp.h"
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-    (void)instance;
-    MessageBoxW(nullptr, L"Veltrane", L"Veltrane", MB_OK);
-    return 0;
+    CDialog::SetResourceInstance(instance);
+    CDEFApp app;
+    app.InitInstance();
+    return app.ExitInstance();
 }

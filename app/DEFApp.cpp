@@ -1,0 +1,151 @@
+#include "app/DEFApp.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include "app/DEFDlg.h"
+#include "app/ScheduledTask.h"
+#include "app/VendorLink.h"
+#include "registry/NtRegistry.h"
+#include "scan/IgnoreList.h"
+#include "scan/PathUtil.h"
+
+namespace {
+const wchar_t kOptions[] = L"Options";
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kProductName[] = L"Veltrane";
+
+std::wstring ModulePath() {
+    wchar_t path[520] = L"";
+    DWORD length = GetModuleFileNameW(nullptr, path, 520);
+    return std::wstring(path, length < 520 ? length : 519);
+}
+
+int ReadOption(const std::wstring& ini, const wchar_t* key, int fallback) {
+    return static_cast<int>(GetPrivateProfileIntW(kOptions, key, fallback, ini.c_str()));
+}
+
+void WriteOption(const std::wstring& ini, const wchar_t* key, int value) {
+    wchar_t text[16];
+    wsprintfW(text, L"%d", value);
+    WritePrivateProfileStringW(kOptions, key, text, ini.c_str());
+}
+}  // namespace
+
+CDEFApp* CDEFApp::instance = nullptr;
+
+std::wstring ExecutableBaseName() { return FileTitlePart(ModulePath()); }
+
+CDEFApp::CDEFApp() {
+    instance = this;
+    SetScanModel(this);
+}
+
+CDEFApp::~CDEFApp() {
+    SetScanModel(nullptr);
+    if (instance == this) instance = nullptr;
+}
+
+bool CDEFApp::ActivateRunningCopy() {
+    for (HWND window = GetWindow(GetDesktopWindow(), GW_CHILD); window && IsWindow(window);
+         window = GetWindow(window, GW_HWNDNEXT)) {
+        if (!GetPropW(window, exeName.c_str())) continue;
+        if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+        SetForegroundWindow(window);
+        SetForegroundWindow(GetLastActivePopup(window));
+        return true;
+    }
+    return false;
+}
+
+bool CDEFApp::InitInstance() {
+    exePath = ModulePath();
+    exeName = FileTitlePart(exePath);
+    semaphore = CreateSemaphoreW(nullptr, 1, 1, exeName.c_str());
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(semaphore);
+        semaphore = nullptr;
+        ActivateRunningCopy();
+        return false;
+    }
+
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    if (FAILED(OleInitialize(nullptr))) return false;
+    oleReady = true;
+    // No arguments are taken; whatever the command line holds is ignored.
+
+    programFolder = exePath.substr(0, exePath.rfind(L'\\') + 1);
+    iniPath = programFolder + kProductName + L".ini";
+    LoadOptions();
+    taskName = std::wstring(kProductName) + L" Schedule";
+    RegisterSchedule();
+    LoadIgnoreList(programFolder);
+
+    CDEFDlg mainWindow(*this);
+    mainWindow.DoModal(nullptr, this);
+    return false;
+}
+
+int CDEFApp::ExitInstance() {
+    // A second copy never loaded the options: it must not overwrite them.
+    if (optionsLoaded) SaveOptions();
+    if (oleReady) OleUninitialize();
+    oleReady = false;
+    if (semaphore) CloseHandle(semaphore);
+    semaphore = nullptr;
+    return 0;
+}
+
+void CDEFApp::LoadOptions() {
+    autoRepair = ReadOption(iniPath, L"AutoRepair", 0);
+    startup = ReadOption(iniPath, L"Startup", 0);
+    CNtRegistry run;
+    startup = run.SetKey(HKEY_CURRENT_USER, kRunKey, true) && run.ValueExists(kProductName) ? 1 : 0;
+    wchar_t host[256] = L"";
+    GetPrivateProfileStringW(kOptions, L"VendorHost", kDefaultVendorHost, host, 256, iniPath.c_str());
+    vendorHost = IsPlainHostName(host) ? host : kDefaultVendorHost;
+    optionsLoaded = true;
+}
+
+void CDEFApp::SaveOptions() {
+    WriteOption(iniPath, L"AutoRepair", autoRepair);
+    WriteOption(iniPath, L"Startup", startup);
+    WriteOption(iniPath, L"Schedule Task", scheduleTask);
+}
+
+void CDEFApp::RegisterSchedule() {
+    scheduleTask = ReadOption(iniPath, L"Schedule Task", 1);
+    if (scheduleTask != 1) return;
+    SYSTEMTIME start;
+    GetLocalTime(&start);
+    start.wHour = 19;
+    start.wMinute = 15;
+    CScheduledTask task;
+    NormalizedPath program(exePath);
+    task.SetProgram(program);
+    task.SetParameters(L"");
+    task.SetWorkingFolder(programFolder);
+    task.SetComment(L"Run " + std::wstring(kProductName) + L" at Scheduled Time.");
+    task.SetFrequency(CScheduledTask::kWeekly);
+    task.SetStartDateTime(start);
+    if (task.SaveTask(taskName, false) == S_OK) {
+        scheduleTask = 0;
+        WriteOption(iniPath, L"Schedule Task", 0);
+    }
+}
+
+bool CDEFApp::PreTranslateMessage(MSG& msg) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
+        OpenHelpPage();
+        return true;
+    }
+    return false;
+}
+
+int CDEFApp::ShowMessage(HWND owner, const std::wstring& text, UINT flags) const {
+    return MessageBoxW(owner, text.c_str(), exeName.c_str(), flags);
+}
+
+void CDEFApp::OpenHelpPage() const { OpenVendorPage(vendorHost, kHelpPagePath); }
+void CDEFApp::OpenDownloadPage() const { OpenVendorPage(vendorHost, kDownloadPagePath); }

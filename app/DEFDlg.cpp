@@ -1,0 +1,353 @@
+#include "app/DEFDlg.h"
+
+#include "app/DEFApp.h"
+#include "res/resource.h"
+#include "scan/ScanView.h"
+#include "ui/ColorKeyRegion.h"
+#include "ui/SplashScreenEx.h"
+
+namespace {
+const COLORREF kKey = RGB(255, 0, 255);
+const UINT_PTR kDragTimer = 5;
+const int kCornerCut = 8;
+
+struct ButtonSetup {
+    CXButton CDEFDlg::*button;
+    int id, normal, hover;
+    const wchar_t* tooltip;
+    int style;
+};
+}  // namespace
+
+CDEFDlg::CDEFDlg(CDEFApp& app)
+    : CDialog(IDD_MAIN),
+      app(app),
+      homePage(app, *this),
+      scanPage(app, *this),
+      resultsPage(app),
+      fixPage(app),
+      fixResultPage(app),
+      rescuePage(app),
+      settingsPage(app) {
+    pages = {{&homePage, IDD_HOME, L"Home"},
+             {&scanPage, IDD_SCAN, L"Scan"},
+             {&resultsPage, IDD_SCAN_RESULT, L"ScanResult"},
+             {&fixPage, IDD_FIX, L"Fix"},
+             {&fixResultPage, IDD_FIX_RESULT, L"FixResult"},
+             {&rescuePage, IDD_RESCUE, L"Rescue"},
+             {&settingsPage, IDD_SETTINGS, L"General"}};
+}
+
+CDEFDlg::~CDEFDlg() {
+    Destroy();
+    if (skin) DeleteObject(skin);
+    if (darkBrush) DeleteObject(darkBrush);
+    if (font) DeleteObject(font);
+}
+
+bool CDEFDlg::OnInit() {
+    HINSTANCE instance = ResourceInstance();
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELTRANE), IMAGE_ICON, 32, 32, 0)));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELTRANE), IMAGE_ICON, 16, 16, 0)));
+    // The second copy finds this window by the property (see CDEFApp).
+    SetPropW(hwnd, app.exeName.c_str(), reinterpret_cast<HANDLE>(1));
+    SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | WS_SYSMENU);
+    HMENU menu = GetSystemMenu(hwnd, FALSE);
+    if (menu) {
+        EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | MF_GRAYED);
+    }
+
+    auto* splash = new CSplashScreenEx;
+    if (splash->Create(hwnd, L"", 500, 15) && splash->SetBitmap(IDB_SPLASH, 255, 0, 255)) {
+        splash->Show();
+    } else {
+        splash->Hide();
+    }
+
+    SetText(L"Veltrane");
+    SetForegroundWindow(hwnd);
+    darkBrush = CreateSolidBrush(RGB(0x37, 0x36, 0x2E));
+    backgroundBrush = darkBrush;
+    skin = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_SKIN));
+    LOGFONTW logFont = {};
+    logFont.lfHeight = 13;
+    logFont.lfWeight = FW_BOLD;
+    lstrcpynW(logFont.lfFaceName, L"Verdana", LF_FACESIZE);
+    font = CreateFontIndirectW(&logFont);
+
+    SetUpButtons();
+
+    RECT frame = {};
+    GetWindowRect(Item(IDC_PAGE_FRAME), &frame);
+    MapWindowPoints(HWND_DESKTOP, hwnd, reinterpret_cast<POINT*>(&frame), 2);
+    pageRect = frame;
+    for (PageEntry& entry : pages) {
+        if (!entry.page->Exists() && !entry.page->Create(hwnd)) continue;
+        HWND page = entry.page->Handle();
+        SetWindowTextW(page, entry.name);
+        MoveWindow(page, pageRect.left, pageRect.top, pageRect.right - pageRect.left, pageRect.bottom - pageRect.top,
+                   FALSE);
+        ShowWindow(page, SW_HIDE);
+    }
+    ShowPage(kHomePage);
+
+    RECT window = {};
+    GetWindowRect(hwnd, &window);
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - (window.right - window.left)) / 2,
+                 work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(hwnd);
+    return true;
+}
+
+void CDEFDlg::SetUpButtons() {
+    int width = ClientRect().right;
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, width - 48, 2, 30, 26, hwnd,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLOSE_BUTTON)), ResourceInstance(), nullptr);
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, width - 81, 2, 30, 26, hwnd,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MINIMIZE_BUTTON)), ResourceInstance(), nullptr);
+    const ButtonSetup setups[] = {
+        {&CDEFDlg::homeButton, IDC_NAV_HOME, IDB_NAV_HOME, IDB_NAV_HOME_HOVER, L"Fix Errors and Problems", 5},
+        {&CDEFDlg::rescueButton, IDC_NAV_RESCUE, IDB_NAV_RESCUE, IDB_NAV_RESCUE_HOVER, L"Restore", 5},
+        {&CDEFDlg::settingsButton, IDC_NAV_SETTINGS, IDB_NAV_SETTINGS, IDB_NAV_SETTINGS_HOVER, L"Settings", 5},
+        {&CDEFDlg::updateButton, IDC_UPDATE_BUTTON, IDB_UPDATE, IDB_UPDATE_HOVER, L"Update", 5},
+        {&CDEFDlg::helpButton, IDC_HELP_BUTTON, IDB_HELP, IDB_HELP_HOVER, L"Help", 4},
+        {&CDEFDlg::closeButton, IDC_CLOSE_BUTTON, IDB_CLOSE, IDB_CLOSE_HOVER, nullptr, 5},
+        {&CDEFDlg::minimizeButton, IDC_MINIMIZE_BUTTON, IDB_MINIMIZE, IDB_MINIMIZE_HOVER, nullptr, 5},
+    };
+    for (const ButtonSetup& setup : setups) {
+        CXButton& button = this->*setup.button;
+        button.Attach(hwnd, setup.id);
+        button.SetStyle(setup.style);
+        button.SetBitmaps(setup.normal, setup.hover, setup.hover, setup.hover);
+        if (font) SendMessageW(button.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (setup.tooltip) button.SetTooltip(setup.tooltip);
+    }
+}
+
+bool CDEFDlg::ShowPage(int index, HWND parent) {
+    if (hwnd && GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) {
+        return SendMessageW(hwnd, WM_APP_SHOW_PAGE, index, reinterpret_cast<LPARAM>(parent)) != 0;
+    }
+    return SwitchPage(index, parent);
+}
+
+bool CDEFDlg::SwitchPage(int index, HWND parent) {
+    int count = static_cast<int>(pages.size());
+    if (currentPage >= 0 && currentPage < count) {
+        CDialog* current = pages[currentPage].page;
+        if (!current) return false;
+        if (current->Exists()) ShowWindow(current->Handle(), SW_HIDE);
+    }
+    if (index < 0 || index >= count || !pages[index].page) return false;
+    CDialog* page = pages[index].page;
+    if (!page->Exists()) page->Create(hwnd);
+    if (page->Exists()) {
+        HWND window = page->Handle();
+        SetParent(window, parent ? parent : hwnd);
+        MoveWindow(window, pageRect.left, pageRect.top, pageRect.right - pageRect.left, pageRect.bottom - pageRect.top,
+                   TRUE);
+        ShowWindow(window, SW_SHOW);
+        SetFocus(window);
+    }
+    currentPage = index;
+    return true;
+}
+
+void CDEFDlg::NavigateTo(int index) {
+    if (scanPage.running) {
+        if (scanPage.StopScan()) {
+            scanPage.leaving = 1;
+            ShowPage(index);
+        }
+        return;
+    }
+    if (resultsPage.shown) {
+        if (resultsPage.ConfirmLeave()) ShowPage(index);
+        return;
+    }
+    ShowPage(index);
+}
+
+void CDEFDlg::Close() {
+    if (scanPage.running) {
+        if (!scanPage.StopScan()) return;
+        for (PageEntry& entry : pages) {
+            if (entry.page->Exists()) entry.page->End(IDCANCEL);
+        }
+    }
+    End(IDCANCEL);
+    PostQuitMessage(0);
+}
+
+void CDEFDlg::Minimize() {
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    WPARAM command = IsZoomed(hwnd) ? SC_RESTORE : SC_MINIMIZE;
+    SendMessageW(hwnd, WM_SYSCOMMAND, command, MAKELPARAM(cursor.x, cursor.y));
+}
+
+bool CDEFDlg::OnCommand(int id, int code, HWND control) {
+    if (code != BN_CLICKED) return CDialog::OnCommand(id, code, control);
+    switch (id) {
+        case IDC_NAV_HOME:
+            NavigateTo(kHomePage);
+            return true;
+        case IDC_NAV_RESCUE:
+            NavigateTo(kRescuePage);
+            return true;
+        case IDC_NAV_SETTINGS:
+            NavigateTo(kSettingsPage);
+            return true;
+        case IDC_UPDATE_BUTTON:
+            app.OpenDownloadPage();
+            return true;
+        case IDC_HELP_BUTTON:
+            app.OpenHelpPage();
+            return true;
+        case IDC_CLOSE_BUTTON:
+            Close();
+            return true;
+        case IDC_MINIMIZE_BUTTON:
+            Minimize();
+            return true;
+    }
+    return CDialog::OnCommand(id, code, control);
+}
+
+void CDEFDlg::BeginDrag(POINT click) {
+    RECT window = {};
+    GetWindowRect(hwnd, &window);
+    dragPoint = click;
+    dragWindowRect = window;
+    SetCapture(hwnd);
+    int width = window.right - window.left, height = window.bottom - window.top;
+    RECT inner = {border, border, width - border, height - border};
+    const RECT corners[4] = {{border, border, border + corner, border + corner},
+                             {width - border - corner, border, width - border, border + corner},
+                             {border, height - border - corner, border + corner, height - border},
+                             {width - border - corner, height - border - corner, width - border, height - border}};
+    if (!PtInRect(&inner, click)) return;
+    for (const RECT& square : corners) {
+        if (PtInRect(&square, click)) return;
+    }
+    dragging = true;
+    SetTimer(hwnd, kDragTimer, 20, nullptr);
+}
+
+void CDEFDlg::EndDrag() {
+    dragging = false;
+    ReleaseCapture();
+    for (UINT_PTR timer = 1; timer <= 9; ++timer) KillTimer(hwnd, timer);
+}
+
+void CDEFDlg::OnTimer(UINT_PTR id) {
+    if (id != kDragTimer || !dragging) return;
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    SetWindowPos(hwnd, nullptr, cursor.x - dragPoint.x, cursor.y - dragPoint.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDEFDlg::OnDestroy() {
+    RemovePropW(hwnd, app.exeName.c_str());
+    KillTimer(hwnd, kDragTimer);
+}
+
+void CDEFDlg::PlaceTitleButtons(int width) {
+    const struct {
+        CXButton& button;
+        int x;
+    } places[] = {{closeButton, width - 48}, {minimizeButton, width - 81}};
+    for (const auto& place : places) {
+        if (!place.button.Handle()) continue;
+        RECT now = place.button.RectInParent();
+        SIZE size = place.button.BitmapSize();
+        if (now.left != place.x || now.top != 2 || now.right - now.left != size.cx) {
+            SetWindowPos(place.button.Handle(), nullptr, place.x, 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+}
+
+void CDEFDlg::Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    RECT client = ClientRect();
+    int width = client.right, height = client.bottom;
+    if (IsIconic(hwnd)) {
+        HICON icon = LoadIconW(ResourceInstance(), MAKEINTRESOURCEW(IDI_VELTRANE));
+        DrawIcon(dc, (width - GetSystemMetrics(SM_CXICON) + 1) / 2, (height - GetSystemMetrics(SM_CYICON) + 1) / 2,
+                 icon);
+        EndPaint(hwnd, &paint);
+        return;
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP surface = CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ oldSurface = SelectObject(memory, surface);
+    FillRect(memory, &client, darkBrush);
+    FrameRect(memory, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (skin) {
+        BITMAP info = {};
+        GetObjectW(skin, sizeof(info), &info);
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(source, skin);
+        // The skin is drawn for the template's size at the usual dialog
+        // font; another font gives another size, and the skin follows it.
+        if (info.bmWidth == width && info.bmHeight == height) {
+            BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        } else {
+            SetStretchBltMode(memory, COLORONCOLOR);
+            StretchBlt(memory, 0, 0, width, height, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+        }
+        SelectObject(source, old);
+        DeleteDC(source);
+    }
+    // Setting the shape repaints, so it is set only when the size changes.
+    if (shapeSize.cx != width || shapeSize.cy != height) {
+        shapeSize = SIZE{width, height};
+        HBITMAP painted = static_cast<HBITMAP>(SelectObject(memory, oldSurface));
+        SIZE pixelSize;
+        std::vector<uint32_t> pixels = BitmapPixels(painted, pixelSize);
+        SelectObject(memory, painted);
+        HRGN shape = RegionWithoutKeyedCorners(pixels, pixelSize, kKey, kCornerCut);
+        if (!SetWindowRgn(hwnd, shape, FALSE)) DeleteObject(shape);
+    }
+    PlaceTitleButtons(width);
+    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, oldSurface);
+    DeleteObject(surface);
+    DeleteDC(memory);
+    EndPaint(hwnd, &paint);
+}
+
+INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    switch (message) {
+        case WM_APP_SHOW_PAGE:
+            handled = true;
+            return SwitchPage(static_cast<int>(wParam), reinterpret_cast<HWND>(lParam)) ? 1 : 0;
+        case WM_PAINT:
+            Paint();
+            handled = true;
+            return 0;
+        case WM_ERASEBKGND:
+            handled = true;
+            return 1;
+        case WM_CLOSE:
+            Close();
+            handled = true;
+            return 0;
+        case WM_LBUTTONDOWN:
+            BeginDrag(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            handled = dragging;
+            return 0;
+        case WM_LBUTTONUP:
+            EndDrag();
+            return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+// The main window: a borderless skinned dialog with the navigation buttons
+// on the left and one of seven pages shown in its page area.
+#pragma once
+
+#include <vector>
+
+#include "app/DlgHome.h"
+#include "app/DlgScan.h"
+#include "app/DlgScanResult.h"
+#include "app/DlgSettingsGeneral.h"
+#include "repair/DlgFix.h"
+#include "repair/DlgFixResult.h"
+#include "repair/DlgRescue.h"
+#include "ui/Dialog.h"
+#include "ui/XButton.h"
+
+class CDEFApp;
+
+// Sent to the main window to switch pages from another thread:
+// wParam the index, lParam the parent window or 0; answers 1 when shown.
+const UINT WM_APP_SHOW_PAGE = WM_APP + 1;
+
+class CDEFDlg : public CDialog {
+public:
+    explicit CDEFDlg(CDEFApp& app);
+    ~CDEFDlg() override;
+
+    // Callable from any thread; the switch itself runs on the window thread.
+    bool ShowPage(int index, HWND parent = nullptr);
+    void NavigateTo(int index);
+    void Close();
+    int CurrentPage() const { return currentPage; }
+
+    CDlgScan& ScanPage() { return scanPage; }
+    CDlgScanResult& ResultsPage() { return resultsPage; }
+    CDlgFix& FixPage() { return fixPage; }
+    CDlgFixResult& FixResultPage() { return fixResultPage; }
+
+private:
+    struct PageEntry {
+        CDialog* page;
+        int templateId;
+        const wchar_t* name;
+    };
+
+    bool OnInit() override;
+    bool OnCommand(int id, int code, HWND control) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+    bool SwitchPage(int index, HWND parent);
+    void SetUpButtons();
+    void Minimize();
+    void BeginDrag(POINT click);
+    void EndDrag();
+    void Paint();
+    void PlaceTitleButtons(int width);
+
+    CDEFApp& app;
+    CDlgHome homePage;
+    CDlgScan scanPage;
+    CDlgScanResult resultsPage;
+    CDlgFix fixPage;
+    CDlgFixResult fixResultPage;
+    CDlgRescue rescuePage;
+    CDlgSettingsGeneral settingsPage;
+    std::vector<PageEntry> pages;
+    int currentPage = -1;
+    RECT pageRect = {};
+
+    CXButton homeButton, rescueButton, settingsButton, updateButton, helpButton, closeButton, minimizeButton;
+    HBITMAP skin = nullptr;
+    HBRUSH darkBrush = nullptr;
+    HFONT font = nullptr;
+    HRGN shapeFor = nullptr;
+    SIZE shapeSize = {0, 0};
+
+    bool dragging = false;
+    POINT dragPoint = {};
+    RECT dragWindowRect = {};
+    int border = 4;
+    int corner = 3;
+};

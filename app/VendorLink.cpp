@@ -1,0 +1,37 @@
+#include "app/VendorLink.h"
+
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+const wchar_t kDefaultVendorHost[] = L"www.veltrane.example.com";
+const wchar_t kHelpPagePath[] = L"/help.html?from=Veltrane";
+const wchar_t kDownloadPagePath[] = L"/download.html?from=Veltrane";
+
+bool IsPlainHostName(const std::wstring& host) {
+    if (host.empty() || host.size() > 253) return false;
+    size_t labelStart = 0;
+    for (size_t i = 0; i <= host.size(); ++i) {
+        if (i == host.size() || host[i] == L'.') {
+            size_t length = i - labelStart;
+            if (length == 0 || length > 63) return false;
+            if (host[labelStart] == L'-' || host[i - 1] == L'-') return false;
+            labelStart = i + 1;
+            continue;
+        }
+        wchar_t c = host[i];
+        bool plain = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+std::wstring VendorPageAddress(const std::wstring& host, const std::wstring& path) {
+    return L"https://" + (IsPlainHostName(host) ? host : std::wstring(kDefaultVendorHost)) + path;
+}
+
+void OpenVendorPage(const std::wstring& host, const std::wstring& path) {
+    std::wstring address = VendorPageAddress(host, path);
+    ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}

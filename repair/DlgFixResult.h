@@ -1,0 +1,19 @@
+// Page 4, shown while a repair runs and when it has ended: errors fixed.
+#pragma once
+
+#include "ui/FontStatic.h"
+#include "ui/Page.h"
+
+class CDEFApp;
+
+class CDlgFixResult : public CPage {
+public:
+    explicit CDlgFixResult(CDEFApp& app);
+
+private:
+    bool OnInit() override;
+    void OnOK() override { End(IDOK); }
+
+    CDEFApp& app;
+    CFontStatic title, totalCaption, total;
+};

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Starts Veltrane.exe under Wine and drives it from outside (gui_driver.exe):
+# splash, home page, page switching, single instance, options written at
+# exit and the weekly scheduled task. Screenshots of every page go to
+# <build>/artifacts/screenshots.
+set -u
+build=$(cd "$1" && pwd)
+run=$build/wine-run.sh
+driver=$build/bin/gui_driver.exe
+[ -f "$build/bin/Veltrane.exe" ] && [ -f "$driver" ] || exit 77
+command -v import >/dev/null || { echo "ImageMagick's import is missing"; exit 77; }
+
+work=$build/gui-main-window
+shots=$build/artifacts/screenshots
+rm -rf "$work"
+mkdir -p "$work" "$shots"
+cp "$build/bin/Veltrane.exe" "$work/"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+app_pid=
+cleanup() {
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+        drive close >/dev/null
+        sleep 2
+        kill "$app_pid" 2>/dev/null
+    fi
+}
+trap cleanup EXIT
+
+drive delete-task "Veltrane Schedule" >/dev/null
+drive watch-splash 60000 >"$work/splash.txt" &
+watcher=$!
+for _ in $(seq 200); do grep -q watching "$work/splash.txt" 2>/dev/null && break; sleep 0.1; done
+
+"$run" "$work/Veltrane.exe" >/dev/null 2>&1 &
+app_pid=$!
+wait "$watcher" || fail "splash: $(tr -d '\r' <"$work/splash.txt" | tail -n 1)"
+tr -d '\r' <"$work/splash.txt" | grep splash
+drive wait-main 30000 || fail "main window did not show"
+[ "$(drive page)" = Home ] || fail "first page is not Home"
+
+display=$(cat "$build/.xvfb.display")
+shoot() {
+    drive park-mouse >/dev/null
+    sleep 0.7
+    local geometry
+    geometry=$(drive rect)
+    DISPLAY=$display import -window root -crop "$geometry" +repage "$shots/$1.png" || fail "screenshot $1"
+}
+expect_page() {
+    local page
+    page=$(drive page)
+    [ "$page" = "$1" ] || fail "expected page $1, got '$page'"
+}
+
+shoot page0-home
+drive click 1002 >/dev/null
+expect_page Rescue
+shoot page5-rescue
+drive click 1003 >/dev/null
+expect_page General
+shoot page6-settings
+drive click 1001 >/dev/null
+expect_page Home
+# The pages that only the program's own flow reaches, shown by index.
+index=1
+for name in Scan ScanResult Fix FixResult; do
+    drive show-page $index >/dev/null || fail "show-page $index"
+    expect_page $name
+    shoot "page$index-$(echo $name | tr '[:upper:]' '[:lower:]')"
+    index=$((index + 1))
+done
+drive show-page 0 >/dev/null
+
+# A second copy ends at once and brings the first one back.
+drive minimize >/dev/null
+sleep 0.5
+start=$(date +%s)
+timeout 60 "$run" "$work/Veltrane.exe" >/dev/null 2>&1 || fail "second copy did not end cleanly"
+elapsed=$(( $(date +%s) - start ))
+[ "$elapsed" -lt 20 ] || fail "second copy took ${elapsed}s"
+sleep 0.5
+state=$(drive state)
+echo "after second start: $state"
+case $state in *iconic=0*) ;; *) fail "first copy still minimised: $state" ;; esac
+case $state in *foreground=1*) ;; *) fail "first copy not in the foreground: $state" ;; esac
+
+drive close >/dev/null
+drive wait-gone 30000 || fail "main window did not close"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$app_pid" 2>/dev/null && fail "process did not end"
+app_pid=
+
+ini=$work/Veltrane.ini
+if [ -f "$ini" ]; then
+    tr -d '\r' <"$ini" >"$work/ini.txt"
+    for line in '[Options]' 'AutoRepair=0' 'Startup=0' 'Schedule Task=0'; do
+        grep -qxF "$line" "$work/ini.txt" || fail "Veltrane.ini lacks $line"
+    done
+else
+    fail "Veltrane.ini not written"
+fi
+
+task=$(drive task "Veltrane Schedule") || fail "task: $task"
+echo "$task"
+case $task in *'comment=Run Veltrane at Scheduled Time.'*) ;; *) fail "task comment" ;; esac
+
+echo "screenshots in $shots"
+[ "$failures" -eq 0 ] && echo PASS
+exit $((failures > 0))

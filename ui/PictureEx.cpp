@@ -1,0 +1,153 @@
+#include "ui/PictureEx.h"
+
+#include <process.h>
+
+#include "ui/Dialog.h"
+
+namespace {
+const DWORD kStopWaitMs = 1000;
+}
+
+CPictureEx::~CPictureEx() { UnLoad(); }
+
+bool CPictureEx::Load(const wchar_t* name, const wchar_t* type) {
+    HINSTANCE instance = CDialog::ResourceInstance();
+    HRSRC found = FindResourceW(instance, name, type);
+    if (!found) return false;
+    HGLOBAL loaded = LoadResource(instance, found);
+    DWORD bytes = SizeofResource(instance, found);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data || !bytes) return false;
+    std::vector<uint8_t> copy(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
+    return LoadFromMemory(copy.data(), copy.size());
+}
+
+bool CPictureEx::LoadFromMemory(const void* data, size_t bytes) {
+    UnLoad();
+    const uint8_t* begin = static_cast<const uint8_t*>(data);
+    GifImage image;
+    if (IsGifData(begin, bytes)) {
+        if (!ParseGif(begin, bytes, image) || image.frames.empty()) return false;
+        size = SIZE{image.width, image.height};
+    }
+    if (image.frames.size() >= 2) {
+        auto loaded = std::make_shared<CGifPlayer>();
+        if (!loaded->Load(image)) return false;
+        player = loaded;
+    } else {
+        still = LoadPictureFromMemory(data, bytes);
+        if (!still) return false;
+        if (size.cx == 0) {
+            OLE_XSIZE_HIMETRIC w = 0;
+            OLE_YSIZE_HIMETRIC h = 0;
+            still->get_Width(&w);
+            still->get_Height(&h);
+            HDC screen = GetDC(nullptr);
+            size = SIZE{MulDiv(w, GetDeviceCaps(screen, LOGPIXELSX), 2540),
+                        MulDiv(h, GetDeviceCaps(screen, LOGPIXELSY), 2540)};
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    if (hwnd) SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+bool CPictureEx::Draw() {
+    if (still) {
+        if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+        return true;
+    }
+    if (!player) return false;
+    if (IsPlaying()) return true;
+    Stop();
+    run = std::make_shared<Run>();
+    run->player = player;
+    run->window = hwnd;
+    run->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // The thread keeps its own reference to the run until it ends.
+    auto* threadRun = new std::shared_ptr<Run>(run);
+    thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CPictureEx::AnimationThread, threadRun, 0, nullptr));
+    if (!thread) {
+        delete threadRun;
+        run.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CPictureEx::IsPlaying() const { return thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT; }
+
+void CPictureEx::Stop() {
+    if (!thread) return;
+    InterlockedExchange(&run->stop, 1);
+    SetEvent(run->stopEvent);
+    WaitForSingleObject(thread, kStopWaitMs);
+    CloseHandle(thread);
+    thread = nullptr;
+    // A thread that did not end in time still holds its run (flag, event,
+    // frames); a later Draw gets a fresh one.
+    run.reset();
+}
+
+void CPictureEx::UnLoad() {
+    Stop();
+    player.reset();
+    if (still) still->Release();
+    still = nullptr;
+    size = SIZE{0, 0};
+}
+
+unsigned __stdcall CPictureEx::AnimationThread(void* param) {
+    std::shared_ptr<Run>* held = static_cast<std::shared_ptr<Run>*>(param);
+    Animate(**held);
+    delete held;
+    return 0;
+}
+
+void CPictureEx::Animate(Run& run) {
+    CGifPlayer& gif = *run.player;
+    size_t current = 0;
+    while (!run.stop) {
+        if (gif.DrawFrame(current)) {
+            HDC dc = GetDC(run.window);
+            if (dc) {
+                gif.CopyTo(dc);
+                ReleaseDC(run.window, dc);
+            }
+        } else {
+            InvalidateRect(run.window, nullptr, FALSE);
+        }
+        if (WaitForSingleObject(run.stopEvent, FrameWaitMs(gif.Frame(current).delay)) == WAIT_OBJECT_0) break;
+        if (run.stop) break;
+        gif.DisposeFrame(current);
+        if (++current >= gif.FrameCount()) {
+            current = 0;
+            gif.ClearSurface();
+        }
+    }
+}
+
+void CPictureEx::Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    if (player) {
+        player->CopyTo(dc);
+    } else if (still) {
+        RECT area = ClientRect();
+        RenderPicture(still, dc, 0, 0, area.right, area.bottom);
+    }
+    EndPaint(hwnd, &paint);
+}
+
+LRESULT CPictureEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            if (!player && !still) break;
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            if (player || still) return 1;
+            break;
+    }
+    return Default(message, wParam, lParam);
+}

@@ -1,0 +1,226 @@
+#include "ui/XButton.h"
+
+#include <commctrl.h>
+
+#include "ui/Dialog.h"
+
+namespace {
+const COLORREF kDisabledText = RGB(102, 101, 95);
+const COLORREF kIconKey = RGB(255, 0, 255);
+enum { kNormal, kHover, kPressed, kDisabled };
+
+SIZE BitmapDimensions(HBITMAP bitmap) {
+    BITMAP info = {};
+    if (!bitmap || !GetObjectW(bitmap, sizeof(info), &info)) return SIZE{0, 0};
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
+void DrawBitmap(HDC target, HBITMAP bitmap, int x, int y) {
+    if (!bitmap) return;
+    SIZE size = BitmapDimensions(bitmap);
+    HDC source = CreateCompatibleDC(target);
+    HGDIOBJ old = SelectObject(source, bitmap);
+    BitBlt(target, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+}  // namespace
+
+CXButton::~CXButton() {
+    if (tooltip && IsWindow(tooltip)) DestroyWindow(tooltip);
+    FreeBitmaps();
+    if (icon) DeleteObject(icon);
+}
+
+void CXButton::FreeBitmaps() {
+    for (HBITMAP& bitmap : bitmaps) {
+        if (bitmap) DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+}
+
+void CXButton::Repaint() const {
+    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void CXButton::OnAttach() {
+    if (style) SetStyle(style);
+}
+
+void CXButton::SetStyle(int newStyle) {
+    style = newStyle;
+    if (!hwnd) return;
+    LONG_PTR bits = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(BS_TYPEMASK);
+    SetWindowLongPtrW(hwnd, GWL_STYLE, bits | (style ? BS_OWNERDRAW : BS_PUSHBUTTON));
+    Repaint();
+}
+
+void CXButton::SetBitmaps(int normal, int hover, int pressed, int disabled) {
+    FreeBitmaps();
+    const int ids[4] = {normal, hover, pressed, disabled};
+    for (int i = 0; i < 4; ++i) {
+        if (ids[i]) bitmaps[i] = LoadBitmapW(CDialog::ResourceInstance(), MAKEINTRESOURCEW(ids[i]));
+    }
+    bitmapSize = BitmapDimensions(bitmaps[kNormal]);
+    if (hwnd && bitmapSize.cx > 0) {
+        SetWindowPos(hwnd, nullptr, 0, 0, bitmapSize.cx, bitmapSize.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Repaint();
+}
+
+void CXButton::SetIcon(int bitmapId) {
+    if (icon) DeleteObject(icon);
+    icon = bitmapId ? LoadBitmapW(CDialog::ResourceInstance(), MAKEINTRESOURCEW(bitmapId)) : nullptr;
+    iconSize = BitmapDimensions(icon);
+    Repaint();
+}
+
+void CXButton::SetFont(int height, const std::wstring& face, int weight) {
+    customFont = true;
+    fontHeight = height;
+    fontFace = face;
+    fontWeight = weight;
+    Repaint();
+}
+
+void CXButton::SetTextColors(COLORREF normal, COLORREF hover) {
+    textColor = normal;
+    hoverColor = hover;
+    Repaint();
+}
+
+void CXButton::SetCaptionOffset(int x, int y) { captionOffset = POINT{x, y}; }
+
+void CXButton::SetCaption(const std::wstring& text) {
+    caption = text;
+    Repaint();
+}
+
+void CXButton::Enable(bool enable) {
+    enabled = enable;
+    Repaint();
+    if (hwnd) EnableWindow(hwnd, enable);
+}
+
+void CXButton::SetTooltip(const std::wstring& text, bool show) {
+    if (!hwnd) return;
+    tooltipText = text.empty() ? Text() : text;
+    if (!tooltip) {
+        tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, nullptr, nullptr);
+        if (!tooltip) return;
+        TOOLINFOW tool = {};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = GetParent(hwnd);
+        tool.uId = reinterpret_cast<UINT_PTR>(hwnd);
+        tool.lpszText = const_cast<wchar_t*>(tooltipText.c_str());
+        SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, 250);
+    } else {
+        TOOLINFOW tool = {};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_IDISHWND;
+        tool.hwnd = GetParent(hwnd);
+        tool.uId = reinterpret_cast<UINT_PTR>(hwnd);
+        tool.lpszText = const_cast<wchar_t*>(tooltipText.c_str());
+        SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    SendMessageW(tooltip, TTM_ACTIVATE, show ? TRUE : FALSE, 0);
+}
+
+HFONT CXButton::MakeCaptionFont() const {
+    LOGFONTW font = {};
+    HFONT windowFont = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    if (!windowFont) windowFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    GetObjectW(windowFont, sizeof(font), &font);
+    if (customFont || style == kButtonStyleBitmapIcon) {
+        lstrcpynW(font.lfFaceName, customFont ? fontFace.c_str() : L"Verdana", LF_FACESIZE);
+        font.lfHeight = customFont ? fontHeight : -12;
+        font.lfWeight = customFont ? fontWeight : FW_LIGHT;
+    }
+    return CreateFontIndirectW(&font);
+}
+
+bool CXButton::OnDrawItem(DRAWITEMSTRUCT& item) {
+    if (!style) return false;
+    RECT area = item.rcItem;
+    int width = area.right - area.left, height = area.bottom - area.top;
+    HDC memory = CreateCompatibleDC(item.hDC);
+    HBITMAP surface = CreateCompatibleBitmap(item.hDC, width, height);
+    HGDIOBJ oldSurface = SelectObject(memory, surface);
+
+    bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    COLORREF color = textColor;
+    if (enabled && !(item.itemState & ODS_DISABLED)) {
+        DrawBitmap(memory, bitmaps[kNormal], 0, 0);
+        if (hovering) {
+            DrawBitmap(memory, bitmaps[kHover], 0, 0);
+            color = hoverColor;
+        }
+        if (pressed) {
+            DrawBitmap(memory, bitmaps[kPressed], 0, 0);
+            color = hoverColor;
+        }
+    } else {
+        DrawBitmap(memory, bitmaps[kDisabled] ? bitmaps[kDisabled] : bitmaps[kNormal], 0, 0);
+        color = kDisabledText;
+    }
+
+    HFONT font = MakeCaptionFont();
+    HGDIOBJ oldFont = SelectObject(memory, font);
+    SIZE captionSize = {0, 0};
+    GetTextExtentPoint32W(memory, caption.c_str(), static_cast<int>(caption.size()), &captionSize);
+    SIZE iconArea = style == kButtonStyleBitmapIcon ? iconSize : SIZE{0, 0};
+    CaptionLayout layout = LayOutCaption(style, SIZE{width, height}, captionSize, iconArea, captionOffset);
+    if (icon && iconArea.cx > 0) {
+        HDC source = CreateCompatibleDC(memory);
+        HGDIOBJ old = SelectObject(source, icon);
+        TransparentBlt(memory, layout.iconOrigin.x, layout.iconOrigin.y, iconSize.cx, iconSize.cy, source, 0, 0,
+                       iconSize.cx, iconSize.cy, kIconKey);
+        SelectObject(source, old);
+        DeleteDC(source);
+    }
+    if (!caption.empty()) {
+        SetBkMode(memory, TRANSPARENT);
+        SetTextColor(memory, color);
+        DrawTextW(memory, caption.c_str(), static_cast<int>(caption.size()), &layout.text, layout.format);
+    }
+    SelectObject(memory, oldFont);
+    DeleteObject(font);
+
+    BitBlt(item.hDC, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, oldSurface);
+    DeleteObject(surface);
+    DeleteDC(memory);
+    return true;
+}
+
+LRESULT CXButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            if (style) return 1;
+            break;
+        case BM_SETSTYLE:
+            // The dialog manager moves the default-button style around; keep owner drawing.
+            if (style) wParam = (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW;
+            break;
+        case WM_MOUSEMOVE:
+            if (!tracking) {
+                TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, hwnd, 1};
+                tracking = TrackMouseEvent(&track) != FALSE;
+            }
+            break;
+        case WM_MOUSEHOVER:
+            hovering = true;
+            if (tooltip) SetTooltip(tooltipText);
+            Repaint();
+            break;
+        case WM_MOUSELEAVE:
+            hovering = false;
+            tracking = false;
+            Repaint();
+            break;
+    }
+    return Default(message, wParam, lParam);
+}

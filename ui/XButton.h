@@ -1,0 +1,58 @@
+// A push button painted from four state bitmaps (normal, hover, pressed,
+// disabled) with its caption, and in style 5 an icon bitmap, drawn over them.
+//
+//   CXButton fix;  fix.Attach(page, 1001);  fix.SetStyle(5);  fix.SetBitmaps(602, 603, 603, 603);
+#pragma once
+
+#include <string>
+
+#include "ui/CaptionLayout.h"
+#include "ui/Control.h"
+
+class CXButton : public CControl {
+public:
+    CXButton() {}
+    ~CXButton() override;
+
+    // Non-zero: owner-drawn in that style; zero: the system draws it again.
+    void SetStyle(int style);
+    void SetBitmaps(int normal, int hover, int pressed, int disabled);
+    void SetIcon(int bitmapId);
+    void SetFont(int height, const std::wstring& face, int weight);
+    void SetTextColors(COLORREF normal, COLORREF hover);
+    void SetCaptionOffset(int x, int y);
+    void SetCaption(const std::wstring& text);
+    void Enable(bool enable);
+    // An empty text takes the window text.
+    void SetTooltip(const std::wstring& text, bool show = true);
+
+    SIZE BitmapSize() const { return bitmapSize; }
+    bool Hovering() const { return hovering; }
+    bool OnDrawItem(DRAWITEMSTRUCT& item) override;
+
+private:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnAttach() override;
+    HFONT MakeCaptionFont() const;
+    void FreeBitmaps();
+    void Repaint() const;
+
+    int style = 0;
+    HBITMAP bitmaps[4] = {};
+    SIZE bitmapSize = {0, 0};
+    HBITMAP icon = nullptr;
+    SIZE iconSize = {0, 0};
+    std::wstring caption;
+    bool customFont = false;
+    std::wstring fontFace = L"Verdana";
+    int fontHeight = -12;
+    int fontWeight = FW_NORMAL;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF hoverColor = RGB(0, 0, 0);
+    POINT captionOffset = {0, 0};
+    bool enabled = true;
+    bool hovering = false;
+    bool tracking = false;
+    HWND tooltip = nullptr;
+    std::wstring tooltipText;
+};

@@ -34,7 +34,7 @@ void CCustomStatic::Paint() {
     DeleteObject(brush);
 
     LOGFONTW font = {};
-    HFONT windowFont = reinterpret_cast<HFONT>(SendMessageW(GetParent(hwnd), WM_GETFONT, 0, 0));
+    HFONT windowFont = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
     GetObjectW(windowFont ? windowFont : GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
     font.lfHeight = 14;
     lstrcpynW(font.lfFaceName, L"Verdana", LF_FACESIZE);

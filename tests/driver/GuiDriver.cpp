@@ -3,8 +3,8 @@
 // and exits 0 when the command's condition holds.
 //
 //   gui_driver watch-splash 30000 | wait-main 20000 | page | click 1002 | show-page 2
-//   | rect | park-mouse | minimize | state | close | wait-gone 20000 | task "Veltrane Schedule"
-//   | delete-task "Veltrane Schedule"
+//   | rect | park-mouse | point x y | drag x y dx dy | minimize | state | close | wait-gone 20000 | task "Veltrane
+//   Schedule" | delete-task "Veltrane Schedule"
 // clang-format off
 #include <windows.h>
 #include <mstask.h>
@@ -119,6 +119,28 @@ int PrintRect() {
     return 0;
 }
 
+// Presses the left button at a client point of the main window, moves the
+// cursor by (dx, dy) and releases; prints how far the window moved.
+int Drag(int x, int y, int dx, int dy) {
+    HWND main = MainWindow();
+    if (!main) return 1;
+    RECT before = {};
+    GetWindowRect(main, &before);
+    POINT at = {x, y};
+    ClientToScreen(main, &at);
+    SetCursorPos(at.x, at.y);
+    PostMessageW(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    Sleep(200);
+    SetCursorPos(at.x + dx, at.y + dy);
+    Sleep(400);
+    PostMessageW(main, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
+    Sleep(200);
+    RECT after = {};
+    GetWindowRect(main, &after);
+    std::printf("moved %ld %ld\n", after.left - before.left, after.top - before.top);
+    return 0;
+}
+
 int PrintState() {
     HWND main = MainWindow();
     if (!main) return 1;
@@ -196,7 +218,13 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"rect") return PrintRect();
     if (command == L"park-mouse") return SetCursorPos(0, 0) ? 0 : 1;
+    if (command == L"point" && argc > 3) {
+        HWND main = MainWindow();
+        POINT at = {_wtoi(argv[2]), _wtoi(argv[3])};
+        return main && ClientToScreen(main, &at) && SetCursorPos(at.x, at.y) ? 0 : 1;
+    }
     if (command == L"state") return PrintState();
+    if (command == L"drag" && argc > 5) return Drag(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
     if (command == L"minimize") {
         HWND main = MainWindow();
         return main && ShowWindow(main, SW_MINIMIZE) >= 0 ? 0 : 1;

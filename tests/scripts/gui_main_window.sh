@@ -73,6 +73,14 @@ for name in Scan ScanResult Fix FixResult; do
 done
 drive show-page 0 >/dev/null
 
+# Dragging: not from the 4-pixel border nor a corner square, but from the middle.
+moved=$(drive drag 2 300 40 30)
+[ "$moved" = "moved 0 0" ] || fail "drag from the border: $moved"
+moved=$(drive drag 5 5 40 30)
+[ "$moved" = "moved 0 0" ] || fail "drag from a corner square: $moved"
+moved=$(drive drag 100 450 40 30)
+[ "$moved" = "moved 40 30" ] || fail "drag from the surface: $moved"
+
 # A second copy ends at once and brings the first one back.
 drive minimize >/dev/null
 sleep 0.5

@@ -98,14 +98,17 @@ void CNtRegistry::ExportTree(HKEY key, std::wstring& path) {
     for (wchar_t ch : path) EmitChar(ch);
     EmitText(L"]\n");
 
-    DWORD longestSubKey = 0, longestValueName = 0, largestData = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &longestSubKey, nullptr, nullptr, &longestValueName,
-                     &largestData, nullptr, nullptr);
+    // The counts spare the registry the final "no more items" question of
+    // each list; a key that cannot tell them is walked until it says so.
+    DWORD subKeys = MAXDWORD, longestSubKey = 0, values = MAXDWORD, longestValueName = 0, largestData = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longestSubKey, nullptr, &values, &longestValueName,
+                         &largestData, nullptr, nullptr) != ERROR_SUCCESS)
+        subKeys = values = MAXDWORD;
     if (valueName.size() < longestValueName + 1) valueName.resize(longestValueName + 1);
     if (valueData.size() < largestData || valueData.size() < kInitialDataBytes)
         valueData.resize(largestData > kInitialDataBytes ? largestData : kInitialDataBytes);
 
-    for (DWORD index = 0;;) {
+    for (DWORD index = 0; index < values;) {
         DWORD nameLength = static_cast<DWORD>(valueName.size());
         DWORD size = static_cast<DWORD>(valueData.size());
         DWORD type = 0;
@@ -138,7 +141,7 @@ void CNtRegistry::ExportTree(HKEY key, std::wstring& path) {
 
     std::vector<wchar_t> name(longestSubKey + 1);
     size_t parentLength = path.size();
-    for (DWORD index = 0;;) {
+    for (DWORD index = 0; index < subKeys;) {
         DWORD length = static_cast<DWORD>(name.size());
         LONG status = RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_MORE_DATA && name.size() < kLongestName) {

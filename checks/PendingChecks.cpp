@@ -3,15 +3,6 @@
 
 void CheckAppPaths() {}
 void CheckSharedDlls() {}
-void CheckHelpFiles() {}
-void CheckFonts() {}
-void CheckServices() {}
-void CheckDrivers32() {}
 void CheckComRegistration() {}
 void CheckShellExtensions() {}
 void CheckFileExtensions() {}
-void CheckHistoryLists() {}
-void CheckStartMenuOrder() {}
-void CheckUninstallEntries() {}
-void CheckSoundEvents() {}
-void CheckEmptyUserKeys() {}

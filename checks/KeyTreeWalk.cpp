@@ -1,0 +1,83 @@
+#include "checks/KeyTreeWalk.h"
+
+#include "registry/NtRegistry.h"
+#include "scan/ScanDriver.h"
+
+void KeyTreeWalk::ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vector<std::wstring>& names) {
+    if (nameBuffer.size() < longest + 1) nameBuffer.assign(longest + 1, L'\0');
+    for (DWORD index = 0; index < count;) {
+        DWORD length = static_cast<DWORD>(nameBuffer.size());
+        LONG status = RegEnumKeyExW(key, index, nameBuffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_SUCCESS) {
+            names.emplace_back(nameBuffer.data(), length);
+            ++index;
+        } else if (status == ERROR_MORE_DATA) {
+            // A name that grew since the key was queried.
+            nameBuffer.assign(nameBuffer.size() + 1, L'\0');
+        } else {
+            break;  // no more items, or a key that answers every index with an error
+        }
+    }
+}
+
+void KeyTreeWalk::CloseLevels() {
+    for (Level& level : levels) RegCloseKey(level.key);
+    levels.clear();
+}
+
+// parent null: the start key, opened by its path below the root.
+KeyTreeWalk::VisitResult KeyTreeWalk::Visit(HKEY parent, const std::wstring& name) {
+    HKEY key = nullptr;
+    LONG opened = parent ? RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, &key)
+                         : RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &key);
+    if (opened != ERROR_SUCCESS) return kPassedOver;
+    DWORD subKeys = 0, longest = 0, values = 0;
+    LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longest, nullptr, &values, nullptr,
+                                   nullptr, nullptr, nullptr);
+    if (status == ERROR_SUCCESS && subKeys > 0) {
+        levels.push_back({key, {}, 0, path.size()});
+        ReadSubKeyNames(key, subKeys, longest, levels.back().children);
+        return kDescended;
+    }
+    if (status != ERROR_SUCCESS) {
+        // Count the values the slow way: does a first one exist at all?
+        wchar_t probe[2];
+        DWORD length = 2;
+        LONG first = RegEnumValueW(key, 0, probe, &length, nullptr, nullptr, nullptr, nullptr);
+        values = (first == ERROR_SUCCESS || first == ERROR_MORE_DATA) ? 1 : 0;
+    }
+    handler.OnLeaf({key, path, name, values});
+    RegCloseKey(key);
+    return kLeafDone;
+}
+
+bool KeyTreeWalk::Run(const std::wstring& startPath) {
+    CloseLevels();
+    rootName = RootKeyName(root);
+    path = startPath;
+    // The stop is polled once per key, just before the key is opened (a stop
+    // pressed while its label was being shown counts at once).
+    if (ScanStopRequested()) return false;
+    Visit(nullptr, std::wstring());
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.children.size()) {
+            RegCloseKey(level.key);
+            levels.pop_back();
+            if (!levels.empty()) Sleep(0);  // the parent's visit of this key is over
+            continue;
+        }
+        const std::wstring name = level.children[level.next++];
+        path.resize(level.pathLength);
+        path += L'\\';
+        path += name;
+        ShowCurrentItem(rootName + L'\\' + path);
+        if (ScanStopRequested()) {
+            CloseLevels();
+            return false;
+        }
+        // Visit may add a level: `level` is not used past this point.
+        if (Visit(level.key, name) != kDescended) Sleep(0);
+    }
+    return true;
+}

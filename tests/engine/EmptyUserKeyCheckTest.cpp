@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "KeyChain.h"
+#include "RegistrySandbox.h"
+#include "TestSupport.h"
+#include "checks/Checks.h"
+#include "scan/ScanDriver.h"
+
+namespace {
+
+std::string Finding(const std::wstring& path) {
+    return Describe(MakeFinding(0, L"HKEY_USERS\\" + path, L"", L"", L"REGISTRY_ERROR_18"));
+}
+
+std::vector<std::string> SortedFindings() {
+    std::vector<std::string> got = Describe(App().emptyUserKeyResults);
+    std::sort(got.begin(), got.end());
+    return got;
+}
+
+TEST(EmptyUserKeyCheck, KeysWithoutValuesAndSubkeysAreReported) {
+    RegistrySandbox reg;
+    reg.Load(
+        LR"([HKU\S-1-5-21-7\Software\Empty]
+[HKU\S-1-5-21-7\Software\DefaultOnly]
+@="x"
+[HKU\S-1-5-21-7\Software\Parent\Leaf]
+[HKU\S-1-5-21-7\Software\Ignored]
+[HKU\S-1-5-21-7\Locked\Below]
+[HKU\S-1-5-18]
+[HKU\S-1-5-19\Empty]
+[HKU\S-1-5-19_Classes\Empty]
+[HKU\s-1-5-20_CLASSES\Empty])");
+    reg.MakeReadOnly(L"HKU\\S-1-5-21-7\\Locked");
+    App().ignoreList = {L";HKEY_USERS\\S-1-5-21-7\\Software\\Ignored|{Default}|"};
+
+    CheckRun run;
+    run.Run(CheckEmptyUserKeys);
+    App().ignoreList.clear();
+    std::vector<std::string> expected = {
+        Finding(L"S-1-5-21-7\\Software\\Empty"),
+        Finding(L"S-1-5-21-7\\Software\\Parent\\Leaf"),
+        Finding(L"S-1-5-18"),
+        Finding(L"S-1-5-19\\Empty"),
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedFindings(), expected);
+    EXPECT_EQ(App().totalCount, 5);
+    EXPECT_EQ(run.view.Text(kScanPage, kCurrentItemLabel).rfind(L"HKEY_USERS\\", 0), 0u);
+}
+
+// Signals the stop when the walk shows its n-th key.
+class StoppingView : public RecordingView {
+public:
+    explicit StoppingView(int stopAt) : stopAt(stopAt) {}
+    void SetText(ScanPage page, int controlId, const std::wstring& text) override {
+        RecordingView::SetText(page, controlId, text);
+        if (controlId == kCurrentItemLabel && ++shown == stopAt) SetEvent(ScanStopEvent());
+    }
+    int shown = 0;
+
+private:
+    int stopAt;
+};
+
+TEST(EmptyUserKeyCheck, StopEndsTheWalkWithinOneKey) {
+    RegistrySandbox reg;
+    for (int i = 0; i < 6; ++i) reg.CreateKey(L"HKU\\S-1-5-21-7\\k" + std::to_wstring(i));
+    reg.CreateKey(L"HKU\\S-1-5-21-8\\k");
+    CheckRun run;
+    StoppingView view(3);
+    SetActiveScanView(&view);
+    run.Run(CheckEmptyUserKeys);
+    EXPECT_EQ(view.shown, 3);
+    EXPECT_EQ(SortedFindings(), (std::vector<std::string>{Finding(L"S-1-5-21-7\\k0"), Finding(L"S-1-5-21-7\\k1")}));
+
+    CheckRun stopped(true);
+    stopped.Run(CheckEmptyUserKeys);
+    EXPECT_TRUE(App().emptyUserKeyResults.empty());
+    EXPECT_TRUE(stopped.view.Events().empty());
+}
+
+void RunEmptyKeyCheck() { CheckEmptyUserKeys(); }
+
+TEST(EmptyUserKeyCheck, WalksTreesThousandsOfLevelsDeepOnTheScanThreadStack) {
+    RegistrySandbox reg;
+    const int depth = 4000;
+    KeyChain chain(HKEY_USERS, L"S-1-5-21-9", depth, L"u");
+    ASSERT_TRUE(chain.Complete());
+    // The scan thread's stack, and the smallest one a thread gets here, which a
+    // walk that keeps its levels on the stack would not survive at this depth.
+    for (unsigned stack : {kScanThreadStackBytes, 1024u * 1024u}) {
+        CheckRun run;
+        SetActiveScanView(nullptr);  // thousands of long labels are not the point here
+        ASSERT_TRUE(RunOnThreadWithStack(RunEmptyKeyCheck, stack)) << stack;
+        EXPECT_EQ(Describe(App().emptyUserKeyResults), std::vector<std::string>{Finding(chain.DeepestPath())});
+    }
+}
+
+}  // namespace

@@ -73,7 +73,10 @@ RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstr
     std::wstring restoreFolder = RestoreFolderOf(programFolder, archivePath);
     if (IsFolder(restoreFolder)) DeleteFolderTree(restoreFolder);
     CreateDirectoryW(WithoutTrailingSlash(restoreFolder).c_str(), nullptr);
-    if (GetFileAttributesW(archivePath.c_str()) == INVALID_FILE_ATTRIBUTES) return kRestoreArchiveMissing;
+    if (GetFileAttributesW(archivePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        DeleteFolderTree(restoreFolder);
+        return kRestoreArchiveMissing;
+    }
     ExtractedMembers members;
     bool opened = ExtractAndImport(archivePath, restoreFolder, members);
     PutShortcutsBack(members);

@@ -11,7 +11,7 @@ enum RestoreOutcome { kRestoreDone, kRestoreArchiveMissing, kRestoreArchiveUnrea
 std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstring& archivePath);
 
 // Restores archivePath through a restore folder of programFolder that exists
-// only during the call (except when the archive is missing).
+// only during the call.
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath);
 
 // Deletes every file in the folder, every folder below it, then the folder;

@@ -153,11 +153,12 @@ TEST_F(RestoreTest, ShortcutListIsOnlyUsedWithExtractedShortcuts) {
     EXPECT_FALSE(Exists(target));
 }
 
-TEST_F(RestoreTest, MissingArchiveLeavesTheNewRestoreFolder) {
+TEST_F(RestoreTest, MissingArchiveLeavesNoRestoreFolder) {
     folder.MakeFolder(L"Program\\Backup");
     std::wstring archive = Archive(L"Backup20100203090507.zip");
+    folder.MakeFile(L"Program\\Backup\\Backup20100203090507\\stale.reg");
     EXPECT_EQ(RestoreArchive(Program(), archive), kRestoreArchiveMissing);
-    EXPECT_TRUE(Exists(RestoreFolderOf(Program(), archive)));
+    EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
     EXPECT_EQ(RestoreFolderOf(Program(), archive), Program() + L"Backup\\Backup20100203090507\\");
 }
 

@@ -177,8 +177,10 @@ HWND FindMainWindow() {
 int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     auto arg = [&](int i) { return i < argc ? std::wstring(argv[i]) : std::wstring(); };
     auto number = [&](int i, DWORD fallback) { return i < argc ? wcstoul(argv[i], nullptr, 10) : fallback; };
-    if (command == L"post-click") {
-        HWND control = Control(_wtoi(arg(2).c_str()));
+    if (command == L"post-click" || command == L"post-nav") {
+        int id = _wtoi(arg(2).c_str());
+        HWND main = FindMainWindow();
+        HWND control = command == L"post-nav" && main ? GetDlgItem(main, id) : Control(id);
         return control && PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
     }
     if (command == L"text") {

@@ -11,7 +11,8 @@
 HWND FindMainWindow();
 
 // Runs one of the commands below; -1 when the command is not one of them.
-//   post-click ID        press a control of the main window or the visible page without waiting
+//   post-click ID        press a control of the visible page (else the main window) without waiting
+//   post-nav ID          press a control of the main window itself without waiting
 //   text ID [PAGE]       print a control's text on the visible page (or the page of that name)
 //   wait-text ID TEXT MS wait until the control on the visible page reads TEXT
 //   wait-page NAME MS    wait until that page is the visible one

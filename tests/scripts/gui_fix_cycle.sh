@@ -182,6 +182,7 @@ expect_box 7 $'Are you sure to remove this backup file now?\nThis operation is n
 [ "$(archives)" = 1 ] || fail "No removed the archive"
 drive post-click 1002 >/dev/null
 expect_box 6 $'Are you sure to remove this backup file now?\nThis operation is not reversible!'
+for _ in $(seq 25); do [ "$(archives)" = 0 ] && break; sleep 0.2; done
 [ "$(archives)" = 0 ] || fail "Yes kept the archive"
 [ -z "$(drive rows)" ] || fail "row stayed after removal"
 

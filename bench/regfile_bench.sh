@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$1
 keys=${2:-${VELTRANE_BENCH_KEYS:-50000}}
-rounds=${3:-3}
+rounds=${3:-2}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "$build/bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -28,13 +28,18 @@ best() { printf '%s\n' "$@" | sort -g | head -1; }
 timed() { local t0; t0=$(now); "$@" >/dev/null; echo "$(now) - $t0" | bc; }
 
 ve=() re=() vi=() ri=()
+# Odd rounds let regedit go first, so that neither side always meets the
+# server's periodic registry save; the best time of each side counts.
+veltrane_export() { ve+=("$(timed cli export "$key" "$(win "$work/v.reg")")"); }
+regedit_export() { re+=("$(timed run regedit /e "$(win "$work/r.reg")" "$key")"); }
+veltrane_import() { cli import "$(win "$work/delete.reg")"; vi+=("$(timed cli import "$(win "$work/input.reg")")"); }
+regedit_import() { cli import "$(win "$work/delete.reg")"; ri+=("$(timed run regedit /s "$(win "$work/input.reg")")"); }
 for ((r = 0; r < rounds; ++r)); do
-    ve+=("$(timed cli export "$key" "$(win "$work/v.reg")")")
-    re+=("$(timed run regedit /e "$(win "$work/r.reg")" "$key")")
-    cli import "$(win "$work/delete.reg")"
-    vi+=("$(timed cli import "$(win "$work/input.reg")")")
-    cli import "$(win "$work/delete.reg")"
-    ri+=("$(timed run regedit /s "$(win "$work/input.reg")")")
+    if ((r % 2 == 0)); then
+        veltrane_export; regedit_export; veltrane_import; regedit_import
+    else
+        regedit_export; veltrane_export; regedit_import; veltrane_import
+    fi
 done
 cli import "$(win "$work/delete.reg")"
 

@@ -121,6 +121,16 @@ public:
         std::wstring wideName = Wide(name);
         const BYTE* bytes = data.empty() ? nullptr : data.data();
         DWORD size = static_cast<DWORD>(data.size());
+        // The registry counts a NUL that follows string data as part of it
+        // when the data itself does not end in one: offer none.
+        RegBytes padded;
+        bool stringType = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+        if (stringType && !data.empty() && !(size % 2 == 0 && data[size - 1] == 0 && data[size - 2] == 0)) {
+            padded.reserve(size + 2);
+            padded.assign(data.begin(), data.end());
+            padded.insert(padded.end(), 2, 0xFF);
+            bytes = padded.data();
+        }
         if (format == kRegFormat4 && (type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
             // REGEDIT4 files hold these as ANSI text; the registry converts it.
             int length = WideCharToMultiByte(CP_ACP, 0, wideName.c_str(), -1, nullptr, 0, nullptr, nullptr);

@@ -6,6 +6,7 @@
 #include "repair/Backup.h"
 #include "repair/BackupArchive.h"
 #include "repair/SortStringArray.h"
+#include "scan/PathUtil.h"
 
 namespace {
 
@@ -154,6 +155,27 @@ TEST(BackupArchive, MemberNamesThatLeaveTheFolderAreRefused) {
         EXPECT_FALSE(IsPlainMemberName(bad)) << Narrow(bad);
     for (const wchar_t* good : {L"Backup1.reg", L"ShortCuts.txt", L"..lnk", L"x y.lnk"})
         EXPECT_TRUE(IsPlainMemberName(good)) << Narrow(good);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackupArchive, ExtractWritesOnlyPlainMembersIntoTheFolder) {
+    TempFolder temp;
+    std::wstring source = temp.MakeFile(L"src.txt", "payload");
+    const SYSTEMTIME time = {2010, 2, 3, 3, 9, 5, 7, 0};
+    BackupArchiveWriter writer;
+    ASSERT_TRUE(writer.Create(temp.Path(L"a.zip")));
+    for (const wchar_t* name : {L"..\\up.txt", L"sub/x.txt", L"C:evil.txt", L"ok.txt", L"Ωμέγα.lnk"})
+        EXPECT_TRUE(writer.AddFile(source, name, time));
+    EXPECT_TRUE(writer.Close());
+    std::wstring folder = temp.MakeFolder(L"out\\in") + L"\\";
+    std::vector<std::wstring> written;
+    EXPECT_TRUE(ExtractArchive(temp.Path(L"a.zip"), folder, written));
+    EXPECT_EQ(written, (std::vector<std::wstring>{folder + L"ok.txt", folder + L"Ωμέγα.lnk"}));
+    EXPECT_EQ(ReadBytesFile(folder + L"Ωμέγα.lnk"), "payload");
+    EXPECT_FALSE(FileExists(temp.Path(L"out\\up.txt")));
 }
 
 }  // namespace

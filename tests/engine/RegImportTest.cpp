@@ -223,6 +223,9 @@ TEST_F(RegImport, ExportReadsBackByteForByte) {
     std::wstring longText(30000, L'w');
     reg.SetString(L"HKCU\\R\\Large", L"text", longText);
     reg.CreateKey(L"HKCU\\R\\Wide\\" + std::wstring(200, L'k') + L"\\" + std::wstring(250, L'l'));
+    std::wstring deep = L"HKCU\\R\\Deep";  // a key line far longer than 5520 characters
+    for (int level = 0; level < 30; ++level) deep += L"\\" + std::wstring(200, static_cast<wchar_t>(L'a' + level % 26));
+    reg.SetString(deep, L"at the bottom", L"x");
 
     RegPicture before = PictureOf(HKEY_CURRENT_USER, L"R");
     std::wstring text = ExportText(L"HKEY_CURRENT_USER\\R");
@@ -230,6 +233,66 @@ TEST_F(RegImport, ExportReadsBackByteForByte) {
     registry.ImportFile(File(text));
     EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L"R"), before);
     EXPECT_GT(before.size(), 25u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Utf16(const std::wstring& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+// Files that hold no valid line for the watched tree leave it as it was.
+TEST_F(RegImport, BadFilesChangeNothing) {
+    reg.Load(
+        LR"([HKCU\W\Sub]
+"v"="1")");
+    RegPicture before = PictureOf(HKEY_CURRENT_USER, L"");
+    std::string garbage(70000, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::wstring body = L"\r\n[-HKEY_CURRENT_USER\\W]\r\n[HKEY_CURRENT_USER\\X]\r\n";
+    std::string cases[] = {
+        "",
+        "\xff\xfe",
+        garbage,
+        "\xff\xfe" + garbage,
+        "\xfe\xff" + Utf16(L"Windows Registry Editor Version 5.00" + body),  // big-endian
+        "\xef\xbb\xbf"
+        "Windows Registry Editor Version 5.00\r\n[-HKEY_CURRENT_USER\\W]\r\n",  // UTF-8 mark
+        "\xff\xfe" + Utf16(L"Windows Registry Editor Version 5.01" + body),
+        "\xff\xfe" + Utf16(L"Windows Registry Editor Versio"),
+        "REGEDIT4 x\r\n[-HKEY_CURRENT_USER\\W]\r\n",
+        "\xff\xfe" + Utf16(L"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\W\\Sub]\r\n\"" +
+                           std::wstring(2000000, L'n') + L"\"=\"x\"\r\n\"v\"=hex:01,\\\r\n\r\n[HKEY_CURRENT_USER\\W"),
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof *cases; ++i) {
+        std::wstring path = temp.Path(L"bad" + std::to_wstring(i) + L".reg");
+        WriteBytesFile(path, cases[i]);
+        registry.ImportFile(path);
+        EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L""), before) << "case " << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The registry adds a NUL to string data when the unit after the data is one;
+// the reader's buffer must never offer it.
+TEST_F(RegImport, StringBytesWithoutNulAreStoredAsGiven) {
+    std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\N]\r\n";
+    RegPicture expected = {{L"", ""}};
+    for (int units : {1, 2, 3, 5, 8, 13, 100, 1000, 50000}) {
+        std::wstring name = L"s" + std::to_wstring(units);
+        std::wstring line = L"\"" + name + L"\"=hex(1):";
+        std::string hex;
+        for (int i = 0; i < units; ++i) line += i ? L",61,00" : L"61,00", hex += "6100";
+        text += line + L"\r\n";
+        expected[L"|" + name] = "1:" + hex;
+    }
+    registry.ImportFile(File(text));
+    EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L"N"), expected);
 }
 
 }  // namespace

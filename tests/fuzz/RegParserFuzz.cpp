@@ -18,7 +18,8 @@ class BytesSource : public IRegTextSource {
 public:
     BytesSource(const uint8_t* data, size_t size) {
         if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-            for (size_t i = 2; i + 1 < size; i += 2) text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+            for (size_t i = 2; i + 1 < size; i += 2)
+                text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
         } else {
             for (size_t i = 0; i < size; ++i) text.push_back(data[i]);  // a one-byte code page
         }
@@ -83,18 +84,43 @@ int main(int argc, char** argv) {
         seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::mt19937 random(12345);
-    const char* tokens[] = {"[", "[-", "]", "\"", "\\", "\r\n", "\n", "=", "@", "hex:", "hex(", ")", ",", "dword:",
-                            ";", "-", "\xff\xfe", "REGEDIT4\r\n", "Windows Registry Editor Version 5.00\r\n"};
+    const char* tokens[] = {"[",
+                            "[-",
+                            "]",
+                            "\"",
+                            "\\",
+                            "\r\n",
+                            "\n",
+                            "=",
+                            "@",
+                            "hex:",
+                            "hex(",
+                            ")",
+                            ",",
+                            "dword:",
+                            ";",
+                            "-",
+                            "\xff\xfe",
+                            "REGEDIT4\r\n",
+                            "Windows Registry Editor Version 5.00\r\n"};
     for (long n = 0; n < iterations; ++n) {
         std::string input = seeds[random() % seeds.size()];
         int edits = 1 + random() % 8;
         for (int e = 0; e < edits; ++e) {
             size_t at = input.empty() ? 0 : random() % (input.size() + 1);
             switch (random() % 4) {
-                case 0: input.insert(at, tokens[random() % (sizeof tokens / sizeof *tokens)]); break;
-                case 1: if (at < input.size()) input[at] = static_cast<char>(random()); break;
-                case 2: input.erase(at, random() % 16); break;
-                default: input.insert(at, input.substr(random() % (input.size() + 1), random() % 64)); break;
+                case 0:
+                    input.insert(at, tokens[random() % (sizeof tokens / sizeof *tokens)]);
+                    break;
+                case 1:
+                    if (at < input.size()) input[at] = static_cast<char>(random());
+                    break;
+                case 2:
+                    input.erase(at, random() % 16);
+                    break;
+                default:
+                    input.insert(at, input.substr(random() % (input.size() + 1), random() % 64));
+                    break;
             }
         }
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());

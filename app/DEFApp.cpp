@@ -34,8 +34,6 @@ void WriteOption(const std::wstring& ini, const wchar_t* key, int value) {
 
 CDEFApp* CDEFApp::instance = nullptr;
 
-std::wstring ExecutableBaseName() { return FileTitlePart(ModulePath()); }
-
 CDEFApp::CDEFApp() {
     instance = this;
     SetScanModel(this);

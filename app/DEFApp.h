@@ -45,6 +45,3 @@ private:
     bool oleReady = false;
     bool optionsLoaded = false;
 };
-
-// The name of the window property and semaphore: the executable's base name.
-std::wstring ExecutableBaseName();

@@ -4,13 +4,10 @@
 #include "repair/FixJob.h"
 #include "res/resource.h"
 #include "scan/ScanView.h"
-#include "ui/ColorKeyRegion.h"
 #include "ui/SplashScreenEx.h"
 
 namespace {
-const COLORREF kKey = RGB(255, 0, 255);
 const UINT_PTR kDragTimer = 5;
-const int kCornerCut = 8;
 
 struct ButtonSetup {
     CXButton CDEFDlg::*button;
@@ -41,7 +38,6 @@ CDEFDlg::CDEFDlg(CDEFApp& app)
 
 CDEFDlg::~CDEFDlg() {
     Destroy();
-    if (skin) DeleteObject(skin);
     if (darkBrush) DeleteObject(darkBrush);
     if (font) DeleteObject(font);
 }
@@ -72,7 +68,7 @@ bool CDEFDlg::OnInit() {
     SetForegroundWindow(hwnd);
     darkBrush = CreateSolidBrush(RGB(0x37, 0x36, 0x2E));
     backgroundBrush = darkBrush;
-    skin = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_SKIN));
+    skin.Load(IDB_SKIN);
     LOGFONTW logFont = {};
     logFont.lfHeight = 13;
     logFont.lfWeight = FW_BOLD;
@@ -295,32 +291,11 @@ void CDEFDlg::Paint() {
     HGDIOBJ oldSurface = SelectObject(memory, surface);
     FillRect(memory, &client, darkBrush);
     FrameRect(memory, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    if (skin) {
-        BITMAP info = {};
-        GetObjectW(skin, sizeof(info), &info);
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(source, skin);
-        // The skin is drawn for the template's size at the usual dialog
-        // font; another font gives another size, and the skin follows it.
-        if (info.bmWidth == width && info.bmHeight == height) {
-            BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-        } else {
-            SetStretchBltMode(memory, COLORONCOLOR);
-            StretchBlt(memory, 0, 0, width, height, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        }
-        SelectObject(source, old);
-        DeleteDC(source);
-    }
-    // Setting the shape repaints, so it is set only when the size changes.
-    if (shapeSize.cx != width || shapeSize.cy != height) {
-        shapeSize = SIZE{width, height};
-        HBITMAP painted = static_cast<HBITMAP>(SelectObject(memory, oldSurface));
-        SIZE pixelSize;
-        std::vector<uint32_t> pixels = BitmapPixels(painted, pixelSize);
-        SelectObject(memory, painted);
-        HRGN shape = RegionWithoutKeyedCorners(pixels, pixelSize, kKey, kCornerCut);
-        if (!SetWindowRgn(hwnd, shape, FALSE)) DeleteObject(shape);
-    }
+    SIZE size = {width, height};
+    skin.Paint(memory, size);
+    SelectObject(memory, oldSurface);
+    skin.ShapeWindow(hwnd, surface, size);
+    SelectObject(memory, surface);
     PlaceTitleButtons(width);
     BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldSurface);

@@ -12,6 +12,7 @@
 #include "repair/DlgFixResult.h"
 #include "repair/DlgRescue.h"
 #include "ui/Dialog.h"
+#include "ui/WindowSkin.h"
 #include "ui/XButton.h"
 
 class CDEFApp;
@@ -72,11 +73,9 @@ private:
     RECT pageRect = {};
 
     CXButton homeButton, rescueButton, settingsButton, updateButton, helpButton, closeButton, minimizeButton;
-    HBITMAP skin = nullptr;
+    CWindowSkin skin;
     HBRUSH darkBrush = nullptr;
     HFONT font = nullptr;
-    HRGN shapeFor = nullptr;
-    SIZE shapeSize = {0, 0};
 
     bool dragging = false;
     POINT dragPoint = {};

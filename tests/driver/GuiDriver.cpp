@@ -2,7 +2,7 @@
 // messages, for the GUI scripts. One command per run; prints what it finds
 // and exits 0 when the command's condition holds.
 //
-//   gui_driver watch-splash 30000 | wait-main 20000 | page | click 1002 | show-page 2
+//   gui_driver watch-splash 30000 | wait-main 20000 | page | checked 1008 | click 1002 | show-page 2
 //   | rect | park-mouse | point x y | drag x y dx dy | minimize | state | close | wait-gone 20000 | task "Veltrane
 //   Schedule" | delete-task "Veltrane Schedule"
 // clang-format off
@@ -213,6 +213,13 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"wait-main") return WaitFor(MainShown, timeout) ? 0 : 1;
     if (command == L"wait-gone") return WaitFor(MainGone, timeout) ? 0 : 1;
     if (command == L"page") return PrintPage();
+    if (command == L"checked" && argc > 2) {
+        HWND main = MainWindow();
+        HWND page = main ? VisiblePage(main) : nullptr;
+        if (!page) return 1;
+        std::printf("%d\n", IsDlgButtonChecked(page, _wtoi(argv[2])));
+        return 0;
+    }
     if (command == L"click" && argc > 2) return Click(_wtoi(argv[2]));
     if (command == L"show-page" && argc > 2) {
         HWND main = MainWindow();

@@ -82,8 +82,9 @@ moved=$(drive drag 100 450 40 30)
 [ "$moved" = "moved 40 30" ] || fail "drag from the surface: $moved"
 
 # A second copy ends at once and brings the first one back.
-drive minimize >/dev/null
+drive click 1118 >/dev/null
 sleep 0.5
+case $(drive state) in *iconic=1*) ;; *) fail "button 1118 did not minimise" ;; esac
 start=$(date +%s)
 timeout 60 "$run" "$work/Veltrane.exe" >/dev/null 2>&1 || fail "second copy did not end cleanly"
 elapsed=$(( $(date +%s) - start ))
@@ -94,8 +95,8 @@ echo "after second start: $state"
 case $state in *iconic=0*) ;; *) fail "first copy still minimised: $state" ;; esac
 case $state in *foreground=1*) ;; *) fail "first copy not in the foreground: $state" ;; esac
 
-drive close >/dev/null
-drive wait-gone 30000 || fail "main window did not close"
+drive click 1117 >/dev/null
+drive wait-gone 30000 || fail "button 1117 did not close the main window"
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$app_pid" 2>/dev/null && fail "process did not end"
 app_pid=
@@ -113,6 +114,26 @@ fi
 task=$(drive task "Veltrane Schedule") || fail "task: $task"
 echo "$task"
 case $task in *'comment=Run Veltrane at Scheduled Time.'*) ;; *) fail "task comment" ;; esac
+
+# A later start on the user's settings: AutoRepair is kept, Startup follows
+# the Run value (absent), and with "Schedule Task" 0 no task is touched.
+drive delete-task "Veltrane Schedule" >/dev/null
+"$run" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Veltrane /f >/dev/null 2>&1
+printf '[Options]\r\nAutoRepair=1\r\nStartup=1\r\nSchedule Task=0\r\n' >"$ini"
+"$run" "$work/Veltrane.exe" >/dev/null 2>&1 &
+app_pid=$!
+drive wait-main 30000 || fail "main window did not show on the second run"
+drive click 1003 >/dev/null
+[ "$(drive checked 1008)" = 1 ] || fail "AutoRepair=1 not shown on the settings page"
+drive click 1117 >/dev/null
+drive wait-gone 30000 || fail "second run did not close"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
+app_pid=
+tr -d '\r' <"$ini" >"$work/ini.txt"
+for line in 'AutoRepair=1' 'Startup=0' 'Schedule Task=0'; do
+    grep -qxF "$line" "$work/ini.txt" || fail "second run: Veltrane.ini lacks $line"
+done
+drive task "Veltrane Schedule" >/dev/null && fail "a task was registered although Schedule Task was 0"
 
 echo "screenshots in $shots"
 [ "$failures" -eq 0 ] && echo PASS

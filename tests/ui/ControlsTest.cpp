@@ -6,6 +6,7 @@
 
 #include "ui/CaptionLayout.h"
 #include "ui/ColorKeyRegion.h"
+#include "ui/FontStatic.h"
 #include "ui/XButton.h"
 
 namespace {
@@ -156,6 +157,18 @@ TEST(XButtonDrawing, DisabledButtonUsesTheGreyCaptionWhateverTheMouseDoes) {
     EXPECT_GE(grey.leftmost, 0);
     DrawnButton white = DrawButton(button, 80, 24, ODS_DISABLED, RGB(255, 255, 255));
     EXPECT_LT(white.leftmost, 0);
+}
+
+TEST(FontStaticAlignment, CentredWinsOverRightAligned) {
+    const struct {
+        int flags;
+        UINT format;
+    } cases[] = {{0, DT_LEFT},
+                 {CFontStatic::kBold, DT_LEFT},
+                 {CFontStatic::kCentred, DT_CENTER},
+                 {CFontStatic::kRightAligned, DT_RIGHT},
+                 {CFontStatic::kCentred | CFontStatic::kRightAligned, DT_CENTER}};
+    for (const auto& c : cases) EXPECT_EQ(c.format, CFontStatic::AlignmentFormat(c.flags)) << c.flags;
 }
 
 }  // namespace

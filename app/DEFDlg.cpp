@@ -1,6 +1,7 @@
 #include "app/DEFDlg.h"
 
 #include "app/DEFApp.h"
+#include "repair/FixJob.h"
 #include "res/resource.h"
 #include "scan/ScanView.h"
 #include "ui/SplashScreenEx.h"
@@ -21,7 +22,7 @@ CDEFDlg::CDEFDlg(CDEFApp& app)
       app(app),
       homePage(app, *this),
       scanPage(app, *this),
-      resultsPage(app),
+      resultsPage(app, *this),
       fixPage(app),
       fixResultPage(app),
       rescuePage(app),
@@ -156,6 +157,8 @@ bool CDEFDlg::SwitchPage(int index, HWND parent) {
 }
 
 void CDEFDlg::NavigateTo(int index) {
+    // RunFix keeps dispatching; the repair must end before anything else starts.
+    if (FixRunning()) return;
     if (scanPage.running) {
         if (scanPage.StopScan()) {
             scanPage.leaving = 1;
@@ -171,6 +174,7 @@ void CDEFDlg::NavigateTo(int index) {
 }
 
 void CDEFDlg::Close() {
+    if (FixRunning()) return;
     if (scanPage.running) {
         if (!scanPage.StopScan()) return;
         for (PageEntry& entry : pages) {

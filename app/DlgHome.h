@@ -13,6 +13,7 @@ public:
 
 private:
     bool OnInit() override;
+    bool OnCommand(int id, int code, HWND control) override;
 
     CDEFApp& app;
     CDEFDlg& mainWindow;

@@ -1,10 +1,19 @@
 #include "app/DlgScanResult.h"
 
 #include "app/DEFApp.h"
+#include "app/DEFDlg.h"
 #include "app/PageStyle.h"
+#include "repair/FixJob.h"
 #include "res/resource.h"
+#include "scan/ScanView.h"
 
-CDlgScanResult::CDlgScanResult(CDEFApp& app) : CPage(IDD_SCAN_RESULT), app(app) {}
+namespace {
+// Posted by the first paint after a scan, so the notice comes after the paint.
+const UINT WM_APP_FIRST_PAINT = WM_APP + 3;
+}  // namespace
+
+CDlgScanResult::CDlgScanResult(CDEFApp& app, CDEFDlg& mainWindow)
+    : CPage(IDD_SCAN_RESULT), app(app), mainWindow(mainWindow) {}
 
 bool CDlgScanResult::OnInit() {
     StyleTitle(title, hwnd);
@@ -20,6 +29,14 @@ bool CDlgScanResult::OnInit() {
     return true;
 }
 
+bool CDlgScanResult::OnCommand(int id, int code, HWND control) {
+    if (id == IDC_PAGE_BUTTON && code == BN_CLICKED) {
+        FixErrorsNow();
+        return true;
+    }
+    return CPage::OnCommand(id, code, control);
+}
+
 void CDlgScanResult::OnShow(bool show) {
     shown = show ? 1 : 0;
     if (!show) return;
@@ -27,9 +44,41 @@ void CDlgScanResult::OnShow(bool show) {
     wchar_t text[16];
     wsprintfW(text, L"%d", app.totalCount - 1);
     SetItemText(IDC_TOTAL_COUNT, text);
+    // A scan that ends with nothing found switches on to the home page at
+    // once, often before this page was ever painted; the notice must not
+    // depend on that race.
+    if (firstPaint) PostMessageW(hwnd, WM_APP_FIRST_PAINT, 0, 0);
+}
+
+INT_PTR CDlgScanResult::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message == WM_PAINT && firstPaint) PostMessageW(hwnd, WM_APP_FIRST_PAINT, 0, 0);
+    if (message == WM_APP_FIRST_PAINT) {
+        AfterFirstPaint();
+        handled = true;
+        return 0;
+    }
+    return CPage::OnMessage(message, wParam, lParam, handled);
+}
+
+void CDlgScanResult::AfterFirstPaint() {
+    if (!firstPaint) return;
+    firstPaint = 0;
+    if (app.autoRepair && app.totalCount <= 1)
+        app.ShowMessage(mainWindow.Handle(), L"We have found no error code errors on your computer.",
+                        MB_OK | MB_ICONINFORMATION);
 }
 
 bool CDlgScanResult::ConfirmLeave() {
     return app.ShowMessage(hwnd, L"Error Code errors fix not completed! Are you sure to go to the other function?",
                            MB_YESNO) == IDYES;
+}
+
+void CDlgScanResult::FixErrorsNow() {
+    if (FixRunning()) return;
+    for (int& count : app.groupCounts) count = 0;
+    CDlgFix& fixPage = mainWindow.FixPage();
+    fixPage.mayStart = 1;
+    fixPage.mainWindow = &mainWindow;
+    mainWindow.ShowPage(kFixDonePage);
+    fixPage.RunFix();
 }

@@ -6,22 +6,29 @@
 #include "ui/XButton.h"
 
 class CDEFApp;
+class CDEFDlg;
 
 class CDlgScanResult : public CPage {
 public:
-    explicit CDlgScanResult(CDEFApp& app);
+    CDlgScanResult(CDEFApp& app, CDEFDlg& mainWindow);
 
     // "Error Code errors fix not completed! ..." answered Yes.
     bool ConfirmLeave();
+    // Backs up and repairs every finding; returns when the repair has ended.
+    void FixErrorsNow();
 
     volatile int shown = 0;
     volatile int firstPaint = 1;
 
 private:
     bool OnInit() override;
+    bool OnCommand(int id, int code, HWND control) override;
     void OnShow(bool show) override;
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    void AfterFirstPaint();
 
     CDEFApp& app;
+    CDEFDlg& mainWindow;
     CFontStatic title, totalCaption, total, groupCaptions[3], groupTexts[3], groupCounts[3];
     CXButton fixButton;
 };

@@ -2,6 +2,7 @@
 
 #include "app/DEFApp.h"
 #include "app/PageStyle.h"
+#include "app/RunAtStartup.h"
 #include "res/resource.h"
 
 CDlgSettingsGeneral::CDlgSettingsGeneral(CDEFApp& app) : CPage(IDD_SETTINGS), app(app) {}
@@ -12,4 +13,31 @@ bool CDlgSettingsGeneral::OnInit() {
     SetItemText(IDC_AUTO_REPAIR, L"Automatically repair errors and problems after scanning");
     CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
     return true;
+}
+
+bool CDlgSettingsGeneral::Checked(int id) const { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; }
+
+bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
+    if (code == BN_CLICKED && id == IDC_AUTO_REPAIR) {
+        app.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
+        return true;
+    }
+    if (code == BN_CLICKED && id == IDC_RUN_AT_STARTUP) {
+        // Failures show only when the page is shown again and reads the value.
+        SetRunAtStartup(Checked(IDC_RUN_AT_STARTUP), app.exePath);
+        return true;
+    }
+    return CPage::OnCommand(id, code, control);
+}
+
+void CDlgSettingsGeneral::OnShow(bool shown) {
+    if (!shown) {
+        app.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
+        return;
+    }
+    bool registered = false;
+    if (ReadRunAtStartup(registered))
+        CheckDlgButton(hwnd, IDC_RUN_AT_STARTUP, registered ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
+    InvalidateRect(hwnd, nullptr, TRUE);
 }

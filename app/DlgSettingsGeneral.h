@@ -12,6 +12,9 @@ public:
 
 private:
     bool OnInit() override;
+    bool OnCommand(int id, int code, HWND control) override;
+    void OnShow(bool shown) override;
+    bool Checked(int id) const;
 
     CDEFApp& app;
     CFontStatic title;

@@ -1,11 +1,73 @@
 #include "repair/DlgFix.h"
 
+#include <process.h>
+
+#include "app/DEFApp.h"
+#include "app/DEFDlg.h"
 #include "app/PageStyle.h"
+#include "app/WindowThreadCall.h"
+#include "repair/FixJob.h"
 #include "res/resource.h"
+
+CDlgFix* CDlgFix::current = nullptr;
 
 CDlgFix::CDlgFix(CDEFApp& app) : CPage(IDD_FIX), app(app) {}
 
 bool CDlgFix::OnInit() {
     StyleTitle(title, hwnd);
+    current = this;
     return true;
+}
+
+INT_PTR CDlgFix::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (ServeWindowThreadCall(message, lParam)) {
+        handled = true;
+        return 1;
+    }
+    return CPage::OnMessage(message, wParam, lParam, handled);
+}
+
+void CDlgFix::RunFix() {
+    if (!mayStart) return;
+    mayStart = 0;
+    SetFixRunning(true);
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDlgFix::FixThread, this, 0, nullptr));
+    if (!thread) {
+        SetFixRunning(false);
+        return;
+    }
+    for (;;) {
+        DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    CloseHandle(thread);
+    SetFixRunning(false);
+}
+
+unsigned __stdcall CDlgFix::FixThread(void* page) {
+    CDlgFix& self = *static_cast<CDlgFix*>(page);
+    RunFixJob(self, self.app.iniPath);
+    return 0;
+}
+
+// Window texts set from another thread are sent messages already.
+void CDlgFix::SetStatus(const std::wstring& text) { SetDlgItemTextW(hwnd, IDC_STATUS_TEXT, text.c_str()); }
+
+void CDlgFix::SetFixedCount(const std::wstring& text) {
+    if (mainWindow) SetDlgItemTextW(mainWindow->FixResultPage().Handle(), IDC_TOTAL_COUNT, text.c_str());
+}
+
+void CDlgFix::ShowPage(int pageIndex) {
+    if (mainWindow) mainWindow->ShowPage(pageIndex);
+}
+
+void CDlgFix::ShowWarning(const std::wstring& text) {
+    RunOnWindowThread(hwnd,
+                      [&] { app.ShowMessage(mainWindow ? mainWindow->Handle() : hwnd, text, MB_OK | MB_ICONWARNING); });
+}
+
+void CDlgFix::EndFixingPage() {
+    RunOnWindowThread(hwnd, [&] { End(IDOK); });
 }

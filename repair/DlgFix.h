@@ -1,19 +1,42 @@
-// Page 3, the fixing page: its status label shows what the repair does.
+// Page 3, the fixing page: it owns the fix thread (backup, repair, history)
+// and its status label shows what the thread does. The thread reaches the
+// windows only through sent messages, which RunFix's loop serves.
 #pragma once
 
+#include "repair/FixView.h"
 #include "ui/FontStatic.h"
 #include "ui/Page.h"
 
 class CDEFApp;
+class CDEFDlg;
 
-class CDlgFix : public CPage {
+class CDlgFix : public CPage, private IFixView {
 public:
     explicit CDlgFix(CDEFApp& app);
+
+    // The page the fix thread writes to (set when the page is initialised).
+    static CDlgFix* Current() { return current; }
+
+    // Starts the fix thread once per mayStart and dispatches the window
+    // thread's messages until the thread has ended.
+    void RunFix();
+
+    CDEFDlg* mainWindow = nullptr;
+    volatile int mayStart = 0;
 
 private:
     bool OnInit() override;
     void OnCancel() override {}
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    static unsigned __stdcall FixThread(void* page);
 
+    void SetStatus(const std::wstring& text) override;
+    void SetFixedCount(const std::wstring& text) override;
+    void ShowPage(int pageIndex) override;
+    void ShowWarning(const std::wstring& text) override;
+    void EndFixingPage() override;
+
+    static CDlgFix* current;
     CDEFApp& app;
     CFontStatic title;
 };

@@ -11,8 +11,16 @@ class CDlgRescue : public CPage {
 public:
     explicit CDlgRescue(CDEFApp& app);
 
+    void RestoreBackup();
+    void RemoveBackup();
+
 private:
     bool OnInit() override;
+    bool OnCommand(int id, int code, HWND control) override;
+    void OnShow(bool shown) override;
+    void FillList();
+    // The backupFiles entry of the selected row, or -1.
+    int SelectedArchive() const;
 
     CDEFApp& app;
     CFontStatic title;

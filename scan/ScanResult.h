@@ -39,8 +39,9 @@ struct ScanModel {
     ResultList fileExtResults;
     ResultList emptyUserKeyResults;
 
-    int groupCounts[3] = {1, 1, 1};  // one more than the findings of each group
-    int totalCount = 1;              // one more than all findings
+    int groupCounts[3] = {1, 1, 1};    // one more than the findings of each group
+    int cleanedCounts[3] = {0, 0, 0};  // kept in the scan history only
+    int totalCount = 1;                // one more than all findings
 
     std::vector<std::wstring> ignoreList;
     std::wstring programFolder;  // with its trailing backslash
@@ -48,6 +49,9 @@ struct ScanModel {
     int autoRepair = 0;          // Options\AutoRepair
 
     void ResetForScan();
+
+    // Archives of the Backup folder, in the folder enumeration's order.
+    std::vector<std::wstring> backupFiles;
 };
 
 struct ResultListInfo {

@@ -14,12 +14,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "PageCommands.h"
+
 namespace {
 
 const wchar_t kSplashClass[] = L"SplashScreenExClass";
 const UINT kShowPageMessage = WM_APP + 1;
 
-HWND MainWindow() { return FindWindowW(L"#32770", L"Veltrane"); }
+HWND MainWindow() { return FindMainWindow(); }
 
 HWND VisiblePage(HWND main) {
     for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -242,6 +244,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"task" && argc > 2) return TaskInfo(argv[2], false);
     if (command == L"delete-task" && argc > 2) return TaskInfo(argv[2], true);
+    int result = RunPageCommand(command, argc, argv);
+    if (result >= 0) return result;
     std::printf("unknown command\n");
     return 2;
 }

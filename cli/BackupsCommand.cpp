@@ -1,0 +1,22 @@
+// veltrane-cli backups: the archives of the Backup folder as the rescue page
+// lists them, newest row first: name, date and time, full path.
+#include "cli/CliCommands.h"
+#include "cli/ConsoleOutput.h"
+#include "repair/BackupFolder.h"
+
+namespace {
+
+int RunBackups(const CliArgs& args) {
+    if (!args.empty()) return -1;
+    std::vector<std::wstring> archives;
+    FindBackupArchives(BackupFolderOf(CliProgramFolder()), archives);
+    for (size_t row = 0; row < archives.size(); ++row) {
+        const std::wstring& path = archives[ArchiveIndexOfRow(archives.size(), row)];
+        OutLine(BackupRowName(path) + L"\t" + BackupRowDate(path) + L"\t" + path);
+    }
+    return 0;
+}
+
+CliCommandRegistrar registrar({L"backups", L"backups", RunBackups});
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include "repair/BackupFolder.h"
+
+#include <windows.h>
+
+#include "repair/ScanHistory.h"
+
+std::wstring BackupFolderOf(const std::wstring& programFolder) { return programFolder + L"Backup\\"; }
+
+bool FindBackupArchives(const std::wstring& backupFolder, std::vector<std::wstring>& archives) {
+    DWORD attributes = GetFileAttributesW(backupFolder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    archives.clear();
+    std::wstring folder = backupFolder;
+    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + L"*.*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return true;
+    do {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const wchar_t* dot = wcsrchr(entry.cFileName, L'.');
+        if (dot && _wcsicmp(dot, L".zip") == 0) archives.push_back(folder + entry.cFileName);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return true;
+}
+
+std::wstring BackupRowName(const std::wstring& archivePath) {
+    size_t slash = archivePath.rfind(L'\\');
+    std::wstring name = slash == std::wstring::npos ? archivePath : archivePath.substr(slash + 1);
+    return name.size() > 4 ? name.substr(0, name.size() - 4) : std::wstring();
+}
+
+std::wstring BackupRowDate(const std::wstring& archivePath) {
+    std::wstring name = BackupRowName(archivePath);
+    return BackupDateText(name.size() > 14 ? name.substr(name.size() - 14) : name);
+}
+
+bool RemoveBackupFile(const std::wstring& archivePath) {
+    if (GetFileAttributesW(archivePath.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    return DeleteFileW(archivePath.c_str()) != 0;
+}

@@ -1,0 +1,24 @@
+// The backup archives of the Backup folder as the rescue page lists them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// "<program folder>Backup\"
+std::wstring BackupFolderOf(const std::wstring& programFolder);
+
+// Full paths of the files with the extension ".zip" (any case), in the folder
+// enumeration's order. False, with archives untouched, when the folder does
+// not exist.
+bool FindBackupArchives(const std::wstring& backupFolder, std::vector<std::wstring>& archives);
+
+// Row r of the list shows archive count - 1 - r.
+inline size_t ArchiveIndexOfRow(size_t archiveCount, size_t row) { return archiveCount - 1 - row; }
+
+// "Backup20100203090507" for ...\Backup20100203090507.zip
+std::wstring BackupRowName(const std::wstring& archivePath);
+// "February 03, 2010 (09:05:07)" from the last fourteen characters of the name.
+std::wstring BackupRowDate(const std::wstring& archivePath);
+
+// Deletes the archive if it exists; true when it was deleted.
+bool RemoveBackupFile(const std::wstring& archivePath);

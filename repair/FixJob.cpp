@@ -1,0 +1,44 @@
+#include "repair/FixJob.h"
+
+#include <windows.h>
+
+#include "repair/RepairEngine.h"
+#include "repair/ScanHistory.h"
+#include "scan/ScanView.h"
+
+namespace {
+
+volatile LONG fixRunning = 0;
+
+}  // namespace
+
+bool FixRunning() { return fixRunning != 0; }
+
+void SetFixRunning(bool running) { InterlockedExchange(&fixRunning, running ? 1 : 0); }
+
+std::wstring BackupFailedText(const BackupOutcome& outcome) {
+    return outcome.problem.empty() ? kBackupFailedText : outcome.problem + L"\r\n" + kBackupFailedText;
+}
+
+FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup) {
+    // The backup reports "Creating backup..." and "Finished backup." itself.
+    BackupOutcome outcome = backup(view);
+    if (!outcome.complete) {
+        std::wstring text = BackupFailedText(outcome);
+        view.SetStatus(text);
+        view.ShowWarning(text);
+        view.ShowPage(kResultsPageIndex);
+        view.EndFixingPage();
+        return kFixBackupFailed;
+    }
+    view.SetStatus(L"Start clear...");
+    RepairFindings(view);
+    view.SetStatus(L"Finished clear.");
+    WriteScanHistory(iniPath);
+    wchar_t count[16];
+    wsprintfW(count, L"%d", fixedCount);
+    view.SetFixedCount(count);
+    view.ShowPage(kFixDonePage);
+    view.EndFixingPage();
+    return kFixDone;
+}

@@ -1,0 +1,21 @@
+// What the repair may do to the user interface. The fixing page implements it
+// with window messages served by RunFix's dispatch loop; the console front end
+// and the tests implement it directly.
+#pragma once
+
+#include <string>
+
+#include "repair/Backup.h"
+
+// SetStatus (from IBackupView) writes the fixing page's status label; each
+// text replaces the previous one.
+class IFixView : public IBackupView {
+public:
+    // The fix-completed page's count label.
+    virtual void SetFixedCount(const std::wstring& text) = 0;
+    virtual void ShowPage(int pageIndex) = 0;
+    // A message box with the warning icon and an OK button.
+    virtual void ShowWarning(const std::wstring& text) = 0;
+    // Ends the fixing page's dialog with IDOK once the repair is over.
+    virtual void EndFixingPage() = 0;
+};

@@ -1,0 +1,64 @@
+#include "repair/RepairEngine.h"
+
+#include <shlwapi.h>
+#include <windows.h>
+
+#include "registry/NtRegistry.h"
+#include "scan/ScanResult.h"
+
+int fixedCount = 0;
+
+namespace {
+
+// Registry lists in the order the repair walks them; shortcuts come last.
+ResultList ScanModel::*const kRepairOrder[] = {
+    &ScanModel::comResults,     &ScanModel::uninstallResults,    &ScanModel::appPathResults,
+    &ScanModel::fontResults,    &ScanModel::sharedDllResults,    &ScanModel::helpFileResults,
+    &ScanModel::serviceResults, &ScanModel::classResults,        &ScanModel::soundResults,
+    &ScanModel::historyResults, &ScanModel::startMenuResults,    &ScanModel::driverResults,
+    &ScanModel::fileExtResults, &ScanModel::emptyUserKeyResults,
+};
+
+std::wstring RootNameOf(const std::wstring& keyPath) {
+    size_t slash = keyPath.find(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : keyPath.substr(0, slash);
+}
+
+void RepairRecord(const ScanResult& record, IFixView& view) {
+    HKEY root = RootKeyFromName(RootNameOf(record.keyPath));
+    CNtRegistry registry;
+    // A key that is gone (or was deleted by an earlier record) is passed over.
+    if (!registry.SetKey(root, record.subKey, false)) return;
+    bool success;
+    if (record.kind == 1)
+        success = registry.DeleteValue(record.valueName);
+    else
+        success = SHDeleteKeyW(root, record.subKey.c_str()) == ERROR_SUCCESS;
+    if (success) ++fixedCount;
+    view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
+}
+
+void DeleteShortcutFile(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!DeleteFileW(path.c_str())) MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+}  // namespace
+
+std::wstring FixedStatusText(bool success, int kind, const std::wstring& keyPath, const std::wstring& valueName,
+                             const std::wstring& valueData) {
+    std::wstring text = success ? L"Fixed Success: " : L"Fixed Unsuccess: ";
+    text += keyPath;
+    if (kind == 1) text += L" | " + valueName + L" : " + valueData;
+    return text;
+}
+
+void RepairFindings(IFixView& view) {
+    ScanModel& model = App();
+    for (ResultList ScanModel::*list : kRepairOrder) {
+        for (const ScanResult& record : model.*list) RepairRecord(record, view);
+    }
+    for (const ScanResult& record : model.shortcutResults) DeleteShortcutFile(record.keyPath);
+}

@@ -1,0 +1,25 @@
+// The small history the repair leaves in the settings file (section
+// "ScanLog"): the last backup's stamp and the group counters.
+#pragma once
+
+#include <string>
+
+// Writes "LastScanTime", "Error1".."Error3" and "Cleaned1".."Cleaned3" from
+// the application object into iniPath.
+void WriteScanHistory(const std::wstring& iniPath);
+
+// Reads the counters back into the application object and returns the
+// last-scan text, for example "February 03, 2010 (09:05:07)".
+std::wstring LoadScanHistory(const std::wstring& iniPath);
+
+// The current local time as a fourteen-digit stamp, "%Y%m%d%H%M%S".
+std::wstring CurrentStamp();
+
+// "January".."December" for 1..12, otherwise empty.
+std::wstring MonthName(int month);
+
+// Both build "<month name> <day>, <year> (<hh>:<mm>:<ss>)" from fields cut out
+// of the text by position, unchecked. The history takes the seconds from the
+// last two characters, a backup archive's row from characters 13 and 14.
+std::wstring LastScanText(const std::wstring& stamp);
+std::wstring BackupDateText(const std::wstring& stamp);

@@ -1,0 +1,230 @@
+#include "PageCommands.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const int kMessageTextId = 0xFFFF;
+
+bool IsDialogClass(HWND window) {
+    wchar_t cls[64] = L"";
+    GetClassNameW(window, cls, 64);
+    return lstrcmpW(cls, L"#32770") == 0;
+}
+
+std::wstring Text(HWND window) {
+    wchar_t text[2048] = L"";
+    GetWindowTextW(window, text, 2048);
+    return text;
+}
+
+struct Search {
+    DWORD process;
+    HWND found;
+    bool wantBox;
+};
+
+BOOL CALLBACK FindTopLevel(HWND window, LPARAM lParam) {
+    Search& search = *reinterpret_cast<Search*>(lParam);
+    if (!IsDialogClass(window) || !IsWindowVisible(window)) return TRUE;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (search.process && process != search.process) return TRUE;
+    bool isMain = GetPropW(window, L"Veltrane") != nullptr;
+    bool isBox = !isMain && GetDlgItem(window, kMessageTextId) != nullptr;
+    if ((search.wantBox && isBox) || (!search.wantBox && isMain)) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND MessageBoxWindow() {
+    HWND main = FindMainWindow();
+    if (!main) return nullptr;
+    Search search = {0, nullptr, true};
+    GetWindowThreadProcessId(main, &search.process);
+    EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND VisiblePage() {
+    HWND main = FindMainWindow();
+    for (HWND child = main ? GetWindow(main, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsDialogClass(child) && IsWindowVisible(child)) return child;
+    }
+    return nullptr;
+}
+
+HWND PageNamed(const std::wstring& name) {
+    HWND main = FindMainWindow();
+    for (HWND child = main ? GetWindow(main, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsDialogClass(child) && Text(child) == name) return child;
+    }
+    return nullptr;
+}
+
+HWND Control(int id, HWND page = nullptr) {
+    HWND main = FindMainWindow();
+    if (!main) return nullptr;
+    if (!page) page = VisiblePage();
+    HWND control = page ? GetDlgItem(page, id) : nullptr;
+    return control ? control : GetDlgItem(main, id);
+}
+
+template <typename Condition>
+bool Wait(DWORD timeoutMs, Condition condition) {
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+void Print(const std::wstring& text) {
+    std::string out;
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    out.resize(n > 0 ? n - 1 : 0);
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+    std::printf("%s\n", out.c_str());
+    std::fflush(stdout);
+}
+
+// Memory in the program's process for the list view's structures.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND window, SIZE_T size) : size(size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process) address = VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~RemoteBuffer() {
+        if (address) VirtualFreeEx(process, address, 0, MEM_RELEASE);
+        if (process) CloseHandle(process);
+    }
+    bool Write(const void* data, SIZE_T n, SIZE_T offset = 0) {
+        return address && WriteProcessMemory(process, static_cast<char*>(address) + offset, data, n, nullptr);
+    }
+    bool Read(void* data, SIZE_T n, SIZE_T offset = 0) {
+        return address && ReadProcessMemory(process, static_cast<char*>(address) + offset, data, n, nullptr);
+    }
+    char* At(SIZE_T offset) { return static_cast<char*>(address) + offset; }
+
+private:
+    HANDLE process = nullptr;
+    void* address = nullptr;
+    SIZE_T size;
+};
+
+std::wstring ListItemText(HWND list, int row, int column) {
+    const SIZE_T textOffset = 256, textChars = 512;
+    RemoteBuffer buffer(list, textOffset + textChars * sizeof(wchar_t));
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<LPWSTR>(buffer.At(textOffset));
+    item.cchTextMax = textChars;
+    if (!buffer.Write(&item, sizeof(item))) return L"";
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(buffer.At(0)));
+    wchar_t text[512] = L"";
+    buffer.Read(text, sizeof(text) - sizeof(wchar_t), textOffset);
+    return text;
+}
+
+int PrintRows() {
+    HWND list = Control(1013);
+    if (!list) return 1;
+    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) Print(ListItemText(list, row, 0) + L"\t" + ListItemText(list, row, 1));
+    return 0;
+}
+
+int SelectRow(int row) {
+    HWND list = Control(1013);
+    if (!list) return 1;
+    RemoteBuffer buffer(list, sizeof(LVITEMW));
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    if (!buffer.Write(&item, sizeof(item))) return 1;
+    return SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(buffer.At(0))) ? 0 : 1;
+}
+
+int Answer(int button, DWORD timeoutMs) {
+    HWND box = nullptr;
+    if (!Wait(timeoutMs, [&] { return (box = MessageBoxWindow()) != nullptr; })) {
+        std::printf("no message box\n");
+        return 1;
+    }
+    Print(Text(GetDlgItem(box, kMessageTextId)));
+    if (button) PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    if (button && !Wait(timeoutMs, [&] { return !IsWindow(box) || !IsWindowVisible(box); })) return 1;
+    return 0;
+}
+
+}  // namespace
+
+HWND FindMainWindow() {
+    Search search = {0, nullptr, false};
+    EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
+    auto arg = [&](int i) { return i < argc ? std::wstring(argv[i]) : std::wstring(); };
+    auto number = [&](int i, DWORD fallback) { return i < argc ? wcstoul(argv[i], nullptr, 10) : fallback; };
+    if (command == L"post-click" || command == L"post-nav") {
+        int id = _wtoi(arg(2).c_str());
+        HWND main = FindMainWindow();
+        HWND control = command == L"post-nav" && main ? GetDlgItem(main, id) : Control(id);
+        return control && PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
+    }
+    if (command == L"text") {
+        HWND page = argc > 3 ? PageNamed(arg(3)) : nullptr;
+        HWND control = Control(_wtoi(arg(2).c_str()), page);
+        if (!control) return 1;
+        Print(Text(control));
+        return 0;
+    }
+    if (command == L"wait-text") {
+        int id = _wtoi(arg(2).c_str());
+        std::wstring want = arg(3);
+        bool ok = Wait(number(4, 10000), [&] {
+            HWND control = Control(id);
+            return control && Text(control) == want;
+        });
+        HWND control = Control(id);
+        Print(control ? Text(control) : L"(no control)");
+        return ok ? 0 : 1;
+    }
+    if (command == L"wait-page") {
+        std::wstring want = arg(2);
+        bool ok = Wait(number(3, 10000), [&] {
+            HWND page = VisiblePage();
+            return page && Text(page) == want;
+        });
+        HWND page = VisiblePage();
+        Print(page ? Text(page) : L"none");
+        return ok ? 0 : 1;
+    }
+    if (command == L"checked") {
+        HWND control = Control(_wtoi(arg(2).c_str()));
+        if (!control) return 1;
+        std::printf("%d\n", SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+        return 0;
+    }
+    if (command == L"box") return Answer(0, number(2, 10000));
+    if (command == L"answer") return Answer(_wtoi(arg(2).c_str()), number(3, 10000));
+    if (command == L"no-box") {
+        bool appeared = Wait(number(2, 2000), [] { return MessageBoxWindow() != nullptr; });
+        if (appeared) Print(L"box: " + Text(GetDlgItem(MessageBoxWindow(), kMessageTextId)));
+        return appeared ? 1 : 0;
+    }
+    if (command == L"rows") return PrintRows();
+    if (command == L"select-row") return SelectRow(_wtoi(arg(2).c_str()));
+    return -1;
+}

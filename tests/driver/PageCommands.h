@@ -1,0 +1,25 @@
+// The page commands of gui_driver.exe: message boxes, control texts and
+// states, and the rescue page's list, read and driven across processes.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The program's main window: the top-level dialog that carries the window
+// property named after the program (message boxes share its caption).
+HWND FindMainWindow();
+
+// Runs one of the commands below; -1 when the command is not one of them.
+//   post-click ID        press a control of the visible page (else the main window) without waiting
+//   post-nav ID          press a control of the main window itself without waiting
+//   text ID [PAGE]       print a control's text on the visible page (or the page of that name)
+//   wait-text ID TEXT MS wait until the control on the visible page reads TEXT
+//   wait-page NAME MS    wait until that page is the visible one
+//   checked ID           print 1 or 0 for a check box on the visible page
+//   box MS               wait for a message box and print its text
+//   answer ID MS         wait for a message box, print its text, press its button ID
+//   no-box MS            succeed when no message box shows within MS
+//   rows                 print the rows of the visible page's list view (name<TAB>date)
+//   select-row N         select row N of that list view
+int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv);

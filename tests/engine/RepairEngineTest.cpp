@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "RegistrySandbox.h"
+#include "TestSupport.h"
+#include "repair/RepairEngine.h"
+#include "scan/ScanResult.h"
+
+namespace {
+
+class StatusRecorder : public IFixView {
+public:
+    void SetStatus(const std::wstring& text) override { statuses.push_back(Narrow(text)); }
+    void SetFixedCount(const std::wstring& text) override { events.push_back("count:" + Narrow(text)); }
+    void ShowPage(int page) override { events.push_back("page:" + std::to_string(page)); }
+    void ShowWarning(const std::wstring& text) override { events.push_back("warning:" + Narrow(text)); }
+    void EndFixingPage() override { events.push_back("end"); }
+    std::vector<std::string> statuses;
+    std::vector<std::string> events;
+};
+
+class RepairEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App().ResetForScan();
+        fixedCount = 0;
+    }
+    void TearDown() override { App().ResetForScan(); }
+    RegistrySandbox reg;
+    StatusRecorder view;
+};
+
+TEST_F(RepairEngineTest, DeletesValuesAndKeysWithStatusTextsAndCounts) {
+    reg.Load(
+        LR"([HKLM\Software\Stale]
+"Gone"="C:\\gone.dll"
+"Keep"="x"
+[HKLM\Software\Stale\Sub\Deeper]
+"a"="b"
+[HKCU\Software\Mru]
+@="C:\\old.txt"
+[HKCR\CLSID\{1}]
+@="x")");
+    ScanModel& m = App();
+    m.comResults.push_back(MakeFinding(0, L"HKEY_CLASSES_ROOT\\CLSID\\{1}", L"", L"", L"REGISTRY_ERROR_1"));
+    m.sharedDllResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Stale", L"Gone", L"C:\\gone.dll", L""));
+    m.historyResults.push_back(MakeFinding(1, L"HKEY_CURRENT_USER\\Software\\Mru", L"", L"C:\\old.txt", L"", 3));
+    m.emptyUserKeyResults.push_back(MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\Stale\\Sub", L"", L"", L""));
+
+    RepairFindings(view);
+
+    EXPECT_FALSE(reg.KeyExists(L"HKCR\\CLSID\\{1}"));
+    EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+    EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Keep"));
+    EXPECT_FALSE(reg.ValueExists(L"HKCU\\Software\\Mru", L""));
+    EXPECT_FALSE(reg.KeyExists(L"HKLM\\Software\\Stale\\Sub"));
+    EXPECT_TRUE(reg.KeyExists(L"HKLM\\Software\\Stale"));
+    // Lists in the repair's order: COM, shared DLLs, history, empty user keys.
+    std::vector<std::string> expected = {
+        "Fixed Success: HKEY_CLASSES_ROOT\\CLSID\\{1}",
+        "Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Stale | Gone : C:\\gone.dll",
+        "Fixed Success: HKEY_CURRENT_USER\\Software\\Mru |  : C:\\old.txt",
+        "Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Stale\\Sub",
+    };
+    EXPECT_EQ(view.statuses, expected);
+    EXPECT_EQ(fixedCount, 4);
+    EXPECT_EQ(m.comResults.size(), 1u) << "the lists keep their records";
+}
+
+TEST_F(RepairEngineTest, GoneKeysPassSilentlyAndGoneValuesReportUnsuccess) {
+    reg.Load(
+        LR"([HKLM\Software\Twice]
+"v"="1"
+[HKLM\Software\Held])");
+    ScanModel& m = App();
+    m.uninstallResults.push_back(MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\Twice", L"", L"", L""));
+    m.uninstallResults.push_back(MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\Twice", L"", L"", L""));
+    m.fontResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Twice", L"v", L"1", L""));
+    m.fontResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Held", L"missing", L"d", L""));
+    m.driverResults.push_back(MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\NeverWas", L"", L"", L""));
+    fixedCount = 5;  // a second repair in the same run adds to the first
+
+    RepairFindings(view);
+
+    std::vector<std::string> expected = {
+        "Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Twice",
+        "Fixed Unsuccess: HKEY_LOCAL_MACHINE\\Software\\Held | missing : d",
+    };
+    EXPECT_EQ(view.statuses, expected);
+    EXPECT_EQ(fixedCount, 6);
+}
+
+TEST_F(RepairEngineTest, ReadOnlyKeyIsPassedOver) {
+    reg.Load(
+        LR"([HKLM\Software\Locked]
+"v"="1")");
+    reg.MakeReadOnly(L"HKLM\\Software\\Locked");
+    App().serviceResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Locked", L"v", L"1", L""));
+    RepairFindings(view);
+    EXPECT_TRUE(view.statuses.empty());
+    EXPECT_EQ(fixedCount, 0);
+}
+
+TEST_F(RepairEngineTest, ShortcutFilesAreDeletedEvenReadOnlyWithoutStatusOrCount) {
+    TempFolder folder;
+    std::wstring plain = folder.MakeFile(L"Start\\a.lnk");
+    std::wstring locked = folder.MakeFile(L"Start\\b.lnk");
+    SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+    App().shortcutResults.push_back(MakeFinding(0, plain, L"", L"", L""));
+    App().shortcutResults.push_back(MakeFinding(0, locked, L"", L"", L""));
+    App().shortcutResults.push_back(MakeFinding(0, folder.Path(L"Start\\none.lnk"), L"", L"", L""));
+    RepairFindings(view);
+    EXPECT_EQ(GetFileAttributesW(plain.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(locked.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(view.statuses.empty());
+    EXPECT_EQ(fixedCount, 0);
+}
+
+}  // namespace

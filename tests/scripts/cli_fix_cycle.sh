@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The whole cycle through veltrane-cli in a throwaway prefix: stale entries of
+# every group are found by scan, fix backs them up into exactly one archive
+# and deletes them, backups lists the archive, restore brings the registry
+# back so that exports of the affected keys equal those taken before, byte for
+# byte. A Backup folder that cannot be written stops fix before any deletion.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/fix_cycle_common.bash"
+setup_cycle "$1" cli-fix-cycle
+[ -f "$app/veltrane-cli.exe" ] || exit 77
+
+quiet_baseline
+plant_stale
+cli scan --json >"$work/scan.json" || fail "scan"
+found=$(planted_in "$work/scan.json" | sort)
+[ "$found" = "$expected_planted" ] || fail "scan found: $found"
+total=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["total"])' "$work/scan.json")
+echo "scan: $total findings"
+snapshot_keys "$work/scan.json" "$work/before"
+
+# A read-only file where the Backup folder belongs: nothing may be deleted.
+touch "$app/Backup" && chmod 444 "$app/Backup"
+cli fix --quiet >"$work/fix-blocked.txt"
+rc=$?
+[ "$rc" = 1 ] || fail "fix without a backup folder exited $rc"
+tail -n 1 "$work/fix-blocked.txt" | grep -q 'Backup failed\. Nothing was changed\.$' ||
+    fail "blocked fix said: $(cat "$work/fix-blocked.txt")"
+grep -q '^Fixed ' "$work/fix-blocked.txt" && fail "blocked fix deleted something"
+cli scan --json >"$work/scan-after-blocked.json"
+[ "$(planted_in "$work/scan-after-blocked.json" | sort)" = "$expected_planted" ] || fail "entries gone after a failed backup"
+echo "blocked: $(tr '\n' ' ' <"$work/fix-blocked.txt")"
+chmod 644 "$app/Backup" && rm -f "$app/Backup"
+
+cli fix --quiet >"$work/fix.txt" || fail "fix"
+cat "$work/fix.txt"
+for line in 'Creating backup...' 'Finished backup.' 'Start clear...' 'Finished clear.' "Total Errors Fixed: $total"; do
+    grep -qxF "$line" "$work/fix.txt" || fail "fix did not print '$line'"
+done
+[ "$(grep -c '^Fixed Success: ' "$work/fix.txt")" = "$total" ] || fail "not every finding was fixed"
+cli scan --json >"$work/scan-after-fix.json"
+[ -z "$(planted_in "$work/scan-after-fix.json")" ] || fail "findings left after the fix"
+[ "$(archives)" = 1 ] || fail "expected one archive, found $(archives)"
+ls "$app/Backup" | grep -qiv '\.zip$' && fail "the Backup folder holds more than archives: $(ls "$app/Backup")"
+grep -q '^LastScanTime=[0-9]\{14\}' <(tr -d '\r' <"$app/Veltrane.ini") || fail "no scan history"
+
+cli backups >"$work/backups.txt" || fail "backups"
+cat "$work/backups.txt"
+[ "$(wc -l <"$work/backups.txt")" = 1 ] || fail "backups listed $(wc -l <"$work/backups.txt") rows"
+name=$(cut -f1 "$work/backups.txt")
+cli restore "$name" >"$work/restore.txt" || fail "restore"
+grep -qxF 'Restore OK!' "$work/restore.txt" || fail "restore said: $(cat "$work/restore.txt")"
+[ -d "$app/Backup/$name" ] && fail "restore folder left behind"
+snapshot_keys "$work/scan.json" "$work/after"
+same_snapshots "$work/before" "$work/after" || fail "the restored keys differ from before the repair"
+cli scan --json >"$work/scan-after-restore.json"
+[ "$(planted_in "$work/scan-after-restore.json" | sort)" = "$expected_planted" ] || fail "restore did not bring the entries back"
+
+cli restore Backup19990101000000 >/dev/null && fail "restoring a missing archive succeeded"
+[ -e "$app/Backup/Backup19990101000000" ] && fail "a missing archive left its restore folder"
+
+[ "$failures" -eq 0 ] && echo PASS
+exit $((failures > 0))

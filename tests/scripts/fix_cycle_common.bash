@@ -1,0 +1,130 @@
+# Shared by the fix-cycle scripts (sourced; not a test of its own): a private
+# Wine prefix and program folder, a registry whose own leftovers are out of the
+# way, the stale entries to plant, and export snapshots of the affected keys.
+#
+#   source fix_cycle_common.bash; setup_cycle "$build" name; quiet_baseline; plant_stale
+
+setup_cycle() {
+    build=$(cd "$1" && pwd)
+    work=$build/$2
+    run=$build/wine-run.sh
+    rm -rf "$work"
+    mkdir -p "$work/app"
+    cp "$build/bin/veltrane-cli.exe" "$work/app/"
+    [ -f "$build/bin/Veltrane.exe" ] && cp "$build/bin/Veltrane.exe" "$work/app/"
+    export VELTRANE_WINEPREFIX=$work/prefix
+    app=$work/app
+    app_win="Z:${app//\//\\}"
+    failures=0
+}
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+cli() { "$run" "$app/veltrane-cli.exe" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+win_path() { echo "Z:${1//\//\\}"; }
+
+# A fresh prefix has findings of its own: empty keys that Wine makes again in
+# every process get a value, and the rest is repaired once, until a scan finds
+# nothing. The baseline's archives and history are then removed.
+quiet_baseline() {
+    local round
+    for round in 1 2 3 4 5; do
+        cli scan --json >"$work/baseline.json" || { fail "baseline scan"; return; }
+        local total
+        total=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["total"])' "$work/baseline.json")
+        if [ "$total" = 0 ]; then
+            rm -rf "$app/Backup" "$app/Veltrane.ini"
+            return
+        fi
+        python3 -c '
+import json, sys
+for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
+    if f["errorCode"] == "REGISTRY_ERROR_18":
+        print(f["keyPath"])' "$work/baseline.json" | while IFS= read -r key; do
+            "$run" reg add "$key" /v VeltraneTestKeep /d 1 /f >/dev/null 2>&1
+        done
+        cli fix --quiet >/dev/null
+    done
+    fail "the baseline never became quiet"
+}
+
+# Stale entries for every group: a help file (group 1), a file dialog history
+# entry (group 2), an uninstall entry and a sound event (group 3).
+plant_stale() {
+    cat >"$work/plant.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help]
+"ghost.hlp"="C:\\nowhere"
+
+[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\OpenSaveMRU\vtx]
+"MRUList"="a"
+"a"="C:\\nowhere\\gone.vtx"
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostApp]
+"DisplayName"="Ghost App"
+"UninstallString"="C:\\nowhere\\unins000.exe"
+
+[HKEY_CURRENT_USER\AppEvents\Schemes\Apps\GhostApp\Ding\.Current]
+@="C:\\nowhere\\ding.wav"
+REG
+    "$run" regedit /s "$(win_path "$work/plant.reg")" >/dev/null 2>&1 || fail "planting"
+}
+
+# Many keys with a value each: nothing to find, but a scan that lasts.
+plant_bulk() {
+    python3 - "$work/bulk.reg" "${1:-20000}" <<'PY'
+import sys
+lines = ["REGEDIT4", ""]
+for i in range(int(sys.argv[2])):
+    lines += ["[HKEY_CURRENT_USER\\Software\\VeltraneBulk\\k%05d]" % i, '"v"="%d"' % i, ""]
+open(sys.argv[1], "w").write("\r\n".join(lines))
+PY
+    "$run" regedit /s "$(win_path "$work/bulk.reg")" >/dev/null 2>&1 || fail "planting the bulk tree"
+}
+
+# The planted findings as "list|keyPath|valueName" lines, from a scan --json file.
+planted_in() {
+    python3 - "$1" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1], encoding="utf-8"))
+for f in doc["findings"]:
+    if "nowhere" in f["valueData"]:
+        print("%s|%s|%s" % (f["list"], f["keyPath"], f["valueName"]))
+PY
+}
+
+expected_planted=$(printf '%s\n' \
+    'helpFileResults|HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help|ghost.hlp' \
+    'historyResults|HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\OpenSaveMRU\vtx|a' \
+    'uninstallResults|HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostApp|UninstallString' \
+    'soundResults|HKEY_CURRENT_USER\AppEvents\Schemes\Apps\GhostApp\Ding\.Current|' | sort)
+
+# Exports every distinct key of a scan --json file into the folder, one file
+# per key, named by its position.
+snapshot_keys() {
+    local json=$1 folder=$2
+    mkdir -p "$folder"
+    python3 -c '
+import json, sys
+seen = []
+for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
+    if f["keyPath"] not in seen:
+        seen.append(f["keyPath"])
+print("\n".join(seen))' "$json" >"$folder.keys"
+    local n=0 key
+    while IFS= read -r key; do
+        [ -n "$key" ] || continue
+        n=$((n + 1))
+        cli export "$key" "$(win_path "$folder/$n.reg")" >/dev/null || echo "(export of $key failed)" >"$folder/$n.reg"
+    done <"$folder.keys"
+}
+
+same_snapshots() {
+    local a=$1 b=$2 f ok=0
+    for f in "$a"/*.reg; do
+        cmp -s "$f" "$b/$(basename "$f")" || { echo "differs: $(sed -n "$(basename "$f" .reg)p" "$a.keys")"; ok=1; }
+    done
+    return $ok
+}
+
+archives() { ls "$app/Backup" 2>/dev/null | grep -ci '\.zip$'; }

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The whole program end to end through its window, in a throwaway prefix,
+# driven from outside by gui_driver.exe: the no-errors notice with AutoRepair
+# off and on, the settings page's Run value, Stop Scan answered Cancel and OK,
+# leaving the results page answered No, a repair refused for want of a Backup
+# folder, the repair itself (registry cleaned, exactly one new archive), and
+# the restore from the rescue page that gives back byte-identical exports.
+# Screenshots of every page go to <build>/artifacts/screenshots/fix-cycle-*.png.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/fix_cycle_common.bash"
+setup_cycle "$1" gui-fix-cycle
+driver=$build/bin/gui_driver.exe
+[ -f "$app/Veltrane.exe" ] && [ -f "$driver" ] || exit 77
+command -v import >/dev/null || { echo "ImageMagick's import is missing"; exit 77; }
+shots=$build/artifacts/screenshots
+mkdir -p "$shots"
+
+drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+display=$(cat "$build/.xvfb.display" 2>/dev/null)
+shoot() {
+    drive park-mouse >/dev/null
+    sleep 0.7
+    DISPLAY=$display import -window root -crop "$(drive rect)" +repage "$shots/fix-cycle-$1.png" || fail "screenshot $1"
+}
+expect_page() { drive wait-page "$1" "${2:-10000}" >/dev/null || fail "expected page $1, got $(drive page)"; }
+expect_box() {  # button, text
+    local said
+    said=$(drive answer "$1" 20000) || { fail "no message box '$2'"; return; }
+    [ "$said" = "$2" ] || fail "message box said '$said', expected '$2'"
+}
+app_pid=
+start_app() {
+    "$run" "$app/Veltrane.exe" >/dev/null 2>&1 &
+    app_pid=$!
+    drive wait-main 60000 >/dev/null || fail "main window did not show"
+}
+stop_app() {
+    [ -n "$app_pid" ] || return
+    drive close >/dev/null
+    drive wait-gone 30000 >/dev/null || { fail "main window did not close"; kill "$app_pid" 2>/dev/null; }
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+}
+trap 'stop_app' EXIT
+no_errors='We have found no error code errors on your computer.'
+
+# The program's own processes make keys too: run it once before the baseline.
+start_app
+stop_app
+quiet_baseline
+
+start_app
+shoot page0-home
+
+# Nothing to find, AutoRepair off: the scan's own notice, then the home page.
+drive post-click 1001 >/dev/null
+expect_box 1 "$no_errors"
+expect_page Home
+drive no-box 1500 >/dev/null || fail "a second notice"
+
+# Settings: AutoRepair on, the Run value quoted and removed again.
+drive click 1003 >/dev/null
+expect_page General
+[ "$(drive checked 1008)" = 0 ] || fail "AutoRepair should start off"
+[ "$(drive checked 1108)" = 0 ] || fail "Run value box should start clear"
+drive click 1108 >/dev/null
+run_value=$("$run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Veltrane 2>/dev/null | tr -d '\r' | grep Veltrane)
+case $run_value in *'"'*'Veltrane.exe"') ;; *) fail "Run value not the quoted path: $run_value" ;; esac
+drive click 1008 >/dev/null
+[ "$(drive checked 1008)" = 1 ] || fail "AutoRepair did not tick"
+shoot page6-settings
+drive click 1108 >/dev/null
+"$run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Veltrane >/dev/null 2>&1 && fail "Run value not removed"
+drive click 1001 >/dev/null
+expect_page Home
+
+# Nothing to find, AutoRepair on: the results page's first paint tells it.
+drive post-click 1001 >/dev/null
+expect_box 1 "$no_errors"
+expect_page Home
+drive no-box 1500 >/dev/null || fail "a second notice"
+
+plant_bulk 10000
+plant_stale
+cli scan --json >"$work/scan.json" || fail "console scan"
+[ "$(planted_in "$work/scan.json" | sort)" = "$expected_planted" ] || fail "console scan: $(planted_in "$work/scan.json")"
+snapshot_keys "$work/scan.json" "$work/before"
+read -r g1 g2 g3 total < <(python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1]))
+print(*d["groups"], d["total"])' "$work/scan.json")
+echo "expected: groups $g1 $g2 $g3, total $total"
+
+# Stop Scan, OK: the scan ends at once on the results or the home page.
+drive post-click 1001 >/dev/null
+expect_page Scan
+drive post-click 1001 >/dev/null
+expect_box 1 'Are you sure you want to stop the scan?'
+# The indicators stop first (each may take up to a second).
+for _ in $(seq 50); do
+    page=$(drive page)
+    [ "$page" = Scan ] || break
+    sleep 0.2
+done
+case $page in ScanResult | Home) ;; *) fail "after a confirmed stop: $page" ;; esac
+if [ "$page" = ScanResult ]; then
+    # Leaving with findings unrepaired asks first; Yes leaves.
+    drive post-nav 1001 >/dev/null
+    expect_box 6 'Error Code errors fix not completed! Are you sure to go to the other function?'
+    expect_page Home
+fi
+
+# Stop Scan, Cancel: the scan goes on to its end.
+drive post-click 1001 >/dev/null
+expect_page Scan
+sleep 1
+shoot page1-scan
+drive post-click 1001 >/dev/null
+expect_box 2 'Are you sure you want to stop the scan?'
+[ "$(drive page)" = Scan ] || fail "Cancel left the scan page"
+expect_page ScanResult 120000
+drive no-box 1500 >/dev/null || fail "AutoRepair on with findings showed a notice"
+for pair in "1062 $g1" "1063 $g2" "1064 $g3" "1075 $total"; do
+    set -- $pair
+    [ "$(drive text "$1")" = "$2" ] || fail "label $1 reads '$(drive text "$1")', expected $2"
+done
+shoot page2-results
+
+# Leaving with No keeps the page and its figures.
+drive post-nav 1002 >/dev/null
+expect_box 7 'Error Code errors fix not completed! Are you sure to go to the other function?'
+[ "$(drive page)" = ScanResult ] || fail "No left the results page"
+[ "$(drive text 1075)" = "$total" ] || fail "figures changed after No"
+
+# No Backup folder can be made: nothing is deleted and the user is told why.
+touch "$app/Backup" && chmod 444 "$app/Backup"
+drive post-click 1001 >/dev/null
+said=$(drive answer 1 60000)
+case $said in *'Backup failed. Nothing was changed.') ;; *) fail "blocked repair said '$said'" ;; esac
+echo "blocked repair: $said"
+expect_page ScanResult
+cli scan --json >"$work/scan-blocked.json"
+[ "$(planted_in "$work/scan-blocked.json" | sort)" = "$expected_planted" ] || fail "entries deleted without a backup"
+chmod 644 "$app/Backup" && rm -f "$app/Backup"
+
+# The repair.
+drive post-click 1001 >/dev/null
+expect_page FixResult
+drive wait-text 1075 "$total" 120000 >/dev/null || fail "fixed count reads '$(drive text 1075)', expected $total"
+sleep 1
+last=$(drive text 1174)
+case $last in *', 20'[0-9][0-9]' ('[0-9][0-9]:[0-9][0-9]:[0-9][0-9]')') ;; *) fail "last scan text '$last'" ;; esac
+shoot page4-fix-completed
+drive show-page 3 >/dev/null
+[ "$(drive text 1030)" = 'Finished clear.' ] || fail "status label reads '$(drive text 1030)'"
+shoot page3-fixing
+drive show-page 4 >/dev/null
+cli scan --json >"$work/scan-fixed.json"
+[ -z "$(planted_in "$work/scan-fixed.json")" ] || fail "findings left after the repair"
+[ "$(archives)" = 1 ] || fail "expected exactly one archive, found $(archives)"
+
+# Restore from the rescue page.
+drive click 1002 >/dev/null
+expect_page Rescue
+rows=$(drive rows)
+echo "rescue list: $rows"
+[ "$(printf '%s\n' "$rows" | grep -c .)" = 1 ] || fail "rescue list: $rows"
+drive select-row 0 >/dev/null || fail "select row"
+shoot page5-rescue
+drive post-click 1001 >/dev/null
+expect_box 6 'Would you like to restore now?'
+expect_box 1 'Restore OK!'
+snapshot_keys "$work/scan.json" "$work/after"
+same_snapshots "$work/before" "$work/after" || fail "restored keys differ from before the repair"
+ls "$app/Backup" | grep -qv '\.zip$' && fail "restore left files in the Backup folder: $(ls "$app/Backup")"
+
+# Remove: No keeps the archive, Yes deletes it and its row.
+drive select-row 0 >/dev/null
+drive post-click 1002 >/dev/null
+expect_box 7 $'Are you sure to remove this backup file now?\nThis operation is not reversible!'
+[ "$(archives)" = 1 ] || fail "No removed the archive"
+drive post-click 1002 >/dev/null
+expect_box 6 $'Are you sure to remove this backup file now?\nThis operation is not reversible!'
+for _ in $(seq 25); do [ "$(archives)" = 0 ] && break; sleep 0.2; done
+[ "$(archives)" = 0 ] || fail "Yes kept the archive"
+[ -z "$(drive rows)" ] || fail "row stayed after removal"
+
+stop_app
+grep -qx 'AutoRepair=1' <(tr -d '\r' <"$app/Veltrane.ini") || fail "AutoRepair not saved"
+echo "screenshots in $shots"
+[ "$failures" -eq 0 ] && echo PASS
+exit $((failures > 0))

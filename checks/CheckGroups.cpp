@@ -3,8 +3,8 @@
 
 const CheckGroups& StandardCheckGroups() {
     static const CheckGroups groups = {{
-        {CheckAppPaths, CheckSharedDlls, CheckHelpFiles, CheckFonts, CheckServices, CheckDrivers32, CheckComRegistration,
-         CheckShellExtensions, CheckFileExtensions},
+        {CheckAppPaths, CheckSharedDlls, CheckHelpFiles, CheckFonts, CheckServices, CheckDrivers32,
+         CheckComRegistration, CheckShellExtensions, CheckFileExtensions},
         {CheckHistoryLists, CheckStartMenuOrder},
         {CheckUninstallEntries, CheckSoundEvents, CheckEmptyUserKeys},
     }};

@@ -13,9 +13,16 @@ NameList ClassIdList;
 namespace {
 
 const wchar_t* const kFilteredNames[] = {
-    L"AppID",    L"CLSID",   L"Interface", L"Installer", L"TypeLib",    L"Folder", L"Applications",
-    L"SystemFileAssociations", L"MIME", L"Component Categories", L"Licenses", L"PROTOCOLS", L"Record",
-    L"Software", L"DirectShow", L"*", L"CID", L"VerID", L"Wow6432Node",
+    L"AppID",        L"CLSID",
+    L"Interface",    L"Installer",
+    L"TypeLib",      L"Folder",
+    L"Applications", L"SystemFileAssociations",
+    L"MIME",         L"Component Categories",
+    L"Licenses",     L"PROTOCOLS",
+    L"Record",       L"Software",
+    L"DirectShow",   L"*",
+    L"CID",          L"VerID",
+    L"Wow6432Node",
 };
 
 // Characters for which the locale's case-insensitive comparison may do more
@@ -36,20 +43,21 @@ std::wstring FoldCase(const std::wstring& name, bool& regular) {
     return key;
 }
 
-void FillFromKey(NameList& list, const std::wstring& path) {
+bool FillFromKey(NameList& list, const std::wstring& path) {
     CNtRegistry reg;
-    if (!reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
+    if (!reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return false;
     StringList names;
-    reg.EnumSubKeys(names);
+    LONG status = reg.EnumSubKeys(names);
     for (const std::wstring& name : names) list.Add(name);
+    return status == 1;
 }
 
 void FillTopLevelLists() {
     HKEY root = nullptr;
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, nullptr, 0, KEY_READ, &root) != ERROR_SUCCESS) return;
     DWORD count = 0, longest = 0;
-    LONG status = RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr);
+    LONG status = RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
     if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA && status != ERROR_INSUFFICIENT_BUFFER) {
         RegCloseKey(root);
         return;
@@ -115,9 +123,9 @@ bool IsFilteredClassName(const std::wstring& name) {
 
 bool InNameList(const NameList& list, const std::wstring& name) { return list.Contains(name); }
 
-void RefillClassIdList() {
+bool RefillClassIdList() {
     ClassIdList.Clear();
-    FillFromKey(ClassIdList, L"CLSID");
+    return FillFromKey(ClassIdList, L"CLSID");
 }
 
 void RebuildClassLists() {

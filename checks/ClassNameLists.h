@@ -25,7 +25,7 @@ public:
 private:
     std::vector<std::wstring> names;
     std::unordered_map<std::wstring, size_t> index;  // upper-cased name -> first position
-    bool hasIrregularNames = false;  // names the index cannot answer for: fall back on the scan
+    bool hasIrregularNames = false;                  // names the index cannot answer for: fall back on the scan
 };
 
 extern NameList ExtensionKeyList;  // ".ext" keys
@@ -35,8 +35,9 @@ extern NameList ApplicationList;   // HKCR\Applications subkeys
 extern NameList ClassIdList;       // HKCR\CLSID subkeys
 
 void RebuildClassLists();
-// Empties ClassIdList and fills it from HKCR\CLSID again.
-void RefillClassIdList();
+// Empties ClassIdList and fills it from HKCR\CLSID again; false when that key
+// could not be selected or enumerated (the list is then empty or short).
+bool RefillClassIdList();
 bool InNameList(const NameList& list, const std::wstring& name);
 // True for the top-level HKCR names that never go into the first three lists.
 bool IsFilteredClassName(const std::wstring& name);

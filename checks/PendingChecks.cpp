@@ -1,13 +1,10 @@
 // Checks that are not written yet. Each moves to a source of its own when it is.
 #include "checks/Checks.h"
 
-void CheckAppPaths() {}
-void CheckSharedDlls() {}
 void CheckHelpFiles() {}
 void CheckFonts() {}
 void CheckServices() {}
 void CheckDrivers32() {}
-void CheckComRegistration() {}
 void CheckShellExtensions() {}
 void CheckFileExtensions() {}
 void CheckHistoryLists() {}

@@ -9,7 +9,8 @@ std::vector<std::wstring> Names(const NameList& list) { return list.Names(); }
 
 TEST(ClassNameLists, TopLevelNamesGoToOneListByTheirFirstDot) {
     RegistrySandbox reg;
-    reg.Load(LR"([HKCR\.txt]
+    reg.Load(
+        LR"([HKCR\.txt]
 [HKCR\txtfile]
 [HKCR\Word.Document.8]
 [HKCR\*]
@@ -36,13 +37,38 @@ TEST(ClassNameLists, TopLevelNamesGoToOneListByTheirFirstDot) {
 // The index must answer exactly as the plain case-insensitive scan does.
 TEST(ClassNameLists, IndexedMembershipEqualsTheLinearScan) {
     const std::vector<std::wstring> entries = {
-        L"txtfile", L"Word.Document.8", L"{ABCDEF00-1111-2222-3333-444455556666}", L"\u00C4rger.Datei",
-        L"\u0130stanbul", L"co-op", L"it's", L"STRASSE", L"\u03A3\u03A3file", L"a\u0301b",
+        L"txtfile",
+        L"Word.Document.8",
+        L"{ABCDEF00-1111-2222-3333-444455556666}",
+        L"\u00C4rger.Datei",
+        L"\u0130stanbul",
+        L"co-op",
+        L"it's",
+        L"STRASSE",
+        L"\u03A3\u03A3file",
+        L"a\u0301b",
     };
     const std::vector<std::wstring> probes = {
-        L"TXTFILE", L"word.document.8", L"{abcdef00-1111-2222-3333-444455556666}", L"\u00E4rger.datei",
-        L"\u00C4RGER.DATEI", L"istanbul", L"\u0130STANBUL", L"coop", L"CO-OP", L"its", L"IT'S", L"strasse",
-        L"stra\u00DFe", L"\u03C3\u03C2FILE", L"\u03C3\u03C3file", L"A\u0301B", L"\u00E1b", L"", L"txtfile ", L"nothing",
+        L"TXTFILE",
+        L"word.document.8",
+        L"{abcdef00-1111-2222-3333-444455556666}",
+        L"\u00E4rger.datei",
+        L"\u00C4RGER.DATEI",
+        L"istanbul",
+        L"\u0130STANBUL",
+        L"coop",
+        L"CO-OP",
+        L"its",
+        L"IT'S",
+        L"strasse",
+        L"stra\u00DFe",
+        L"\u03C3\u03C2FILE",
+        L"\u03C3\u03C3file",
+        L"A\u0301B",
+        L"\u00E1b",
+        L"",
+        L"txtfile ",
+        L"nothing",
     };
     // Once with only regular names, once with the irregular ones mixed in.
     for (size_t count : {size_t(3), entries.size()}) {

@@ -58,7 +58,8 @@ TEST(NtRegistry, ReadOnlyKeyCannotBeSelected) {
 
 TEST(NtRegistry, EnumerationsAppendToTheList) {
     RegistrySandbox reg;
-    reg.Load(LR"([HKLM\Software\E\one]
+    reg.Load(
+        LR"([HKLM\Software\E\one]
 [HKLM\Software\E\two]
 [HKLM\Software\Empty]
 [HKLM\Software\V]
@@ -106,7 +107,8 @@ TEST(NtRegistry, EnumSubKeysListsNamesOfTheLongestLength) {
 
 TEST(NtRegistry, ReadStringAndReadDwordFollowTheirTypeRules) {
     RegistrySandbox reg;
-    reg.Load(LR"([HKLM\Software\R]
+    reg.Load(
+        LR"([HKLM\Software\R]
 @=dword:0000002a
 "s"="text"
 "e"=expand:"%SystemRoot%\\x"
@@ -138,7 +140,8 @@ TEST(NtRegistry, ReadStringAndReadDwordFollowTheirTypeRules) {
 
 TEST(NtRegistry, WriteAndDeleteValues) {
     RegistrySandbox reg;
-    reg.Load(LR"([HKCU\Software\W]
+    reg.Load(
+        LR"([HKCU\Software\W]
 @="default")");
     CNtRegistry r;
     ASSERT_TRUE(r.SetKey(HKEY_CURRENT_USER, L"Software\\W", false));

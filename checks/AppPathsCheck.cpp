@@ -1,0 +1,61 @@
+// Per-program App Paths keys whose executable is gone, and empty ones.
+#include "checks/Checks.h"
+#include "checks/FindingReporter.h"
+#include "registry/NtRegistry.h"
+#include "scan/PathUtil.h"
+#include "scan/ScanDriver.h"
+
+namespace {
+
+const wchar_t kAppPathsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+const wchar_t kAppPathsError[] = L"REGISTRY_ERROR_20";
+
+// Only a REG_SZ default value is looked at; named values and REG_EXPAND_SZ
+// defaults never are.
+void CheckDefaultValues(CNtRegistry& reg, const StringList& valueNames, const std::wstring& keyPath,
+                        const FindingReporter& reporter) {
+    for (const std::wstring& name : valueNames) {
+        DWORD size = 0;
+        if (name.empty() && reg.GetValueInfo(name, size) == REG_SZ) {
+            std::wstring text = reg.ReadString(name, L"ERR");
+            if (text != L"ERR") {
+                NormalizedPath path = text;
+                if (!FileExists(NormalizePath(path))) {
+                    reporter.Report(0, keyPath, L"", reg.ReadString(name, L"ERR"), kAppPathsError);
+                }
+            }
+        }
+        Sleep(0);
+    }
+}
+
+}  // namespace
+
+void CheckAppPaths() {
+    if (ScanStopRequested()) return;
+    CNtRegistry reg;
+    if (!reg.SetKey(HKEY_LOCAL_MACHINE, kAppPathsKey, false)) return;
+    const FindingReporter reporter(App().appPathResults, kGroupBrenmar, HKEY_LOCAL_MACHINE);
+    const std::wstring rootName = RootKeyName(HKEY_LOCAL_MACHINE);
+
+    StringList programs;
+    reg.EnumSubKeys(programs);
+    const size_t count = programs.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (ScanStopRequested()) return;
+        const std::wstring keyPath = std::wstring(kAppPathsKey) + L"\\" + programs[i];
+        // Keys with subkeys (or whose count cannot be read) are never examined.
+        if (reg.SetKey(HKEY_LOCAL_MACHINE, keyPath, false)) {
+            ShowCurrentItem(rootName + L"\\" + keyPath);
+            if (reg.GetSubKeyCount() == 0) {
+                StringList valueNames;
+                reg.EnumValueNames(valueNames);
+                if (valueNames.empty())
+                    reporter.Report(0, keyPath, L"", L"", kAppPathsError);
+                else
+                    CheckDefaultValues(reg, valueNames, keyPath, reporter);
+            }
+        }
+        Sleep(0);
+    }
+}

@@ -1,0 +1,110 @@
+// Class keys under CLSID: their application identifier, their servers and
+// their type library.
+#include "checks/ComRegistrationWalks.h"
+#include "scan/PathUtil.h"
+#include "scan/ScanDriver.h"
+
+namespace {
+
+enum ServerForm { kPlainPath, kCommandLine };
+
+bool SameName(const std::wstring& a, const wchar_t* b) { return lstrcmpiW(a.c_str(), b) == 0; }
+
+std::wstring CutAt(const std::wstring& text, const wchar_t* marker) {
+    size_t at = text.find(marker);
+    return at == std::wstring::npos ? text : TrimSpaces(text.substr(0, at));
+}
+
+// The file that a LocalServer32 command line starts.
+std::wstring CommandLineFile(const std::wstring& text) {
+    std::wstring file = TrimSpaces(text);
+    if (!file.empty()) CharLowerBuffW(&file[0], static_cast<DWORD>(file.size()));
+    // A quoted path followed by arguments: the quotes say where the path ends.
+    if (file.size() > 1 && file[0] == L'"') {
+        size_t close = file.find(L'"', 1);
+        if (close != std::wstring::npos) return TrimSpaces(file.substr(1, close - 1));
+    }
+    return CutAt(CutAt(CutAt(file, L" -"), L" /"), L",");
+}
+
+bool ServerFileMissing(const std::wstring& file) {
+    // Without a drive or other colon the name is loaded along the search path.
+    if (file.find(L':') != std::wstring::npos) return !FileExists(file);
+    return !FindOnSearchPath(file);
+}
+
+// Only the default value names the server; a key without one reads as "ERR".
+void TestServer(ComScanContext& com, const std::wstring& path, ServerForm form) {
+    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
+    NormalizedPath normalized = com.reg.ReadString(L"", L"ERR");
+    std::wstring file = normalized;
+    if (file == L"ERR") return;
+    if (form == kCommandLine) file = CommandLineFile(file);
+    if (ServerFileMissing(file))
+        com.reporter.Report(1, path, L"", com.reg.ReadString(L"", L"ERR"), L"REGISTRY_ERROR_13");
+}
+
+void TestTypeLibReference(ComScanContext& com, const std::wstring& path) {
+    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
+    StringList values;
+    if (com.reg.EnumValueNames(values) != 1) return;
+    if (values.empty()) {
+        com.reporter.Report(0, path, L"", L"", L"REGISTRY_ERROR_12");
+        return;
+    }
+    if (!com.typeLibrariesKnown) return;
+    std::wstring library = com.reg.ReadString(L"", L"ERR");
+    if (library != L"ERR" && !InNameList(com.typeLibraries, library))
+        com.reporter.Report(0, path, L"", library, L"REGISTRY_ERROR_12");
+}
+
+// Looks at the first value named AppID (any case) of the selected class key.
+void TestAppId(ComScanContext& com, const std::wstring& classPath, const NameList& appIds) {
+    StringList values;
+    com.reg.EnumValueNames(values);
+    for (const std::wstring& name : values) {
+        if (SameName(name, L"AppID")) {
+            std::wstring appId = com.reg.ReadString(name, L"ERR");
+            if (appId != L"ERR" && !InNameList(appIds, appId))
+                com.reporter.Report(1, classPath, name, appId, L"REGISTRY_ERROR_1");
+            return;
+        }
+        Sleep(0);
+    }
+}
+
+void TestClass(ComScanContext& com, const std::wstring& classPath, const NameList& appIds) {
+    TestAppId(com, classPath, appIds);
+    StringList subKeys;
+    com.reg.EnumSubKeys(subKeys);
+    for (const std::wstring& name : subKeys) {
+        if (SameName(name, L"InprocServer32"))
+            TestServer(com, classPath + L"\\InprocServer32", kPlainPath);
+        else if (SameName(name, L"LocalServer32"))
+            TestServer(com, classPath + L"\\LocalServer32", kCommandLine);
+        else if (SameName(name, L"TypeLib"))
+            TestTypeLibReference(com, classPath + L"\\TypeLib");
+        Sleep(0);
+    }
+}
+
+}  // namespace
+
+bool WalkComClasses(ComScanContext& com) {
+    NameList appIds;
+    StringList classes;
+    // An identifier list that could not be read whole would make every
+    // reference to it look broken.
+    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, L"AppID", false) || !ReadSubKeyNames(com.reg, appIds)) return true;
+    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, L"CLSID", false)) return true;
+    com.reg.EnumSubKeys(classes);
+    const size_t count = classes.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (ScanStopRequested()) return false;
+        const std::wstring classPath = L"CLSID\\" + classes[i];
+        ShowCurrentItem(ClassesRootItem(classPath));
+        if (com.reg.SetKey(HKEY_CLASSES_ROOT, classPath, false)) TestClass(com, classPath, appIds);
+        Sleep(0);
+    }
+    return true;
+}

@@ -1,0 +1,39 @@
+// Interfaces whose proxy/stub class is not registered.
+#include "checks/ComRegistrationWalks.h"
+#include "scan/ScanDriver.h"
+
+namespace {
+
+void TestProxyStub(ComScanContext& com, const std::wstring& path) {
+    ShowCurrentItem(ClassesRootItem(path));
+    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
+    // Only the default value names the class; a key without one reads as "ERR".
+    std::wstring classId = com.reg.ReadString(L"", L"ERR");
+    if (classId != L"ERR" && !InNameList(ClassIdList, classId))
+        com.reporter.Report(0, path, L"", classId, L"REGISTRY_ERROR_14");
+}
+
+}  // namespace
+
+bool WalkInterfaces(ComScanContext& com) {
+    // Without the whole list of classes every reference would look broken.
+    if (!RefillClassIdList()) return true;
+    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, L"Interface", false)) return true;
+    StringList interfaces;
+    com.reg.EnumSubKeys(interfaces);
+    const size_t count = interfaces.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::wstring interfacePath = L"Interface\\" + interfaces[i];
+        if (com.reg.SetKey(HKEY_CLASSES_ROOT, interfacePath, false)) {
+            StringList subKeys;
+            com.reg.EnumSubKeys(subKeys);
+            for (const std::wstring& name : subKeys) {
+                if (ScanStopRequested()) return false;
+                if (lstrcmpiW(name.c_str(), L"ProxyStubClsid32") == 0) TestProxyStub(com, interfacePath + L"\\" + name);
+                Sleep(0);
+            }
+        }
+        Sleep(0);
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+// Records a check's findings in the form every list holds them, after the
+// ignore list has had its say.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "scan/ScanResult.h"
+
+class FindingReporter {
+public:
+    FindingReporter(ResultList& list, int group, HKEY root) : list(list), group(group), root(root) {}
+
+    // Records the finding (checked 1, keyPath "<root name>\<subKey>") unless
+    // the ignore list names root, subKey, valueName and valueData; true when
+    // it was recorded.
+    bool Report(int kind, const std::wstring& subKey, const std::wstring& valueName, const std::wstring& valueData,
+                const wchar_t* errorCode) const;
+
+private:
+    ResultList& list;
+    int group;
+    HKEY root;
+};

@@ -5,8 +5,6 @@ void CheckHelpFiles() {}
 void CheckFonts() {}
 void CheckServices() {}
 void CheckDrivers32() {}
-void CheckShellExtensions() {}
-void CheckFileExtensions() {}
 void CheckHistoryLists() {}
 void CheckStartMenuOrder() {}
 void CheckUninstallEntries() {}

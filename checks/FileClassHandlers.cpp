@@ -1,0 +1,177 @@
+#include "checks/FileClassHandlers.h"
+
+#include <shlwapi.h>
+
+#include <vector>
+
+#include "checks/ClassNameLists.h"
+#include "checks/FileClassCheck.h"
+#include "checks/OpenCommandCheck.h"
+#include "registry/NtRegistry.h"
+#include "scan/IgnoreList.h"
+#include "scan/PathUtil.h"
+
+namespace {
+
+const HKEY kRoot = HKEY_CLASSES_ROOT;
+
+// The class variant yields the processor after every item inside a handler.
+void PauseInside(ClassVariant variant) {
+    if (variant == ClassVariant::kClass) Sleep(0);
+}
+
+bool Record(ClassVariant variant, int kind, const std::wstring& subKey, const std::wstring& valueName,
+            const std::wstring& valueData, const std::wstring& ignoreData, const wchar_t* errorCode) {
+    return RecordUnlessIgnored(ClassVariantResults(variant), kRoot, kind, subKey, valueName, valueData, ignoreData,
+                               errorCode);
+}
+
+bool RecordKey(ClassVariant variant, const std::wstring& subKey, const wchar_t* errorCode) {
+    return Record(variant, 0, subKey, L"", L"", L"", errorCode);
+}
+
+bool IsListedClass(const std::wstring& name) {
+    return InNameList(PlainClassList, name) || InNameList(DottedClassList, name);
+}
+
+std::wstring NormalizeTwice(const std::wstring& text) { return NormalizePath(NormalizePath(text)); }
+
+}  // namespace
+
+bool IconLocationFound(const std::wstring& text) {
+    std::wstring icon = NormalizeTwice(text);
+    if (!icon.empty()) {
+        PathParseIconLocationW(&icon[0]);
+        icon.resize(wcslen(icon.c_str()));
+    }
+    icon = NormalizeTwice(TrimSpaces(icon));
+    if (icon.empty()) return false;
+    // An unresolved reference such as %1 cannot be tested here.
+    if (icon.find(L'%') != std::wstring::npos) return true;
+    return FileExists(icon) || InNameList(ApplicationList, icon) || FindOnSearchPath(icon);
+}
+
+void CheckShellVerbs(const std::wstring& subKey, ClassVariant variant) {
+    CNtRegistry reg;
+    if (!reg.SetKey(kRoot, subKey, false)) return;
+    StringList verbs;
+    reg.EnumSubKeys(verbs);
+    if (verbs.empty()) {
+        RecordKey(variant, subKey, L"REGISTRY_ERROR_6");
+        return;
+    }
+    // A verb is broken when its command is reported (or missing) and the verb
+    // key holds nothing else; the shell key is broken when every verb is. A
+    // verb with a sound command counts as intact.
+    size_t brokenVerbs = 0;
+    for (const std::wstring& verb : verbs) {
+        const std::wstring verbKey = subKey + L"\\" + verb;
+        const std::wstring commandKey = verbKey + L"\\command";
+        if (reg.SetKey(kRoot, commandKey, false)) {
+            if (!CheckOpenCommand(commandKey, variant) && reg.GetValueCount() < 2 &&
+                reg.SetKey(kRoot, verbKey, false)) {
+                if (reg.GetValueCount() < 2 && reg.GetSubKeyCount() == 1) {
+                    ++brokenVerbs;
+                    RecordKey(variant, verbKey, L"REGISTRY_ERROR_6");
+                }
+            }
+        } else if (reg.SetKey(kRoot, verbKey, false)) {
+            if (reg.GetValueCount() < 2 && reg.GetSubKeyCount() == 0) {
+                ++brokenVerbs;
+                RecordKey(variant, verbKey, L"REGISTRY_ERROR_6");
+            }
+        }
+        PauseInside(variant);
+    }
+    if (brokenVerbs == verbs.size() && reg.SetKey(kRoot, subKey, false))
+        RecordKey(variant, subKey, L"REGISTRY_ERROR_7");
+}
+
+void CheckShellNew(const std::wstring& subKey, const std::wstring& classKey, ClassVariant variant) {
+    CNtRegistry reg;
+    if (!reg.SetKey(kRoot, subKey, false)) return;
+    StringList values;
+    reg.EnumValueNames(values);
+    if (!values.empty()) return;
+    RecordKey(variant, subKey, L"REGISTRY_ERROR_8");
+    // The key under test that holds nothing but this empty ShellNew: the class
+    // variant reports it only below a top-level key, the extension variant
+    // only for the top-level key itself.
+    bool topLevel = classKey.find(L'\\') == std::wstring::npos;
+    if (topLevel != (variant == ClassVariant::kExtension)) return;
+    if (IsIgnored(kRoot, classKey, L"", L"")) return;
+    if (!reg.SetKey(kRoot, classKey, false)) return;
+    if (reg.GetSubKeyCount() == 1 && reg.GetValueCount() == 0)
+        RecordFinding(ClassVariantResults(variant), kRoot, 0, classKey, L"", L"", L"REGISTRY_ERROR_4");
+}
+
+void CheckOpenWithList(const std::wstring& subKey, ClassVariant variant) {
+    CNtRegistry reg;
+    if (!reg.SetKey(kRoot, subKey, false)) return;
+    StringList entries;
+    reg.EnumSubKeys(entries);
+    for (const std::wstring& entry : entries) {
+        const std::wstring entryKey = subKey + L"\\" + entry;
+        if (reg.SetKey(kRoot, entryKey, false) && reg.GetSubKeyCount() <= 0 &&
+            CompareStringOrdinal(entry.c_str(), -1, L"MSPUB.EXE", -1, TRUE) != CSTR_EQUAL &&
+            !InNameList(ApplicationList, entry) && !FindOnSearchPath(entry))
+            RecordKey(variant, entryKey, L"REGISTRY_ERROR_19");
+        PauseInside(variant);
+    }
+}
+
+void CheckOpenWithProgids(const std::wstring& subKey, ClassVariant variant) {
+    CNtRegistry reg;
+    if (!reg.SetKey(kRoot, subKey, false)) return;
+    StringList names;
+    reg.EnumValueNames(names);
+    for (const std::wstring& name : names) {
+        if (!name.empty() && !IsListedClass(name))
+            Record(variant, 1, subKey, name, L"", reg.ReadString(name, L"ERR"), L"REGISTRY_ERROR_29");
+        PauseInside(variant);
+    }
+}
+
+void CheckClassValueKey(ClassValueKey which, const std::wstring& subKey, ClassVariant variant) {
+    static const wchar_t* const kEmptyKeyCodes[] = {L"REGISTRY_ERROR_29", L"REGISTRY_ERROR_5", L"REGISTRY_ERROR_29",
+                                                    L"REGISTRY_ERROR_30"};
+    CNtRegistry reg;
+    if (!reg.SetKey(kRoot, subKey, false)) return;
+    StringList names;
+    reg.EnumValueNames(names);
+    if (names.empty()) {
+        RecordKey(variant, subKey, kEmptyKeyCodes[static_cast<int>(which)]);
+        return;
+    }
+    const bool expandable = which == ClassValueKey::kDefaultIcon || which == ClassValueKey::kClsid;
+    for (const std::wstring& name : names) {
+        if (name.empty()) {
+            DWORD size = 0;
+            LONG type = reg.GetValueInfo(name, size);
+            if (type == REG_SZ || (expandable && type == REG_EXPAND_SZ)) {
+                const std::wstring text = reg.ReadString(name, L"ERR");
+                const bool readable = text != L"ERR";
+                switch (which) {
+                    case ClassValueKey::kPersistentHandler:
+                    case ClassValueKey::kClsid: {
+                        const wchar_t* code = L"REGISTRY_ERROR_29";
+                        if (text.empty())
+                            Record(variant, 0, subKey, L"", L"", text, code);
+                        else if (readable && !InNameList(ClassIdList, text))
+                            Record(variant, 0, subKey, L"", text, text, code);
+                        break;
+                    }
+                    case ClassValueKey::kCurVer:
+                        if (readable && !InNameList(DottedClassList, text))
+                            Record(variant, 0, subKey, L"", text, text, L"REGISTRY_ERROR_30");
+                        break;
+                    case ClassValueKey::kDefaultIcon:
+                        if (readable && !IconLocationFound(text))
+                            Record(variant, 0, subKey, L"", text, text, L"REGISTRY_ERROR_4");
+                        break;
+                }
+            }
+        }
+        PauseInside(variant);
+    }
+}

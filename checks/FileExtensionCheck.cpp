@@ -1,0 +1,61 @@
+// Every extension key of HKEY_CLASSES_ROOT: an empty key, a default class that
+// is not registered, and the file class check on the key.
+#include "checks/FileExtensionCheck.h"
+
+#include "checks/Checks.h"
+#include "checks/ClassCheckCommon.h"
+#include "checks/ClassNameLists.h"
+#include "checks/FileClassCheck.h"
+#include "registry/NtRegistry.h"
+#include "scan/IgnoreList.h"
+#include "scan/ScanDriver.h"
+
+namespace {
+
+const HKEY kRoot = HKEY_CLASSES_ROOT;
+
+void CheckDefaultClass(CNtRegistry& reg, const std::wstring& extension, const StringList& values) {
+    ResultList& results = App().fileExtResults;
+    for (const std::wstring& name : values) {
+        DWORD size = 0;
+        if (name.empty() && IsStringType(reg.GetValueInfo(name, size))) {
+            const std::wstring text = reg.ReadString(name, L"ERR");
+            // Class identifier references are left to the COM check.
+            if (text != L"ERR" && LowerCase(text).find(L"clsid") == std::wstring::npos &&
+                !InNameList(PlainClassList, text) && !InNameList(DottedClassList, text) &&
+                RecordUnlessIgnored(results, kRoot, 1, extension, L"", text, text, L"REGISTRY_ERROR_21") &&
+                reg.GetSubKeyCount() == 0 && reg.GetValueCount() == 1)
+                RecordUnlessIgnored(results, kRoot, 0, extension, L"", L"", L"", L"REGISTRY_ERROR_4");
+        }
+        Sleep(0);
+    }
+}
+
+}  // namespace
+
+void CheckFileExtensions() {
+    if (ScanStopRequested()) return;
+    RebuildClassLists();
+    CNtRegistry reg;
+    const size_t count = ExtensionKeyList.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (ScanStopRequested()) return;
+        const std::wstring& extension = ExtensionKeyList[i];
+        if (!reg.SetKey(kRoot, extension, false)) {
+            Sleep(0);
+            continue;
+        }
+        ShowCurrentItem(L"HKEY_CLASSES_ROOT\\" + extension);
+        StringList values;
+        reg.EnumValueNames(values);
+        if (values.empty()) {
+            if (reg.GetSubKeyCount() == 0)
+                RecordUnlessIgnored(App().fileExtResults, kRoot, 0, extension, L"", L"", L"", L"REGISTRY_ERROR_15");
+        } else {
+            CheckDefaultClass(reg, extension, values);
+        }
+        CheckFileClass(extension, ClassVariant::kExtension);
+        Sleep(0);
+    }
+    CheckExplorerFileExts();
+}

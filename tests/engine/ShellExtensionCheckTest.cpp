@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "ClassCheckTestSupport.h"
+#include "RegistrySandbox.h"
+#include "checks/Checks.h"
+#include "scan/ScanDriver.h"
+
+namespace {
+
+const std::wstring kHandlers = L"*\\shellex\\ContextMenuHandlers\\";
+
+TEST(ShellExtensionCheck, HandlersMustNameARegisteredClassIdentifier) {
+    RegistrySandbox reg;
+    reg.Load(
+        LR"([HKCR\CLSID\{00000000-0000-0000-0000-0000000000AA}]
+[HKCR\*\shellex\ContextMenuHandlers\Known]
+@="{00000000-0000-0000-0000-0000000000aa}"
+[HKCR\*\shellex\ContextMenuHandlers\Unknown]
+@=expand:"{00000000-0000-0000-0000-0000000000BB}"
+[HKCR\*\shellex\ContextMenuHandlers\NoValues]
+[HKCR\*\shellex\ContextMenuHandlers\EmptyDefault]
+@=""
+[HKCR\*\shellex\ContextMenuHandlers\NamedOnly]
+"x"="{00000000-0000-0000-0000-0000000000BB}"
+[HKCR\*\shellex\ContextMenuHandlers\PlainName]
+@="SomeHandler"
+[HKCR\*\shellex\ContextMenuHandlers\{00000000-0000-0000-0000-0000000000CC}]
+@=dword:00000000)");
+    CheckRun run;
+    run.Run(CheckShellExtensions);
+    EXPECT_EQ(
+        Describe(App().classResults),
+        (Lines{Hkcr(0, kHandlers + L"EmptyDefault", L"", L"", L"REGISTRY_ERROR_21"),
+               Hkcr(0, kHandlers + L"NoValues", L"", L"", L"REGISTRY_ERROR_21"),
+               Hkcr(0, kHandlers + L"Unknown", L"", L"{00000000-0000-0000-0000-0000000000BB}", L"REGISTRY_ERROR_21")}));
+    EXPECT_EQ(App().groupCounts[0], 4);
+
+    App().ResetForScan();
+    IgnoreEntries ignore(
+        {L"1;HKEY_CLASSES_ROOT\\" + kHandlers + L"NoValues|{Default}|",
+         L"1;HKEY_CLASSES_ROOT\\" + kHandlers + L"Unknown|{default}|{00000000-0000-0000-0000-0000000000BB}"});
+    run.Run(CheckShellExtensions);
+    EXPECT_EQ(Describe(App().classResults),
+              (Lines{Hkcr(0, kHandlers + L"EmptyDefault", L"", L"", L"REGISTRY_ERROR_21")}));
+}
+
+TEST(ShellExtensionCheck, WalksPlainThenDottedClassesButNotExtensionsOrSystemKeys) {
+    RegistrySandbox reg;
+    reg.Load(
+        LR"([HKCR\Word.Document.8\DefaultIcon]
+[HKCR\txtfile\DefaultIcon]
+[HKCR\.txt\DefaultIcon]
+[HKCR\CLSID\{00000000-0000-0000-0000-0000000000AA}\DefaultIcon]
+[HKCR\Interface\DefaultIcon]
+[HKCR\TypeLib\DefaultIcon]
+[HKCR\Folder\DefaultIcon])");
+    CheckRun run;
+    run.Run(CheckShellExtensions);
+    EXPECT_EQ(Describe(App().classResults),
+              (Lines{Hkcr(0, L"txtfile\\DefaultIcon", L"", L"", L"REGISTRY_ERROR_5"),
+                     Hkcr(0, L"Word.Document.8\\DefaultIcon", L"", L"", L"REGISTRY_ERROR_5")}));
+    EXPECT_TRUE(App().fileExtResults.empty());
+}
+
+// Signals the stop as soon as the walk shows the given key.
+class StoppingView : public RecordingView {
+public:
+    explicit StoppingView(const std::wstring& stopAt) : stopAt(stopAt) {}
+    void SetText(ScanPage page, int controlId, const std::wstring& text) override {
+        RecordingView::SetText(page, controlId, text);
+        if (controlId == kCurrentItemLabel && text == stopAt) SetEvent(ScanStopEvent());
+    }
+
+private:
+    std::wstring stopAt;
+};
+
+TEST(ShellExtensionCheck, StopTakesEffectAtTheNextClassKey) {
+    RegistrySandbox reg;
+    reg.Load(
+        LR"([HKCR\aaa\DefaultIcon]
+[HKCR\aaa\zzz\DefaultIcon]
+[HKCR\bbb\DefaultIcon])");
+    CheckRun run;
+    StoppingView view(L"HKEY_CLASSES_ROOT\\aaa");
+    SetActiveScanView(&view);
+    run.Run(CheckShellExtensions);
+    SetActiveScanView(&run.view);
+    // The class key that had begun is finished; the next one is not started.
+    EXPECT_EQ(Describe(App().classResults), (Lines{Hkcr(0, L"aaa\\DefaultIcon", L"", L"", L"REGISTRY_ERROR_5"),
+                                                   Hkcr(0, L"aaa\\zzz\\DefaultIcon", L"", L"", L"REGISTRY_ERROR_5")}));
+
+    CheckRun stopped(true);
+    stopped.Run(CheckShellExtensions);
+    EXPECT_TRUE(App().classResults.empty());
+    EXPECT_TRUE(stopped.view.Events().empty());
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "checks/CheckText.h"
+
+#include <shlwapi.h>
+
+#include <vector>
+
+#include "registry/NtRegistry.h"
+#include "scan/IgnoreList.h"
+#include "scan/PathUtil.h"
+
+std::wstring WindowsFolder() {
+    std::wstring folder;
+    DWORD needed = GetEnvironmentVariableW(L"windir", nullptr, 0);
+    if (needed > 0) {
+        std::vector<wchar_t> buffer(needed + 1);
+        DWORD got = GetEnvironmentVariableW(L"windir", buffer.data(), needed + 1);
+        if (got > 0 && got <= needed) folder.assign(buffer.data(), got);
+    }
+    size_t lastSlash = folder.rfind(L'\\');
+    // A windir that already ends in a backslash keeps just that one.
+    if (lastSlash != std::wstring::npos && lastSlash >= 2 && lastSlash + 1 != folder.size()) folder += L'\\';
+    return folder;
+}
+
+std::wstring LowerCase(const std::wstring& text) {
+    std::wstring lower = text;
+    if (!lower.empty()) CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
+    return lower;
+}
+
+std::wstring UnquoteSpaces(const std::wstring& text) {
+    if (text.empty() || text.front() != L'"') return text;
+    if (text.size() == 1) return std::wstring();
+    if (text.back() != L'"') return text;
+    return text.substr(1, text.size() - 2);
+}
+
+std::wstring TrimTrailingSpaces(const std::wstring& text) {
+    size_t end = text.size();
+    while (end > 0 && IsPathSpace(text[end - 1])) --end;
+    return text.substr(0, end);
+}
+
+std::wstring TrimLeadingBackslashes(const std::wstring& text) {
+    size_t begin = text.find_first_not_of(L'\\');
+    return begin == std::wstring::npos ? std::wstring() : text.substr(begin);
+}
+
+std::wstring CutBefore(const std::wstring& text, const std::wstring& marker) {
+    size_t at = text.find(marker);
+    if (at == std::wstring::npos) return text;
+    return TrimTrailingSpaces(text.substr(0, at));
+}
+
+std::wstring CutBehindClosingQuote(const std::wstring& text) {
+    size_t second = text.find(L'"', 1);
+    if (text.empty() || second == std::wstring::npos) return std::wstring();
+    return text.substr(0, second + 1);
+}
+
+void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to) {
+    if (from.empty()) return;
+    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+    if (!folder.empty() && folder.back() == L'\\') return folder + name;
+    return folder + L'\\' + name;
+}
+
+std::wstring FullKeyPath(HKEY root, const std::wstring& subKey) { return RootKeyName(root) + L'\\' + subKey; }
+
+bool ReportFinding(ResultList& list, int group, const FindingSpec& spec) {
+    if (IsIgnored(spec.root, spec.subKey, spec.valueName, spec.valueData)) return false;
+    ScanResult finding;
+    finding.kind = spec.kind;
+    finding.subKey = spec.subKey;
+    finding.keyPath = FullKeyPath(spec.root, spec.subKey);
+    finding.valueName = spec.valueName;
+    finding.valueData = spec.valueData;
+    finding.checked = spec.checked;
+    finding.errorCode = spec.errorCode;
+    AddFinding(list, group, finding);
+    return true;
+}

@@ -1,0 +1,44 @@
+// Small text and path pieces that several checks share when they turn
+// registry data into file paths, and the one way they record a finding.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "scan/ScanResult.h"
+
+// The "windir" variable (empty when unset), with a backslash put behind it
+// when its last backslash follows the drive part (C:\WINDOWS gives C:\WINDOWS\).
+std::wstring WindowsFolder();
+std::wstring LowerCase(const std::wstring& text);
+// Removes one pair of enclosing double quotes, as PathUnquoteSpacesW does.
+std::wstring UnquoteSpaces(const std::wstring& text);
+std::wstring TrimTrailingSpaces(const std::wstring& text);
+std::wstring TrimLeadingBackslashes(const std::wstring& text);
+// Cuts the text just before the first occurrence of marker and drops the
+// white space that ends up at its end; no occurrence leaves it unchanged.
+std::wstring CutBefore(const std::wstring& text, const std::wstring& marker);
+// Keeps the text up to and including its second double quote (empty when
+// there is none).
+std::wstring CutBehindClosingQuote(const std::wstring& text);
+void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to);
+bool Contains(const std::wstring& text, const std::wstring& part);
+// folder\name with exactly one backslash between them.
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+
+// "<root name>\<subKey>"
+std::wstring FullKeyPath(HKEY root, const std::wstring& subKey);
+
+struct FindingSpec {
+    int kind;
+    HKEY root;
+    std::wstring subKey;
+    std::wstring valueName;
+    std::wstring valueData;
+    const wchar_t* errorCode;
+    int checked;
+};
+// Hands the finding to AddFinding unless the ignore list names it (asked
+// with the finding's own root, key, value name and data). True if recorded.
+bool ReportFinding(ResultList& list, int group, const FindingSpec& spec);

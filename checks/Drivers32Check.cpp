@@ -1,0 +1,53 @@
+// Multimedia driver aliases that are empty or whose driver file is gone.
+#include "checks/CheckText.h"
+#include "checks/Checks.h"
+#include "registry/NtRegistry.h"
+#include "scan/PathUtil.h"
+#include "scan/ScanDriver.h"
+
+namespace {
+
+const wchar_t kDrivers32Key[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Drivers32";
+
+// A text with a drive letter is taken as it stands; a bare name lies in the
+// system folder or in its drivers folder.
+bool DriverFileExists(std::wstring text, const std::wstring& windowsFolder) {
+    if (Contains(text, L":")) return FileExists(text);
+    if (!Contains(text, L"%")) ReplaceAll(text, L"systemroot", L"%systemroot%");
+    text = TrimLeadingBackslashes(NormalizePath(text));
+    return FileExists(windowsFolder + L"System32\\" + text) ||
+           FileExists(windowsFolder + L"System32\\drivers\\" + text);
+}
+
+}  // namespace
+
+void CheckDrivers32() {
+    if (ScanStopRequested()) return;
+    CNtRegistry reg;
+    if (!reg.SetKey(HKEY_LOCAL_MACHINE, kDrivers32Key, false)) return;
+    StringList aliases;
+    reg.EnumValueNames(aliases);
+    const std::wstring windowsFolder = WindowsFolder();
+    const size_t count = aliases.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (ScanStopRequested()) return;
+        const std::wstring& alias = aliases[i];
+        if (!alias.empty()) {
+            ShowCurrentItem(alias);
+            DWORD size = 0;
+            if (reg.GetValueInfo(alias, size) == REG_SZ) {
+                const std::wstring text = reg.ReadString(alias, L"ERR");
+                if (text.empty()) {
+                    ReportFinding(App().driverResults, kGroupBrenmar,
+                                  {1, HKEY_LOCAL_MACHINE, kDrivers32Key, alias, reg.ReadString(alias, L"ERR"),
+                                   L"REGISTRY_ERROR_17", 1});
+                } else if (text != L"ERR" && !DriverFileExists(text, windowsFolder)) {
+                    ReportFinding(App().driverResults, kGroupBrenmar,
+                                  {1, HKEY_LOCAL_MACHINE, kDrivers32Key, alias, reg.ReadString(alias, L"ERR"),
+                                   L"REGISTRY_ERROR_23", 1});
+                }
+            }
+        }
+        Sleep(0);
+    }
+}

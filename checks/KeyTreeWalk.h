@@ -1,0 +1,53 @@
+// Depth-first walk of a registry tree in the order a recursive visit would
+// take, with its levels kept on the heap so that a tree of any depth fits the
+// scan thread's stack. Each key is opened once: with full access (a key that
+// does not grant it is passed over together with everything below it), to
+// learn its subkeys and its value count.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+class KeyTreeWalk {
+public:
+    struct Leaf {
+        const std::wstring& path;  // below the root
+        const std::wstring& name;  // the key's own name (empty for the start key)
+        DWORD valueCount;
+    };
+    class LeafHandler {
+    public:
+        virtual void OnLeaf(const Leaf& leaf) = 0;
+
+    protected:
+        ~LeafHandler() {}
+    };
+
+    KeyTreeWalk(HKEY root, LeafHandler& handler) : root(root), handler(handler) {}
+
+    // Visits the key and everything below it; each key without subkeys goes
+    // to the handler. Shows every subkey it enters with ShowCurrentItem and
+    // gives up the time slice after each. Returns false when the walk ended
+    // on a stop request.
+    bool Run(const std::wstring& startPath);
+
+private:
+    struct Level {
+        std::vector<std::wstring> children;
+        size_t next;
+        size_t pathLength;
+    };
+    enum VisitResult { kStopped, kPassedOver, kLeafDone, kDescended };
+
+    VisitResult Visit(const std::wstring& name);
+    void ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vector<std::wstring>& names);
+
+    HKEY root;
+    LeafHandler& handler;
+    std::wstring rootName;
+    std::wstring path;
+    std::vector<Level> levels;
+    std::vector<wchar_t> nameBuffer;
+};

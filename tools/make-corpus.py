@@ -3,7 +3,7 @@
 Wine prefix: a version 5.00 export file imported with regedit, the files that
 the healthy entries point at, and a manifest of the findings planted.
 
-  make-corpus.py --build BUILD --prefix PREFIX --out DIR [--size 1.0] [--seed 9] [--no-import]
+  make-corpus.py --build BUILD --prefix PREFIX --out DIR [--size 1.0] [--seed 9] [--baseline] [--no-import]
 
 The prefix is made (through BUILD/wine-run.sh) when it does not exist yet.
 DIR receives corpus.reg and manifest.json."""
@@ -91,6 +91,7 @@ def main():
     ap.add_argument("--seed", type=int, default=9)
     ap.add_argument("--stale", type=float, default=0.05)
     ap.add_argument("--no-import", action="store_true")
+    ap.add_argument("--baseline", action="store_true", help="scan the prefix before the import (baseline.json)")
     args = ap.parse_args()
     build_dir, prefix, out = (os.path.abspath(p) for p in (args.build, args.prefix, args.out))
     os.makedirs(out, exist_ok=True)
@@ -112,10 +113,17 @@ def main():
     # Make the prefix first: its set-up replaces anything put there before.
     wine(build_dir, prefix, "cmd", "/c", "exit")
     drive = DriveC(prefix)
-    for folder in sorted(c.folders):
+    for folder in sorted(c.folders.values()):
         drive.make_folder(folder)
-    for path in sorted(c.files):
+    for path in sorted(c.files.values()):
         drive.make_file(path)
+    cli = os.path.join(build_dir, "bin", "veltrane-cli.exe")
+    if args.baseline and os.path.exists(cli):
+        # What Wine's own registry yields, to tell it apart from the corpus.
+        with open(os.path.join(out, "baseline.json"), "wb") as f:
+            env = dict(os.environ, VELTRANE_WINEPREFIX=prefix)
+            subprocess.run([os.path.join(build_dir, "wine-run.sh"), cli, "scan", "--json"], env=env, stdout=f,
+                           stderr=subprocess.DEVNULL)
     t1 = time.time()
     rc = wine(build_dir, prefix, "regedit", "/s", "Z:" + reg_file.replace("/", "\\"))
     print("imported into %s with regedit /s in %.1fs (exit %d)" % (prefix, time.time() - t1, rc))

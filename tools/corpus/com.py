@@ -52,7 +52,7 @@ def build_com(c):
             # An empty text is still a value.
             c.reg.set(base + "\\HELPDIR", "", "c:\\corpus\\help" if i % 4 else "")
 
-    kinds = ["appid", "inproc", "inproc_empty", "local", "local_quoted", "typelib", "typelib_empty"]
+    kinds = ["appid", "inproc", "inproc_empty", "local", "typelib", "typelib_empty"]
     for i in range(c.n(10000)):
         g = c.guid()
         c.clsids.append(g)
@@ -76,12 +76,10 @@ def build_com(c):
         elif kind == "local":
             c.reg.set(key + "\\LocalServer32", "", "C:\\Corpus\\Gone\\ComSrv%05d.exe /automation" % i)
             c.plant(COM, key + "\\LocalServer32", "", "REGISTRY_ERROR_13", 1)
-        elif kind == "local_quoted":
-            # A quoted path with arguments keeps its quotes and is not found.
-            c.reg.set(key + "\\LocalServer32", "", '"%s" -Embedding' % rng.choice(exes))
-            c.plant(COM, key + "\\LocalServer32", "", "REGISTRY_ERROR_13", 1)
         elif i % 8 == 0:
-            c.reg.set(key + "\\LocalServer32", "", rng.choice(exes).upper() + rng.choice([" /automation", " -Embedding", ""]))
+            exe = rng.choice(exes)
+            command = [exe.upper() + " /automation", exe + " -Embedding", exe, '"%s" -Embedding' % exe][i % 32 // 8]
+            c.reg.set(key + "\\LocalServer32", "", command)
         else:
             server = rng.choice(dlls)
             if i % 11 == 0:

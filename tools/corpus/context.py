@@ -16,8 +16,8 @@ class Corpus:
         self.rng = random.Random(seed)
         self.stale_rate = stale_rate
         self.reg = Registry()
-        self.files = set()  # Windows paths (lower case) of files to create
-        self.folders = set()
+        self.files = {}  # Windows paths of files to create, by their lower-case form
+        self.folders = {}
         self.findings = []
         self.counts = {}
         self.kind_counters = {}
@@ -46,11 +46,11 @@ class Corpus:
 
     def file(self, path):
         """Registers a file that must exist; returns the path."""
-        self.files.add(path.lower())
+        self.files.setdefault(path.lower(), path)
         return path
 
     def folder(self, path):
-        self.folders.add(path.lower())
+        self.folders.setdefault(path.lower(), path)
         return path
 
     def plant(self, lst, key_path, value_name, code, kind):

@@ -1,0 +1,68 @@
+// Times the full scan against a raw walk of the keys it visits, in one
+// process, and reports the scan's peak working set. Run it on the corpus
+// prefix (tools/make-corpus.py); bench/run.sh does all of that.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+
+#include "bench/LabelWindowView.h"
+#include "bench/RawWalk.h"
+#include "scan/ScanDriver.h"
+#include "scan/ScanResult.h"
+
+namespace {
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) / frequency.QuadPart;
+}
+
+double PeakWorkingSetMb() {
+    PROCESS_MEMORY_COUNTERS pmc = {sizeof(pmc)};
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+    return pmc.PeakWorkingSetSize / (1024.0 * 1024.0);
+}
+
+double TimedRawWalk(RawWalkCounts& counts) {
+    double t = Now();
+    counts = RawWalkScanKeys();
+    return Now() - t;
+}
+
+}  // namespace
+
+int wmain() {
+    RawWalkCounts counts;
+    double raw1 = TimedRawWalk(counts);
+    double peakBefore = PeakWorkingSetMb();
+
+    LabelWindowView view;
+    ScanDriver driver(view);
+    double t = Now();
+    driver.canStart = 1;
+    driver.StartScan();
+    driver.WaitForScanThread();
+    double scan = Now() - t;
+    double peakAfter = PeakWorkingSetMb();
+
+    double raw2 = TimedRawWalk(counts);
+    double raw = raw1 < raw2 ? raw1 : raw2;
+    int findings = App().totalCount - 1;
+    printf("raw walk: %ld keys, %ld values, %.2f s (runs %.2f s, %.2f s)\n", counts.keys, counts.values, raw, raw1,
+           raw2);
+    printf("full scan: %.2f s, %d findings, %ld label writes taking %.2f s (%.0f%% of the scan)\n", scan, findings,
+           view.labelWrites, view.labelSeconds, 100.0 * view.labelSeconds / scan);
+    printf("scan / raw walk: %.2f\n", scan / raw);
+    printf("peak working set: %.1f MB before the scan, %.1f MB after it\n", peakBefore, peakAfter);
+    printf("RESULT scan_s=%.3f raw_s=%.3f ratio=%.3f keys=%ld findings=%d label_writes=%ld label_s=%.3f "
+           "peak_before_mb=%.1f peak_mb=%.1f\n",
+           scan, raw, scan / raw, counts.keys, findings, view.labelWrites, view.labelSeconds, peakBefore, peakAfter);
+    return 0;
+}

@@ -45,11 +45,51 @@ public:
     bool DeleteValue(const std::wstring& valueName);
     HKEY RootKeyFromName(const std::wstring& name) const { return ::RootKeyFromName(name); }
 
+    // Export files (registry editor text format 5.00, UTF-16 with byte-order mark).
+    enum KeyAction { kOpenKey, kCreateKey, kDeleteKey };
+    // 0 on success, 1010 for an unknown root name, 1011 when the action failed.
+    // The root name in path is upper-cased in place. Delete and a create of a
+    // root that cannot hold values give no handle.
+    static LONG OpenKeyByPath(HKEY& key, std::wstring& path, KeyAction action);
+    // Takes the open file as the output and clears the writer's state.
+    void BeginExport(HANDLE file);
+    // BeginExport, then the byte-order mark and the header line.
+    bool StartExportFile(HANDLE file);
+    void EmitChar(wchar_t ch);
+    void EmitText(const wchar_t* text);
+    void FlushExport();
+    // Appends the key's block and those of every key below it; false when the
+    // key could not be opened. An empty path exports HKLM and HKU whole.
+    bool ExportKey(const std::wstring& fullPath);
+    // A write failed: the file is cut short.
+    bool ExportWriteFailed() const { return writeFailed; }
+    // Keys and values that were there but could not be written (names the
+    // format cannot hold, enumerations that failed part-way).
+    unsigned long ExportOmissions() const { return omissions; }
+
+    // Reads an export file (5.00, REGEDIT4 or REGEDIT) into the registry.
+    // False when the file could not be found or opened.
+    bool ImportFile(const std::wstring& path);
+
 private:
+    void ExportTree(HKEY key, std::wstring& path);
+    void EmitValue(const wchar_t* name, DWORD nameLength, DWORD type, const BYTE* data, DWORD size);
+    void EmitQuoted(const wchar_t* text, size_t length);
+    void EmitBytes(const BYTE* data, DWORD size);
+
     HKEY OpenCurrent(REGSAM access);
     static LPCWSTR ValueNameArg(const std::wstring& valueName);
 
     HKEY rootKey;
     std::wstring currentPath;
     const std::wstring rootName;
+
+    HANDLE outputFile = INVALID_HANDLE_VALUE;
+    std::vector<wchar_t> outputBuffer;
+    size_t fillCount = 0;
+    size_t column = 0;
+    bool writeFailed = false;
+    unsigned long omissions = 0;
+    std::vector<wchar_t> valueName;
+    std::vector<BYTE> valueData;
 };

@@ -44,6 +44,7 @@ struct ScanModel {
 
     std::vector<std::wstring> ignoreList;
     std::wstring programFolder;  // with its trailing backslash
+    std::wstring backupStamp;    // "%Y%m%d%H%M%S" of the last backup
     int autoRepair = 0;          // Options\AutoRepair
 
     void ResetForScan();

@@ -1,0 +1,41 @@
+// veltrane-cli backup FOLDER KEY...: the repair's backup of the given keys,
+// as if each were a key finding, into FOLDER\Backup\Backup<stamp>.zip.
+#include "cli/CliCommands.h"
+#include "cli/ConsoleOutput.h"
+#include "repair/Backup.h"
+#include "scan/ScanResult.h"
+
+namespace {
+
+class ConsoleBackupView : public IBackupView {
+public:
+    void SetStatus(const std::wstring& text) override { ErrLine(text); }
+};
+
+int RunBackupCommand(const CliArgs& args) {
+    if (args.size() < 2) return -1;
+    ScanModel& model = App();
+    model.ResetForScan();
+    model.programFolder = args[0];
+    if (model.programFolder.back() != L'\\') model.programFolder += L'\\';
+    for (size_t i = 1; i < args.size(); ++i) {
+        ScanResult finding;
+        finding.keyPath = args[i];
+        size_t separator = args[i].find(L'\\');
+        finding.subKey = separator == std::wstring::npos ? L"" : args[i].substr(separator + 1);
+        finding.checked = 1;
+        model.comResults.push_back(finding);
+    }
+    ConsoleBackupView view;
+    BackupOutcome outcome = RunBackup(view);
+    OutLine(outcome.archivePath);
+    if (!outcome.complete) {
+        ErrLine(L"backup incomplete: " + outcome.problem);
+        return 1;
+    }
+    return 0;
+}
+
+CliCommandRegistrar registrar({L"backup", L"backup FOLDER KEY...", RunBackupCommand});
+
+}  // namespace

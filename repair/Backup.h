@@ -1,0 +1,35 @@
+// The backup before a repair: every key named by a finding is exported and
+// the export and the shortcut copies are zipped into Backup\Backup<stamp>.zip.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Where the backup reports what it is doing; the fixing page shows the texts.
+class IBackupView {
+public:
+    virtual ~IBackupView() {}
+    virtual void SetStatus(const std::wstring& text) = 0;
+};
+
+struct BackupOutcome {
+    // Nothing was found, so nothing needed saving.
+    bool nothingToSave = false;
+    // Everything that the repair may delete is in the archive. Keys that are
+    // gone (or cannot be opened) at backup time need no saving and do not
+    // count against it. The repair must delete nothing when this is false.
+    bool complete = false;
+    std::wstring stamp;
+    std::wstring archivePath;
+    int keysListed = 0;
+    int keysExported = 0;
+    int keysSkipped = 0;
+    std::wstring problem;  // what made the backup incomplete
+};
+
+// Reads the result lists of App(), stores the stamp in App().backupStamp and
+// reports "Creating backup..." and "Finished backup." through the view.
+BackupOutcome RunBackup(IBackupView& view);
+// The same at a given local time (names the files).
+BackupOutcome RunBackupAt(IBackupView& view, const SYSTEMTIME& localTime);

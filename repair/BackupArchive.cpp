@@ -1,0 +1,152 @@
+#include "repair/BackupArchive.h"
+
+// clang-format off
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#ifndef OF
+#define OF(args) args
+#endif
+#include <minizip/iowin32.h>
+// clang-format on
+
+namespace {
+
+const uLong kUtf8NameFlag = 1 << 11;
+const DWORD kCopyBlock = 1 << 16;
+
+std::string Utf8(const std::wstring& text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(n, '\0');
+    if (n) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring FromArchiveName(const char* name, bool utf8) {
+    UINT codePage = utf8 ? CP_UTF8 : CP_OEMCP;
+    int n = MultiByteToWideChar(codePage, 0, name, -1, nullptr, 0);
+    std::wstring out(n > 0 ? n : 1, L'\0');
+    if (n > 0) MultiByteToWideChar(codePage, 0, name, -1, &out[0], n);
+    out.resize(wcslen(out.c_str()));
+    return out;
+}
+
+unzFile OpenForReading(const std::wstring& path) {
+    zlib_filefunc64_def io;
+    fill_win32_filefunc64W(&io);
+    return unzOpen2_64(path.c_str(), &io);
+}
+
+}  // namespace
+
+bool BackupArchiveWriter::Create(const std::wstring& path) {
+    Close();
+    zlib_filefunc64_def io;
+    fill_win32_filefunc64W(&io);
+    zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+    return zip != nullptr;
+}
+
+bool BackupArchiveWriter::AddFile(const std::wstring& filePath, const std::wstring& memberName,
+                                  const SYSTEMTIME& time) {
+    if (!zip) return false;
+    HANDLE file = CreateFileW(filePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(file, &size);
+    zip_fileinfo info = {};
+    info.tmz_date.tm_sec = time.wSecond;
+    info.tmz_date.tm_min = time.wMinute;
+    info.tmz_date.tm_hour = time.wHour;
+    info.tmz_date.tm_mday = time.wDay;
+    info.tmz_date.tm_mon = time.wMonth - 1;
+    info.tmz_date.tm_year = time.wYear;
+    std::string name = Utf8(memberName);
+    bool ok = zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                      0, 0, kUtf8NameFlag, size.QuadPart >= 0xffffffffLL) == ZIP_OK;
+    if (ok) {
+        std::vector<char> block(kCopyBlock);
+        DWORD got = 0;
+        while (ok && ReadFile(file, block.data(), kCopyBlock, &got, nullptr) && got > 0)
+            ok = zipWriteInFileInZip(zip, block.data(), got) == ZIP_OK;
+        LARGE_INTEGER at = {}, zero = {};
+        SetFilePointerEx(file, zero, &at, FILE_CURRENT);
+        ok = ok && at.QuadPart == size.QuadPart;
+        ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool BackupArchiveWriter::Close() {
+    if (!zip) return false;
+    bool ok = zipClose(zip, nullptr) == ZIP_OK;
+    zip = nullptr;
+    return ok;
+}
+
+bool ListArchiveMembers(const std::wstring& archivePath, std::vector<ArchiveMember>& members) {
+    unzFile unz = OpenForReading(archivePath);
+    if (!unz) return false;
+    bool ok = true;
+    for (int status = unzGoToFirstFile(unz); status == UNZ_OK; status = unzGoToNextFile(unz)) {
+        unz_file_info64 info;
+        char name[1024];
+        if (unzGetCurrentFileInfo64(unz, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        ArchiveMember member;
+        member.name = FromArchiveName(name, (info.flag & kUtf8NameFlag) != 0);
+        member.size = info.uncompressed_size;
+        members.push_back(member);
+    }
+    unzClose(unz);
+    return ok;
+}
+
+bool IsPlainMemberName(const std::wstring& name) {
+    if (name.empty() || name == L"." || name == L"..") return false;
+    return name.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+bool ExtractArchive(const std::wstring& archivePath, const std::wstring& folder, std::vector<std::wstring>& written) {
+    unzFile unz = OpenForReading(archivePath);
+    if (!unz) return false;
+    bool ok = true;
+    std::vector<char> block(kCopyBlock);
+    for (int status = unzGoToFirstFile(unz); status == UNZ_OK; status = unzGoToNextFile(unz)) {
+        unz_file_info64 info;
+        char rawName[1024];
+        if (unzGetCurrentFileInfo64(unz, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        std::wstring name = FromArchiveName(rawName, (info.flag & kUtf8NameFlag) != 0);
+        if (!IsPlainMemberName(name)) continue;
+        std::wstring target = folder + name;
+        if (unzOpenCurrentFile(unz) != UNZ_OK) {
+            ok = false;
+            continue;
+        }
+        HANDLE file =
+            CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        bool fileOk = file != INVALID_HANDLE_VALUE;
+        int got = 0;
+        while (fileOk && (got = unzReadCurrentFile(unz, block.data(), kCopyBlock)) > 0) {
+            DWORD put = 0;
+            fileOk = WriteFile(file, block.data(), got, &put, nullptr) && put == static_cast<DWORD>(got);
+        }
+        fileOk = fileOk && got == 0;
+        // A bad checksum shows only when the member is closed.
+        fileOk = unzCloseCurrentFile(unz) == UNZ_OK && fileOk;
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        if (fileOk)
+            written.push_back(target);
+        else
+            ok = false;
+    }
+    unzClose(unz);
+    return ok;
+}

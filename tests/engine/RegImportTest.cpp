@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "RegFiles.h"
+#include "RegistrySandbox.h"
+#include "TestSupport.h"
+#include "registry/NtRegistry.h"
+#include "registry/RegParser.h"
+
+namespace {
+
+class TextSource : public IRegTextSource {
+public:
+    explicit TextSource(const std::u16string& text, size_t block = 7) : text(text), block(block) {}
+    size_t Read(char16_t* units, size_t capacity) override {
+        size_t n = std::min(std::min(block, capacity), text.size() - at);
+        text.copy(units, n, at);
+        at += n;
+        return n;
+    }
+
+private:
+    std::u16string text;
+    size_t block, at = 0;
+};
+
+std::string Narrow16(const RegText& text) { return Narrow(std::wstring(text.begin(), text.end())); }
+
+// Every operation as a short line: "open:path", "set:name:type:hex", ...
+class RecordingSink : public IRegImportSink {
+public:
+    explicit RecordingSink(bool opens = true) : opens(opens) {}
+    void Begin(RegFormat) override {}
+    bool OpenKey(const RegText& path) override {
+        ops.push_back("open:" + Narrow16(path));
+        return opens;
+    }
+    void CloseKey() override {}
+    void DeleteKey(const RegText& path) override { ops.push_back("delete:" + Narrow16(path)); }
+    void SetValue(const RegText& name, uint32_t type, const RegBytes& data) override {
+        std::string hex;
+        char b[4];
+        for (uint8_t byte : data) snprintf(b, sizeof b, "%02x", byte), hex += b;
+        ops.push_back("set:" + Narrow16(name) + ":" + std::to_string(type) + ":" + hex);
+    }
+    void DeleteValue(const RegText& name) override { ops.push_back("unset:" + Narrow16(name)); }
+    void SetClassDefault(const RegText& path, const RegText& text) override {
+        ops.push_back("class:" + Narrow16(path) + "=" + Narrow16(text));
+    }
+    std::vector<std::string> ops;
+    bool opens;
+};
+
+std::vector<std::string> Parse(const std::u16string& text, RegFormat* format = nullptr) {
+    TextSource source(text);
+    RecordingSink sink;
+    RegParser parser(source, sink);
+    RegFormat f = parser.Run();
+    if (format) *format = f;
+    return sink.ops;
+}
+
+typedef std::vector<std::string> Ops;
+const std::u16string k5 = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n";
+
+TEST(RegParser, DataFormsAndVoidLines) {
+    struct Case {
+        std::u16string line;
+        Ops expected;
+    } cases[] = {
+        {u"\"s\"=\"a\\\"b\\\\c\"", {"set:s:1:6100220062005c0063000000"}},
+        {u"@ = \"d\" ; note", {"set::1:64000000"}},
+        {u"\"x\"=dword:1a", {"set:x:4:1a000000"}},
+        {u"\"x\"=dword:\t0000001A", {"set:x:4:1a000000"}},
+        {u"\"x\"=dword:000000001", {}},
+        {u"\"x\"=dword:", {}},
+        {u"\"x\"=DWORD:1", {}},
+        {u"\"b\"=hex:1,2", {"set:b:3:0102"}},
+        {u"\"b\"=hex:", {"set:b:3:"}},
+        {u"\"b\"=hex(2):25,00 , 41 ,00", {"set:b:2:25004100"}},
+        {u"\"b\"=hex(b):01,\\\r\n  02,\\ ; wrap\r\n\t03", {"set:b:11:010203"}},
+        {u"\"b\"=hex(0):", {"set:b:0:"}},
+        {u"\"b\"=hex:012", {}},
+        {u"\"b\"=hex:01 02", {}},
+        {u"\"b\"=hex:01,02,", {"set:b:3:0102"}},
+        {u"\"b\"=hex(123456789):00", {}},
+        {u"\"b\"=hex(1:00", {}},
+        {u"\"s\"=\"a\\nb\"", {}},
+        {u"\"s\"=\"open", {}},
+        {u"\"s\"=\"a\" x", {}},
+        {u"\"s\"=-", {"unset:s"}},
+        {u"@=-", {"unset:"}},
+        {u"\"s\" \"t\"=\"a\"", {}},
+        {u"; \"s\"=\"a\"", {}},
+    };
+    for (const Case& c : cases) {
+        Ops expected = {"open:HKEY_CURRENT_USER\\K"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(Parse(k5 + c.line + u"\r\n"), expected) << Narrow16(c.line);
+    }
+}
+
+TEST(RegParser, KeyLinesDeleteLinesAndLinesBeforeAnyKey) {
+    Ops ops = Parse(
+        u"\t Windows Registry Editor Version 5.00\r\n\"early\"=\"x\"\r\n[HKEY_CURRENT_USER\\A]] ; c]x\r\n"
+        u"[-HKEY_CURRENT_USER\\B]\r\n\"after delete\"=\"x\"\r\n[no bracket\r\n\"x\"=\"y\"\r\n");
+    EXPECT_EQ(ops, (Ops{"open:HKEY_CURRENT_USER\\A]] ; c", "delete:HKEY_CURRENT_USER\\B"}));
+}
+
+TEST(RegParser, VoidValueLineLeavesTheNextLineAlone) {
+    Ops ops = Parse(k5 + u"\"b\"=hex:01,\\\r\n[-HKEY_CURRENT_USER\\X]\r\n\"c\"=hex:01,\\\r\n\"d\"=dword:2\r\n");
+    EXPECT_EQ(ops, (Ops{"open:HKEY_CURRENT_USER\\K", "delete:HKEY_CURRENT_USER\\X"}));
+}
+
+TEST(RegParser, HeadersDecideTheFormat) {
+    struct Case {
+        std::u16string header;
+        RegFormat format;
+    } cases[] = {
+        {u"Windows Registry Editor Version 5.00", kRegFormat5},
+        {u"Windows Registry Editor Version\t5.0a", kRegFormat5},
+        {u"Windows Registry Editor Version 5.01", kRegFormatNone},
+        {u"Windows Registry Editor Version 4.00", kRegFormatNone},
+        {u"Windows Registry Editor Version 5.0", kRegFormatNone},
+        {u"REGEDIT4", kRegFormat4},
+        {u"  REGEDIT4 \t", kRegFormat4},
+        {u"REGEDIT", kRegFormatClasses},
+        {u"REGEDIT5", kRegFormatNone},
+        {u"regedit4", kRegFormatNone},
+        {u"[HKEY_CURRENT_USER\\K]", kRegFormatNone},
+        {u"", kRegFormatNone},
+    };
+    for (const Case& c : cases) {
+        RegFormat format;
+        Ops ops = Parse(c.header + u"\r\n[HKEY_CURRENT_USER\\K]\r\n", &format);
+        EXPECT_EQ(format, c.format) << Narrow16(c.header);
+        if (c.format == kRegFormatNone) EXPECT_TRUE(ops.empty());
+    }
+}
+
+TEST(RegParser, ClassKeyLines) {
+    Ops ops = Parse(
+        u"REGEDIT\r\nHKEY_CLASSES_ROOT\\.xyz = xyzfile\r\n\\.classes\\xyzfile\\shell =  two\r\nHKCU\\x = y\r\n"
+        u"HKEY_CLASSES_ROOT\\bare\r\n");
+    EXPECT_EQ(ops, (Ops{"class:.xyz=xyzfile", "class:xyzfile\\shell= two", "class:bare="}));
+}
+
+// The sandbox's roots are overridden for this process, so files name the real roots.
+class RegImport : public ::testing::Test {
+protected:
+    std::wstring File(const std::wstring& text) {
+        std::wstring path = temp.Path(L"in.reg");
+        WriteUtf16File(path, text);
+        return path;
+    }
+    RegistrySandbox reg;
+    TempFolder temp;
+    CNtRegistry registry;
+};
+
+TEST_F(RegImport, SetsDeletesAndSkipsAsTheLinesSay) {
+    reg.Load(
+        LR"([HKCU\T\Old\Deeper]
+"v"="1"
+[HKCU\T]
+"gone"="x"
+"kept"="y")");
+    registry.ImportFile(
+        File(L"Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_CURRENT_USER\\T\\Old]\r\n"
+             L"[hkey_current_user\\T\\New] ; comment\r\n\"d\"=dword:1a\r\n\"bad\"=dword:123456789\r\n"
+             L"[HKEY_CURRENT_USER\\T]\r\n\"gone\"=-\r\n[-HKEY_CURRENT_USER]\r\n"));
+    EXPECT_FALSE(reg.KeyExists(L"HKCU\\T\\Old"));
+    EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L"T"),
+              (RegPicture{{L"", ""}, {L"|kept", "1:79000000"}, {L"\\New", ""}, {L"\\New|d", "4:1a000000"}}));
+}
+
+TEST_F(RegImport, AnsiFilesAndRegedit4StringTypes) {
+    // No byte-order mark: the ANSI code page; REGEDIT4 expandable text is ANSI bytes.
+    WriteBytesFile(temp.Path(L"a.reg"),
+                   "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"s\"=\"abc\"\r\n"
+                   "\"x\"=hex(2):25,41,25,00\r\n\"m\"=hex(7):61,00,62,00,00\r\n");
+    registry.ImportFile(temp.Path(L"a.reg"));
+    WriteBytesFile(temp.Path(L"b.reg"),
+                   "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\B]\r\n"
+                   "\"x\"=hex(2):25,00,00,00\r\n");
+    registry.ImportFile(temp.Path(L"b.reg"));
+    EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L"A"), (RegPicture{{L"", ""},
+                                                              {L"|s", "1:6100620063000000"},
+                                                              {L"|x", "2:2500410025000000"},
+                                                              {L"|m", "7:61000000620000000000"}}));
+    EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L"B"), (RegPicture{{L"", ""}, {L"|x", "2:25000000"}}));
+}
+
+TEST_F(RegImport, MissingFileChangesNothing) {
+    EXPECT_FALSE(registry.ImportFile(temp.Path(L"none.reg")));
+    EXPECT_FALSE(registry.ImportFile(L"C:\\" + std::wstring(300, L'a') + L".reg"));
+}
+
+// Everything the writer emits comes back as it was, however odd the data.
+TEST_F(RegImport, ExportReadsBackByteForByte) {
+    reg.Load(
+        LR"([HKCU\R]
+@="default"
+"q\"b\\"="x\"y\\"
+"dw"=dword:0000001a
+"bin"=hex:01,ff,00
+"exp"=expand:"%PATH%;x"
+"multi"=multi:"a","b"
+"qw"=hex(b):01,02,03,04,05,06,07,08
+"dw8"=hex(4):01,02,03,04,05,06,07,08
+"none"=hex(0):
+"big"=hex(12345):ab
+[HKCU\R\Sub\Deep]
+"Ελληνικά"="日本語 עברית"
+[HKCU\R\]bracket[x]])");
+    const char* odd[] = {"", "a\0\n\0\0\0", "a\0\r\0[\0-\0\0\0", "a\0\0\0b\0\0\0", "a\0", "a\0b"};
+    const int oddSizes[] = {0, 6, 10, 8, 2, 3};
+    for (int i = 0; i < 6; ++i) reg.SetValue(L"HKCU\\R\\Odd", L"s" + std::to_wstring(i), REG_SZ, odd[i], oddSizes[i]);
+    std::string large(100000, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7);
+    reg.SetValue(L"HKCU\\R\\Large", std::wstring(5000, L'n'), REG_BINARY, large.data(), large.size());
+    std::wstring longText(30000, L'w');
+    reg.SetString(L"HKCU\\R\\Large", L"text", longText);
+    reg.CreateKey(L"HKCU\\R\\Wide\\" + std::wstring(200, L'k') + L"\\" + std::wstring(250, L'l'));
+
+    RegPicture before = PictureOf(HKEY_CURRENT_USER, L"R");
+    std::wstring text = ExportText(L"HKEY_CURRENT_USER\\R");
+    reg.DeleteKey(L"HKCU\\R");
+    registry.ImportFile(File(text));
+    EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L"R"), before);
+    EXPECT_GT(before.size(), 25u);
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 
 #include "bench/LabelWindowView.h"
 #include "bench/RawWalk.h"
+#include "repair/Backup.h"
+#include "repair/SortStringArray.h"
 #include "scan/ScanDriver.h"
 #include "scan/ScanResult.h"
 
@@ -36,9 +38,42 @@ double TimedRawWalk(RawWalkCounts& counts) {
     return Now() - t;
 }
 
+class QuietBackupView : public IBackupView {
+public:
+    void SetStatus(const std::wstring&) override {}
+};
+
+// The backup of everything the scan found, into <folder>Backup\; the key
+// list goes to <folder>keys.txt so the registry editor can export the same.
+void BenchBackup(const std::wstring& folder) {
+    ScanModel& model = App();
+    model.programFolder = folder;
+    QuietBackupView view;
+    double t = Now();
+    BackupOutcome outcome = RunBackup(view);
+    double seconds = Now() - t;
+    CSortStringArray keys;
+    for (const ResultListInfo& info : AllResultLists())
+        if (info.list != &ScanModel::shortcutResults)
+            for (const ScanResult& f : model.*info.list) keys.Add(f.keyPath);
+    keys.Sort();
+    FILE* out = _wfopen((folder + L"keys.txt").c_str(), L"wb");
+    if (out) {
+        for (const std::wstring& k : keys) fprintf(out, "%ls\n", k.c_str());
+        fclose(out);
+    }
+    printf("backup: %d keys listed, %d exported, %d skipped, complete %d, %.2f s\n", outcome.keysListed,
+           outcome.keysExported, outcome.keysSkipped, outcome.complete ? 1 : 0, seconds);
+    printf("RESULT backup_s=%.3f backup_keys=%d archive=%ls\n", seconds, outcome.keysListed,
+           outcome.archivePath.c_str());
+}
+
 }  // namespace
 
-int wmain() {
+// scan_bench [--backup FOLDER\]
+int wmain(int argc, wchar_t** argv) {
+    std::wstring backupFolder;
+    if (argc == 3 && lstrcmpW(argv[1], L"--backup") == 0) backupFolder = argv[2];
     RawWalkCounts counts;
     double raw1 = TimedRawWalk(counts);
     double peakBefore = PeakWorkingSetMb();
@@ -64,5 +99,7 @@ int wmain() {
     printf("RESULT scan_s=%.3f raw_s=%.3f ratio=%.3f keys=%ld findings=%d label_writes=%ld label_s=%.3f "
            "peak_before_mb=%.1f peak_mb=%.1f\n",
            scan, raw, scan / raw, counts.keys, findings, view.labelWrites, view.labelSeconds, peakBefore, peakAfter);
+    fflush(stdout);
+    if (!backupFolder.empty()) BenchBackup(backupFolder);
     return 0;
 }

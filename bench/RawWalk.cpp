@@ -7,10 +7,15 @@ namespace {
 const int kUnlimited = -1;
 
 // The top-level names of HKEY_CLASSES_ROOT that the class walks leave out.
-const wchar_t* const kNotClasses[] = {L"AppID",     L"CLSID",         L"Interface", L"Installer", L"TypeLib",
-                                      L"Folder",    L"Applications",  L"SystemFileAssociations",    L"MIME",
-                                      L"Component Categories",       L"Licenses",  L"PROTOCOLS", L"Record",
-                                      L"Software",  L"DirectShow",    L"*",         L"CID",       L"VerID",
+const wchar_t* const kNotClasses[] = {L"AppID",        L"CLSID",
+                                      L"Interface",    L"Installer",
+                                      L"TypeLib",      L"Folder",
+                                      L"Applications", L"SystemFileAssociations",
+                                      L"MIME",         L"Component Categories",
+                                      L"Licenses",     L"PROTOCOLS",
+                                      L"Record",       L"Software",
+                                      L"DirectShow",   L"*",
+                                      L"CID",          L"VerID",
                                       L"Wow6432Node"};
 
 bool IsClassName(const std::wstring& name) {
@@ -30,8 +35,8 @@ public:
             return false;
         ++counts.keys;
         DWORD subCount = 0, maxSub = 0, valueCount = 0, maxName = 0, maxData = 0;
-        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subCount, &maxSub, nullptr, &valueCount, &maxName,
-                         &maxData, nullptr, nullptr);
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subCount, &maxSub, nullptr, &valueCount, &maxName, &maxData,
+                         nullptr, nullptr);
         std::vector<wchar_t> name(maxName + 2);
         std::vector<BYTE> data(maxData + 2);
         for (DWORD i = 0;; ++i) {
@@ -45,8 +50,7 @@ public:
             std::vector<wchar_t> sub(maxSub + 2);
             for (DWORD i = 0;; ++i) {
                 DWORD len = static_cast<DWORD>(sub.size());
-                if (RegEnumKeyExW(key, i, sub.data(), &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                    break;
+                if (RegEnumKeyExW(key, i, sub.data(), &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
                 subKeys->emplace_back(sub.data(), len);
             }
         }

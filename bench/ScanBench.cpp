@@ -1,8 +1,8 @@
 // Times the full scan against a raw walk of the keys it visits, in one
 // process, and reports the scan's peak working set. Run it on the corpus
 // prefix (tools/make-corpus.py); bench/run.sh does all of that.
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -96,9 +96,10 @@ int wmain(int argc, wchar_t** argv) {
            view.labelWrites, view.labelSeconds, 100.0 * view.labelSeconds / scan);
     printf("scan / raw walk: %.2f\n", scan / raw);
     printf("peak working set: %.1f MB before the scan, %.1f MB after it\n", peakBefore, peakAfter);
-    printf("RESULT scan_s=%.3f raw_s=%.3f ratio=%.3f keys=%ld findings=%d label_writes=%ld label_s=%.3f "
-           "peak_before_mb=%.1f peak_mb=%.1f\n",
-           scan, raw, scan / raw, counts.keys, findings, view.labelWrites, view.labelSeconds, peakBefore, peakAfter);
+    printf(
+        "RESULT scan_s=%.3f raw_s=%.3f ratio=%.3f keys=%ld findings=%d label_writes=%ld label_s=%.3f "
+        "peak_before_mb=%.1f peak_mb=%.1f\n",
+        scan, raw, scan / raw, counts.keys, findings, view.labelWrites, view.labelSeconds, peakBefore, peakAfter);
     fflush(stdout);
     if (!backupFolder.empty()) BenchBackup(backupFolder);
     return 0;

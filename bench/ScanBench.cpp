@@ -1,8 +1,9 @@
 // Times the full scan against a raw walk of the keys it visits, in one
 // process, and reports the scan's peak working set. Run it on the corpus
 // prefix (tools/make-corpus.py); bench/run.sh does all of that.
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <cstdio>
 

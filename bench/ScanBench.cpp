@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "bench/CheckTimes.h"
 #include "bench/LabelWindowView.h"
 #include "bench/RawWalk.h"
 #include "repair/Backup.h"
@@ -80,7 +81,7 @@ int wmain(int argc, wchar_t** argv) {
     double peakBefore = PeakWorkingSetMb();
 
     LabelWindowView view;
-    ScanDriver driver(view);
+    ScanDriver driver(view, TimedCheckGroups(view));
     double t = Now();
     driver.canStart = 1;
     driver.StartScan();
@@ -95,7 +96,9 @@ int wmain(int argc, wchar_t** argv) {
            raw2);
     printf("full scan: %.2f s, %d findings, %ld label writes taking %.2f s (%.0f%% of the scan)\n", scan, findings,
            view.labelWrites, view.labelSeconds, 100.0 * view.labelSeconds / scan);
-    printf("scan / raw walk: %.2f\n", scan / raw);
+    PrintCheckTimes(scan);
+    printf("scan / raw walk: %.2f; without the label writes' time %.2f\n", scan / raw,
+           (scan - view.labelSeconds) / raw);
     printf("peak working set: %.1f MB before the scan, %.1f MB after it\n", peakBefore, peakAfter);
     printf(
         "RESULT scan_s=%.3f raw_s=%.3f ratio=%.3f keys=%ld findings=%d label_writes=%ld label_s=%.3f "

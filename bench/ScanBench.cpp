@@ -74,10 +74,12 @@ void BenchBackup(const std::wstring& folder) {
 
 // scan_bench [--backup FOLDER\]
 int wmain(int argc, wchar_t** argv) {
+    setvbuf(stdout, nullptr, _IONBF, 0);  // progress shows up even if a run is cut short
     std::wstring backupFolder;
     if (argc == 3 && lstrcmpW(argv[1], L"--backup") == 0) backupFolder = argv[2];
     RawWalkCounts counts;
     double raw1 = TimedRawWalk(counts);
+    printf("raw walk (first run): %.2f s\n", raw1);
     double peakBefore = PeakWorkingSetMb();
 
     LabelWindowView view;

@@ -1,0 +1,78 @@
+#include "bench/CheckTimes.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+const int kMaxChecks = 32;
+const char* const kStandardNames[] = {"App Paths",
+                                      "Shared DLLs",
+                                      "Help files",
+                                      "Fonts",
+                                      "Services",
+                                      "Drivers32",
+                                      "COM registrations",
+                                      "Shell extensions + file classes",
+                                      "Extensions + FileExts",
+                                      "History lists",
+                                      "Start menu order",
+                                      "Uninstall entries",
+                                      "Sound events",
+                                      "Empty user keys"};
+
+CheckFunction realChecks[kMaxChecks];
+double seconds[kMaxChecks];
+double labelSeconds[kMaxChecks];
+int checkCount = 0;
+LabelWindowView* timingView = nullptr;
+CheckGroups timedGroups;
+
+double Now() {
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) / f.QuadPart;
+}
+
+template <int I>
+void TimedCheck() {
+    double start = Now(), labels = timingView->labelSeconds;
+    realChecks[I]();
+    seconds[I] += Now() - start;
+    labelSeconds[I] += timingView->labelSeconds - labels;
+}
+
+template <int... I>
+CheckFunction WrapperFor(int index, std::integer_sequence<int, I...>) {
+    static const CheckFunction wrappers[] = {TimedCheck<I>...};
+    return wrappers[index];
+}
+
+}  // namespace
+
+const CheckGroups& TimedCheckGroups(LabelWindowView& view) {
+    timingView = &view;
+    const CheckGroups& standard = StandardCheckGroups();
+    checkCount = 0;
+    for (int g = 0; g < 3; ++g) {
+        timedGroups.groups[g].clear();
+        for (CheckFunction check : standard.groups[g]) {
+            if (checkCount == kMaxChecks) break;
+            realChecks[checkCount] = check;
+            timedGroups.groups[g].push_back(WrapperFor(checkCount, std::make_integer_sequence<int, kMaxChecks>()));
+            ++checkCount;
+        }
+    }
+    return timedGroups;
+}
+
+void PrintCheckTimes(double scanSeconds) {
+    bool named = checkCount == int(sizeof(kStandardNames) / sizeof(kStandardNames[0]));
+    for (int i = 0; i < checkCount; ++i) {
+        char fallback[32];
+        snprintf(fallback, sizeof(fallback), "check %d", i + 1);
+        printf("  %-32s %8.2f s %5.1f%%  (label writes %.2f s)\n", named ? kStandardNames[i] : fallback, seconds[i],
+               100.0 * seconds[i] / scanSeconds, labelSeconds[i]);
+    }
+}

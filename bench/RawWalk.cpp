@@ -1,0 +1,126 @@
+#include "bench/RawWalk.h"
+
+#include <vector>
+
+namespace {
+
+const int kUnlimited = -1;
+
+// The top-level names of HKEY_CLASSES_ROOT that the class walks leave out.
+const wchar_t* const kNotClasses[] = {L"AppID",        L"CLSID",
+                                      L"Interface",    L"Installer",
+                                      L"TypeLib",      L"Folder",
+                                      L"Applications", L"SystemFileAssociations",
+                                      L"MIME",         L"Component Categories",
+                                      L"Licenses",     L"PROTOCOLS",
+                                      L"Record",       L"Software",
+                                      L"DirectShow",   L"*",
+                                      L"CID",          L"VerID",
+                                      L"Wow6432Node"};
+
+bool IsClassName(const std::wstring& name) {
+    for (const wchar_t* n : kNotClasses)
+        if (lstrcmpiW(name.c_str(), n) == 0) return false;
+    return true;
+}
+
+class Walker {
+public:
+    RawWalkCounts counts;
+
+    // Opens the key, reads its values, lists its subkeys and returns them.
+    bool Open(HKEY root, const std::wstring& path, std::vector<std::wstring>* subKeys) {
+        HKEY key;
+        if (RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        ++counts.keys;
+        DWORD subCount = 0, maxSub = 0, valueCount = 0, maxName = 0, maxData = 0;
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subCount, &maxSub, nullptr, &valueCount, &maxName, &maxData,
+                         nullptr, nullptr);
+        std::vector<wchar_t> name(maxName + 2);
+        std::vector<BYTE> data(maxData + 2);
+        for (DWORD i = 0;; ++i) {
+            DWORD nameLen = static_cast<DWORD>(name.size()), dataLen = static_cast<DWORD>(data.size()), type;
+            if (RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen) != ERROR_SUCCESS)
+                break;
+            ++counts.values;
+        }
+        if (subKeys) {
+            subKeys->clear();
+            std::vector<wchar_t> sub(maxSub + 2);
+            for (DWORD i = 0;; ++i) {
+                DWORD len = static_cast<DWORD>(sub.size());
+                if (RegEnumKeyExW(key, i, sub.data(), &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+                subKeys->emplace_back(sub.data(), len);
+            }
+        }
+        RegCloseKey(key);
+        return true;
+    }
+
+    void Tree(HKEY root, const std::wstring& path, int depth) {
+        std::vector<std::wstring> subKeys;
+        if (!Open(root, path, &subKeys) || depth == 0) return;
+        for (const std::wstring& s : subKeys) Tree(root, Join(path, s), depth == kUnlimited ? depth : depth - 1);
+    }
+
+    // The key, its direct subkeys, and of each of those only the named children.
+    void Selected(HKEY root, const std::wstring& path, std::initializer_list<const wchar_t*> children) {
+        std::vector<std::wstring> subKeys, grand;
+        if (!Open(root, path, &subKeys)) return;
+        for (const std::wstring& s : subKeys) {
+            std::wstring p = Join(path, s);
+            if (!Open(root, p, &grand)) continue;
+            for (const std::wstring& g : grand)
+                for (const wchar_t* c : children)
+                    if (lstrcmpiW(g.c_str(), c) == 0) Open(root, Join(p, g), nullptr);
+        }
+    }
+
+    static std::wstring Join(const std::wstring& a, const std::wstring& b) { return a.empty() ? b : a + L"\\" + b; }
+};
+
+}  // namespace
+
+RawWalkCounts RawWalkScanKeys() {
+    Walker w;
+    const std::wstring cv = L"Software\\Microsoft\\Windows\\CurrentVersion\\";
+    const std::wstring nt = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\";
+    // Group 1: machine lists.
+    w.Tree(HKEY_LOCAL_MACHINE, cv + L"App Paths", 1);
+    w.Tree(HKEY_LOCAL_MACHINE, cv + L"SharedDLLs", 0);
+    w.Tree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\Help", 0);
+    w.Tree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\Html Help", 0);
+    w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\Shell Folders", 0);
+    w.Tree(HKEY_LOCAL_MACHINE, nt + L"Fonts", 0);
+    w.Tree(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services", 1);
+    w.Tree(HKEY_LOCAL_MACHINE, nt + L"Drivers32", 0);
+    // COM registrations.
+    w.Tree(HKEY_CLASSES_ROOT, L"AppID", 0);
+    w.Selected(HKEY_CLASSES_ROOT, L"CLSID", {L"InprocServer32", L"LocalServer32", L"TypeLib"});
+    w.Tree(HKEY_CLASSES_ROOT, L"TypeLib", 4);
+    w.Selected(HKEY_CLASSES_ROOT, L"Interface", {L"ProxyStubClsid32"});
+    // Shell extensions, file classes and extensions: every class key to its leaves.
+    w.Tree(HKEY_CLASSES_ROOT, L"*\\shellex\\ContextMenuHandlers", 1);
+    w.Tree(HKEY_CLASSES_ROOT, L"Applications", 0);
+    std::vector<std::wstring> top;
+    w.Open(HKEY_CLASSES_ROOT, L"", &top);
+    for (const std::wstring& name : top)
+        if (IsClassName(name)) w.Tree(HKEY_CLASSES_ROOT, name, kUnlimited);
+    w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\FileExts", 2);
+    // Group 2: history lists and start menu order.
+    w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\ComDlg32\\OpenSaveMRU", 1);
+    w.Tree(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache", 0);
+    w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\UserAssist\\{75048700-EF1F-11D0-9888-006097DEACF9}\\Count", 0);
+    w.Tree(HKEY_LOCAL_MACHINE, cv + L"Explorer\\Shell Folders", 0);
+    w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\MenuOrder\\Start Menu2\\Programs", 1);
+    // Group 3: uninstall entries, sound events, every loaded user hive.
+    w.Tree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 1);
+    w.Tree(HKEY_CURRENT_USER, L"AppEvents\\Schemes\\Apps", kUnlimited);
+    std::vector<std::wstring> accounts;
+    w.Open(HKEY_USERS, L"", &accounts);
+    for (const std::wstring& a : accounts)
+        if (lstrcmpiW(a.c_str(), L"S-1-5-19_Classes") != 0 && lstrcmpiW(a.c_str(), L"S-1-5-20_Classes") != 0)
+            w.Tree(HKEY_USERS, a, kUnlimited);
+    return w.counts;
+}

@@ -49,8 +49,8 @@ if [ ! -f "$deps/minizip/include/minizip/zip.h" ]; then
     # version the lists know, newest first.
     fetched=0
     for v in "" $(apt-cache "${apt_opts[@]}" showsrc zlib 2>/dev/null | awk '/^Version:/{print $2}'); do
-        spec=zlib; [ -n "$v" ] && spec="zlib=$v"
-        if (cd "$apt_dir/src" && apt-get "${apt_opts[@]}" source -qq "$spec" >/dev/null 2>&1); then fetched=1; break; fi
+        wanted=zlib; [ -n "$v" ] && wanted="zlib=$v"
+        if (cd "$apt_dir/src" && apt-get "${apt_opts[@]}" source -qq "$wanted" >/dev/null 2>&1); then fetched=1; break; fi
         rm -rf "$apt_dir"/src/*
     done
     [ "$fetched" = 1 ] || { echo "setup: could not fetch zlib's source package" >&2; exit 1; }

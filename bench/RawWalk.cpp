@@ -2,27 +2,11 @@
 
 #include <vector>
 
+#include "checks/ClassNameLists.h"
+
 namespace {
 
 const int kUnlimited = -1;
-
-// The top-level names of HKEY_CLASSES_ROOT that the class walks leave out.
-const wchar_t* const kNotClasses[] = {L"AppID",        L"CLSID",
-                                      L"Interface",    L"Installer",
-                                      L"TypeLib",      L"Folder",
-                                      L"Applications", L"SystemFileAssociations",
-                                      L"MIME",         L"Component Categories",
-                                      L"Licenses",     L"PROTOCOLS",
-                                      L"Record",       L"Software",
-                                      L"DirectShow",   L"*",
-                                      L"CID",          L"VerID",
-                                      L"Wow6432Node"};
-
-bool IsClassName(const std::wstring& name) {
-    for (const wchar_t* n : kNotClasses)
-        if (lstrcmpiW(name.c_str(), n) == 0) return false;
-    return true;
-}
 
 class Walker {
 public:
@@ -106,7 +90,7 @@ RawWalkCounts RawWalkScanKeys() {
     std::vector<std::wstring> top;
     w.Open(HKEY_CLASSES_ROOT, L"", &top);
     for (const std::wstring& name : top)
-        if (IsClassName(name)) w.Tree(HKEY_CLASSES_ROOT, name, kUnlimited);
+        if (!IsFilteredClassName(name)) w.Tree(HKEY_CLASSES_ROOT, name, kUnlimited);
     w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\FileExts", 2);
     // Group 2: history lists and start menu order.
     w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\ComDlg32\\OpenSaveMRU", 1);

@@ -37,10 +37,10 @@ double Now() {
 
 template <int I>
 void TimedCheck() {
-    double start = Now(), labels = timingView->labelSeconds;
+    double start = Now(), labels = timingView->labels.seconds;
     realChecks[I]();
     seconds[I] += Now() - start;
-    labelSeconds[I] += timingView->labelSeconds - labels;
+    labelSeconds[I] += timingView->labels.seconds - labels;
 }
 
 template <int... I>
@@ -75,4 +75,16 @@ void PrintCheckTimes(double scanSeconds) {
         printf("  %-32s %8.2f s %5.1f%%  (label writes %.2f s)\n", named ? kStandardNames[i] : fallback, seconds[i],
                100.0 * seconds[i] / scanSeconds, labelSeconds[i]);
     }
+}
+
+double CheckSeconds(int first, int last) {
+    double sum = 0;
+    for (int i = first; i <= last && i < checkCount; ++i) sum += seconds[i];
+    return sum;
+}
+
+double CheckLabelSeconds(int first, int last) {
+    double sum = 0;
+    for (int i = first; i <= last && i < checkCount; ++i) sum += labelSeconds[i];
+    return sum;
 }

@@ -10,3 +10,6 @@
 const CheckGroups& TimedCheckGroups(LabelWindowView& view);
 // One line per check: name, seconds, of which label writes.
 void PrintCheckTimes(double scanSeconds);
+// Sums over checks first..last (indexes in scan order).
+double CheckSeconds(int first, int last);
+double CheckLabelSeconds(int first, int last);

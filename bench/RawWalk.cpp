@@ -64,10 +64,24 @@ public:
     static std::wstring Join(const std::wstring& a, const std::wstring& b) { return a.empty() ? b : a + L"\\" + b; }
 };
 
+double Now() {
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) / f.QuadPart;
+}
+
 }  // namespace
 
 RawWalkCounts RawWalkScanKeys() {
     Walker w;
+    double mark = Now();
+    int area = 0;
+    auto areaDone = [&] {
+        double t = Now();
+        w.counts.areaSeconds[area++] = t - mark;
+        mark = t;
+    };
     const std::wstring cv = L"Software\\Microsoft\\Windows\\CurrentVersion\\";
     const std::wstring nt = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\";
     // Group 1: machine lists.
@@ -79,11 +93,13 @@ RawWalkCounts RawWalkScanKeys() {
     w.Tree(HKEY_LOCAL_MACHINE, nt + L"Fonts", 0);
     w.Tree(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services", 1);
     w.Tree(HKEY_LOCAL_MACHINE, nt + L"Drivers32", 0);
+    areaDone();
     // COM registrations.
     w.Tree(HKEY_CLASSES_ROOT, L"AppID", 0);
     w.Selected(HKEY_CLASSES_ROOT, L"CLSID", {L"InprocServer32", L"LocalServer32", L"TypeLib"});
     w.Tree(HKEY_CLASSES_ROOT, L"TypeLib", 4);
     w.Selected(HKEY_CLASSES_ROOT, L"Interface", {L"ProxyStubClsid32"});
+    areaDone();
     // Shell extensions, file classes and extensions: every class key to its leaves.
     w.Tree(HKEY_CLASSES_ROOT, L"*\\shellex\\ContextMenuHandlers", 1);
     w.Tree(HKEY_CLASSES_ROOT, L"Applications", 0);
@@ -92,19 +108,23 @@ RawWalkCounts RawWalkScanKeys() {
     for (const std::wstring& name : top)
         if (!IsFilteredClassName(name)) w.Tree(HKEY_CLASSES_ROOT, name, kUnlimited);
     w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\FileExts", 2);
+    areaDone();
     // Group 2: history lists and start menu order.
     w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\ComDlg32\\OpenSaveMRU", 1);
     w.Tree(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache", 0);
     w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\UserAssist\\{75048700-EF1F-11D0-9888-006097DEACF9}\\Count", 0);
     w.Tree(HKEY_LOCAL_MACHINE, cv + L"Explorer\\Shell Folders", 0);
     w.Tree(HKEY_CURRENT_USER, cv + L"Explorer\\MenuOrder\\Start Menu2\\Programs", 1);
+    areaDone();
     // Group 3: uninstall entries, sound events, every loaded user hive.
     w.Tree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 1);
     w.Tree(HKEY_CURRENT_USER, L"AppEvents\\Schemes\\Apps", kUnlimited);
+    areaDone();
     std::vector<std::wstring> accounts;
     w.Open(HKEY_USERS, L"", &accounts);
     for (const std::wstring& a : accounts)
         if (lstrcmpiW(a.c_str(), L"S-1-5-19_Classes") != 0 && lstrcmpiW(a.c_str(), L"S-1-5-20_Classes") != 0)
             w.Tree(HKEY_USERS, a, kUnlimited);
+    areaDone();
     return w.counts;
 }

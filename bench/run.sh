@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Builds the corpus registries (tools/make-corpus.py) in throwaway Wine
 # prefixes and runs the benchmarks on them:
-#   bash bench/run.sh [WORK_DIR]          (default build/bench)
-# BENCH_SIZES (default "0.5 1 2") are the corpus sizes; the backup, restore
-# and registry editor comparisons run on size 1. A prefix is imported once and
+#   bash bench/run.sh [WORK_DIR]          (default build/bench-run)
+# BENCH_SIZES (default "0.5 1 2") are the corpus sizes; the backup, repair,
+# restore and registry editor comparisons run on size 1. A prefix is imported once and
 # reused by later runs (delete WORK_DIR/size-N to rebuild it). Expect tens of
 # minutes: every registry call under Wine is a round trip to wineserver.
 # BENCH_COMPARE=1 adds a console scan of size 1 compared with what was planted.
+# BENCH_SIZES= (empty) runs only the comparisons, on the last size-1 results.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_BUILD:-$root/build}
-work=$(mkdir -p "${1:-$build/bench}" && cd "${1:-$build/bench}" && pwd)
-sizes=${BENCH_SIZES:-0.5 1 2}
+work=$(mkdir -p "${1:-$build/bench-run}" && cd "${1:-$build/bench-run}" && pwd)
+sizes=${BENCH_SIZES-0.5 1 2}
 sample=${BENCH_REGEDIT_SAMPLE:-100}
 run="$build/wine-run.sh"
 
@@ -21,6 +22,13 @@ result() { sed -n 's/^RESULT //p' "$1" | tr ' ' '\n' | sed -n "s/^$2=//p" | head
 
 bash "$root/tools/build.sh" >/dev/null
 
+# The backup, repair and restore run on size 1: the scan's findings are backed
+# up and deleted, then the backup is restored. A run cut short between the two
+# leaves restore-pending behind, and the next run restores the export first.
+restore_export() { "$run" regedit /s "$(winpath "$1/backup.reg")" >/dev/null 2>&1; }
+timed() { local t0; t0=$(now); "$@" >/dev/null 2>&1; echo "$(now) - $t0" | bc -l; }
+min() { printf '%s\n' "$@" | sort -g | head -1; }
+
 for size in $sizes; do
     dir=$work/size-$size
     if [ ! -f "$dir/imported" ]; then
@@ -29,48 +37,81 @@ for size in $sizes; do
             --baseline
         touch "$dir/imported"
     fi
+    export VELTRANE_WINEPREFIX=$dir/prefix
+    if [ -f "$dir/restore-pending" ]; then
+        restore_export "$dir" && rm -f "$dir/restore-pending"
+    fi
     args=()
     if [ "$size" = 1 ]; then
-        rm -rf "$dir/Backup"
-        args=(--backup "$(winpath "$dir/")")
+        rm -rf "$dir/Backup" "$dir/backup.reg"
+        args=(--fix "$(winpath "$dir/")")
+        touch "$dir/restore-pending"
     fi
     echo "== size $size"
-    VELTRANE_WINEPREFIX=$dir/prefix "$run" "$build/bin/scan_bench.exe" "${args[@]}" | tr -d '\r' | tee "$dir/scan.txt"
-done
-
-dir=$work/size-1
-if [ -f "$dir/scan.txt" ] && [ -n "$(result "$dir/scan.txt" backup_s)" ]; then
-    export VELTRANE_WINEPREFIX=$dir/prefix
-    echo "== backup against regedit /e"
-    python3 - "$dir" <<'PY'
+    "$run" "$build/bin/scan_bench.exe" "${args[@]}" | tr -d '\r' | tee "$dir/scan.txt"
+    if [ "$size" = 1 ]; then
+        python3 - "$dir" <<'PY'
 import glob, sys, zipfile
 d = sys.argv[1]
 with zipfile.ZipFile(glob.glob(d + "/Backup/*.zip")[0]) as z:
     name = [n for n in z.namelist() if n.lower().endswith(".reg")][0]
     open(d + "/backup.reg", "wb").write(z.read(name))
 PY
+    fi
+done
+
+dir=$work/size-1
+if [ -f "$dir/scan.txt" ] && [ -n "$(result "$dir/scan.txt" repair_s)" ]; then
+    export VELTRANE_WINEPREFIX=$dir/prefix
+    archive=$(ls "$dir"/Backup/*.zip | head -1)
+
+    echo "== restore against regedit /s of the same export"
+    # First onto the repaired registry, then both again onto the restored one.
+    if [ -f "$dir/restore-pending" ]; then
+        first=$(timed "$run" "$build/bin/restore_bench.exe" "$(winpath "$dir/")" "$(winpath "$archive")")
+        rm -f "$dir/restore-pending"
+        printf 'restore of the archive onto the repaired registry: %.2f s\n' "$first"
+    fi
+    ours=() theirs=()
+    for _ in 1 2 3; do
+        theirs+=("$(timed restore_export "$dir")")
+        ours+=("$(timed "$run" "$build/bin/restore_bench.exe" "$(winpath "$dir/")" "$(winpath "$archive")")")
+    done
+    o=$(min "${ours[@]}") r=$(min "${theirs[@]}")
+    printf 'restore of the archive onto the restored registry: best of 3 %.2f s\n' "$o"
+    printf 'regedit /s of its export: best of 3 %.2f s; restore / regedit %.3f (both with process start)\n' "$r" \
+        "$(echo "$o / $r" | bc -l)"
+    echo "RESULT restore_s=$o regedit_s_s=$r"
+
+    echo "== backup against regedit /e of the same keys"
+    # regedit exports one key per run, so it needs a run per key; the same
+    # number of runs on an empty key shows how much of that is start-up (the
+    # export engine against regedit on one large tree: cmake --target bench).
+    "$run" reg add 'HKCU\Software\VeltraneBenchEmpty' /f >/dev/null 2>&1
     total=$(wc -l < "$dir/keys.txt")
     n=$((total < sample ? total : sample))
     rm -rf "$dir/regedit-e" && mkdir -p "$dir/regedit-e"
-    head -n "$n" "$dir/keys.txt" | awk -v out="$(winpath "$dir/regedit-e")" '{ printf "regedit /e \"%s\\%d.reg\" \"%s\"\r\n", out, NR, $0 }' \
-        > "$dir/regedit-e.bat"
-    t0=$(now)
-    "$run" cmd /c "$(winpath "$dir/regedit-e.bat")" >/dev/null 2>&1 || true
-    t1=$(now)
-    regedit_e=$(echo "($t1 - $t0) * $total / $n" | bc -l)
+    out=$(winpath "$dir/regedit-e")
+    # n keys spread evenly over the sorted list; the path goes through the
+    # environment, as awk -v would read its backslashes as escapes.
+    out=$out step=$((total / n)) n=$n awk '(NR - 1) % ENVIRON["step"] == 0 && ++k <= ENVIRON["n"] {
+        printf "regedit /e \"%s\\%d.reg\" \"%s\"\r\n", ENVIRON["out"], k, $0 }' "$dir/keys.txt" > "$dir/regedit-e.bat"
+    for i in $(seq "$n"); do
+        printf 'regedit /e "%s\\empty%d.reg" "HKEY_CURRENT_USER\\Software\\VeltraneBenchEmpty"\r\n' "$out" "$i"
+    done > "$dir/regedit-empty.bat"
+    keys_s=$(timed "$run" cmd /c "$(winpath "$dir/regedit-e.bat")")
+    empty_s=$(timed "$run" cmd /c "$(winpath "$dir/regedit-empty.bat")")
+    "$run" reg delete 'HKCU\Software\VeltraneBenchEmpty' /f >/dev/null 2>&1
+    exported=$(find "$dir/regedit-e" -name '[0-9]*.reg' | wc -l)
+    [ "$exported" = "$n" ] || echo "warning: regedit wrote $exported of $n exports"
+    all_s=$(echo "$keys_s * $total / $n" | bc -l)
     backup=$(result "$dir/scan.txt" backup_s)
-    printf 'backup of %d keys: %.2f s; regedit /e: %.2f s for %d keys, %.2f s for all (extrapolated); ratio %.3f\n' \
-        "$total" "$backup" "$(echo "$t1 - $t0" | bc -l)" "$n" "$regedit_e" "$(echo "$backup / $regedit_e" | bc -l)"
-
-    echo "== restore against regedit /s of the same export"
-    t0=$(now)
-    "$run" "$build/bin/restore_bench.exe" "$(winpath "$dir/backup.reg")" | tr -d '\r' | tee "$dir/restore.txt"
-    t1=$(now)
-    "$run" regedit /s "$(winpath "$dir/backup.reg")" >/dev/null 2>&1
-    t2=$(now)
-    restore=$(result "$dir/restore.txt" restore_s)
-    printf 'restore: %.2f s in process (%.2f s with process start); regedit /s: %.2f s; ratio %.3f\n' "$restore" \
-        "$(echo "$t1 - $t0" | bc -l)" "$(echo "$t2 - $t1" | bc -l)" "$(echo "($t1 - $t0) / ($t2 - $t1)" | bc -l)"
+    printf 'regedit /e, a run per key: %.2f s for %d of the %d keys, %.2f s for all (extrapolated)\n' "$keys_s" "$n" \
+        "$total" "$all_s"
+    printf 'as many runs on an empty key: %.2f s (start-up)\n' "$empty_s"
+    printf 'backup of the %d keys in one archive: %.2f s; backup / regedit %.4f\n' "$total" "$backup" \
+        "$(echo "$backup / $all_s" | bc -l)"
+    printf 'repair of all findings: %.2f s\n' "$(result "$dir/scan.txt" repair_s)"
 fi
 
 if [ -n "${BENCH_COMPARE:-}" ] && [ -f "$dir/manifest.json" ]; then

@@ -8,6 +8,7 @@
 #include "app/WindowThreadCall.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
+#include "scan/ScanDriver.h"
 
 CDlgFix* CDlgFix::current = nullptr;
 
@@ -36,12 +37,7 @@ void CDlgFix::RunFix() {
         SetFixRunning(false);
         return;
     }
-    for (;;) {
-        DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
-        if (woke != WAIT_OBJECT_0 + 1) break;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
+    WaitServingMessages(thread);
     CloseHandle(thread);
     SetFixRunning(false);
 }

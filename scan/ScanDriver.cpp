@@ -9,8 +9,8 @@ namespace {
 HANDLE stopEvent = nullptr;
 IScanView* activeView = nullptr;
 
-// Waits for a handle while serving the window thread's messages, so that a
-// worker that sends messages to this thread can still finish.
+}  // namespace
+
 bool WaitServingMessages(HANDLE handle, DWORD timeoutMs) {
     DWORD start = GetTickCount();
     for (;;) {
@@ -30,8 +30,6 @@ bool WaitServingMessages(HANDLE handle, DWORD timeoutMs) {
         }
     }
 }
-
-}  // namespace
 
 HANDLE& ScanStopEvent() { return stopEvent; }
 

@@ -57,6 +57,12 @@ const unsigned kScanThreadStackBytes = 8 * 1024 * 1024;
 
 // The global stop event (manual reset); the driver creates it at each start.
 HANDLE& ScanStopEvent();
+
+// Waits for a handle while serving this thread's window messages, so that a
+// worker that sends messages to this thread can still finish. False when the
+// time ran out first.
+bool WaitServingMessages(HANDLE handle, DWORD timeoutMs = INFINITE);
+
 // The view that label writes and ShowCurrentItem go to; the driver sets it to
 // its own view at each start. Tests running one check alone set it directly.
 void SetActiveScanView(IScanView* view);

@@ -64,7 +64,7 @@ void SlowToFinish() {
 
 void MeasureStack() {
     // The whole reservation: from its allocation base up to the stack's top.
-    MEMORY_BASIC_INFORMATION info;
+    MEMORY_BASIC_INFORMATION info = {};
     VirtualQuery(&info, &info, sizeof info);
     NT_TIB* tib = reinterpret_cast<NT_TIB*>(NtCurrentTeb());
     stackReserve = static_cast<char*>(tib->StackBase) - static_cast<char*>(info.AllocationBase);

@@ -66,21 +66,37 @@ if [ -f "$dir/scan.txt" ] && [ -n "$(result "$dir/scan.txt" repair_s)" ]; then
     archive=$(ls "$dir"/Backup/*.zip | head -1)
 
     echo "== restore against regedit /s of the same export"
-    # First onto the repaired registry, then both again onto the restored one.
+    # First onto the repaired registry. Then, three times each, both onto a
+    # registry without any of the backed-up keys, so both create them all.
     if [ -f "$dir/restore-pending" ]; then
         first=$(timed "$run" "$build/bin/restore_bench.exe" "$(winpath "$dir/")" "$(winpath "$archive")")
         rm -f "$dir/restore-pending"
         printf 'restore of the archive onto the repaired registry: %.2f s\n' "$first"
     fi
+    python3 - "$dir" <<'PY'
+import sys
+d = sys.argv[1]
+keys = [k.strip() for k in open(d + "/keys.txt", encoding="utf-8") if k.strip()]
+text = "Windows Registry Editor Version 5.00\r\n\r\n" + "".join("[-%s]\r\n\r\n" % k for k in keys)
+open(d + "/delete.reg", "wb").write(b"\xff\xfe" + text.encode("utf-16-le"))
+PY
+    delete_keys() {
+        touch "$dir/restore-pending"
+        "$run" regedit /s "$(winpath "$dir/delete.reg")" >/dev/null 2>&1
+    }
     ours=() theirs=()
     for _ in 1 2 3; do
+        delete_keys
         theirs+=("$(timed restore_export "$dir")")
+        delete_keys
         ours+=("$(timed "$run" "$build/bin/restore_bench.exe" "$(winpath "$dir/")" "$(winpath "$archive")")")
     done
+    restore_export "$dir" && rm -f "$dir/restore-pending"  # whatever the last restore did
     o=$(min "${ours[@]}") r=$(min "${theirs[@]}")
-    printf 'restore of the archive onto the restored registry: best of 3 %.2f s\n' "$o"
-    printf 'regedit /s of its export: best of 3 %.2f s; restore / regedit %.3f (both with process start)\n' "$r" \
-        "$(echo "$o / $r" | bc -l)"
+    printf 'restore of the archive onto the registry without its keys: %s s, best %.2f s\n' \
+        "$(printf '%.2f ' "${ours[@]}")" "$o"
+    printf 'regedit /s of its export, the same: %s s, best %.2f s\n' "$(printf '%.2f ' "${theirs[@]}")" "$r"
+    printf 'restore / regedit %.3f (both with process start)\n' "$(echo "$o / $r" | bc -l)"
     echo "RESULT restore_s=$o regedit_s_s=$r"
 
     echo "== backup against regedit /e of the same keys"

@@ -17,7 +17,9 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v unzip >/dev/null || need+=(unzip zip)
 command -v python3 >/dev/null || need+=(python3)
 command -v dpkg-source >/dev/null || need+=(dpkg-dev)
-command -v convert >/dev/null || need+=(imagemagick)
+# The GUI tests grab the screen with ImageMagick's import; a stand-in named
+# convert may exist without ImageMagick, so ask the program that is called.
+import -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 if [ ${#need[@]} -gt 0 ]; then

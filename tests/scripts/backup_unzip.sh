@@ -3,8 +3,9 @@
 # member is exactly the export of the backed-up keys.
 set -u
 build=$1
-command -v unzip >/dev/null || exit 77
-command -v python3 >/dev/null || exit 77
+source "$(dirname "$0")/prerequisites.bash"
+require_program unzip
+require_program python3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "$build/backup.XXXXXX")
 trap 'rm -rf "$work"' EXIT

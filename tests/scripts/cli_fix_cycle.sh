@@ -8,7 +8,8 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
 setup_cycle "$1" cli-fix-cycle
-[ -f "$app/veltrane-cli.exe" ] || exit 77
+source "$here/prerequisites.bash"
+require_file "$app/veltrane-cli.exe"
 
 quiet_baseline
 plant_stale

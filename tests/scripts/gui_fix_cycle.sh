@@ -11,8 +11,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
 setup_cycle "$1" gui-fix-cycle
 driver=$build/bin/gui_driver.exe
-[ -f "$app/Veltrane.exe" ] && [ -f "$driver" ] || exit 77
-command -v import >/dev/null || { echo "ImageMagick's import is missing"; exit 77; }
+source "$here/prerequisites.bash"
+require_file "$app/Veltrane.exe" "$driver"
+require_imagemagick_import
 shots=$build/artifacts/screenshots
 mkdir -p "$shots"
 

@@ -7,8 +7,9 @@ set -u
 build=$(cd "$1" && pwd)
 run=$build/wine-run.sh
 driver=$build/bin/gui_driver.exe
-[ -f "$build/bin/Veltrane.exe" ] && [ -f "$driver" ] || exit 77
-command -v import >/dev/null || { echo "ImageMagick's import is missing"; exit 77; }
+source "$(dirname "$0")/prerequisites.bash"
+require_file "$build/bin/Veltrane.exe" "$driver"
+require_imagemagick_import
 
 work=$build/gui-main-window
 shots=$build/artifacts/screenshots

@@ -3,7 +3,8 @@
 # other: same keys, values, types and data both ways, and the same text.
 set -u
 build=$1
-command -v python3 >/dev/null || exit 77
+source "$(dirname "$0")/prerequisites.bash"
+require_program python3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "$build/interop.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -87,3 +87,12 @@ bool ReportFinding(ResultList& list, int group, const FindingFields& fields) {
                             fields.errorCode, fields.checked));
     return true;
 }
+
+bool SelectStartKey(CNtRegistry& reg, HKEY root, const std::wstring& path) {
+    if (reg.SetKey(root, path, false)) return true;
+    HKEY key = nullptr;
+    LONG status = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key);
+    if (status == ERROR_SUCCESS) RegCloseKey(key);
+    if (status == ERROR_SUCCESS || status == ERROR_ACCESS_DENIED) RecordSkippedKey(FullKeyPath(root, path));
+    return false;
+}

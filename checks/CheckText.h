@@ -33,6 +33,11 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 // "<root name>\<subKey>"
 std::wstring FullKeyPath(HKEY root, const std::wstring& subKey);
 
+// Selects the key a check starts from. When that fails for a key that
+// exists (it refuses the access SetKey asks for), the key is recorded as
+// skipped, so that a scan without the rights does not pass for a clean one.
+bool SelectStartKey(CNtRegistry& reg, HKEY root, const std::wstring& path);
+
 struct FindingFields {
     int kind;
     HKEY root;

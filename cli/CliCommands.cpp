@@ -79,7 +79,8 @@ void PrintReport() {
             if (info.group != g + 1) continue;
             for (const ScanResult& f : model.*info.list) {
                 std::wstring text = L"  " + f.errorCode + L"  " + f.keyPath;
-                if (f.kind == 1) text += L"  [" + (f.valueName.empty() ? std::wstring(L"(default)") : f.valueName) + L"]";
+                if (f.kind == 1)
+                    text += L"  [" + (f.valueName.empty() ? std::wstring(L"(default)") : f.valueName) + L"]";
                 if (!f.valueData.empty()) text += L"  -> " + f.valueData;
                 OutLine(text);
             }
@@ -88,4 +89,12 @@ void PrintReport() {
     wchar_t total[64];
     wsprintfW(total, L"Total: %d", model.totalCount - 1);
     OutLine(total);
+}
+
+void PrintSkippedCount() {
+    const size_t count = App().skippedKeys.size();
+    if (count == 0) return;
+    wchar_t line[96];
+    wsprintfW(line, L"Keys not checked (access denied): %u", static_cast<unsigned>(count));
+    OutLine(line);
 }

@@ -42,3 +42,5 @@ private:
 void RunWholeScan(IScanView& view);
 // The readable report of the current results, grouped by the three captions.
 void PrintReport();
+// "Keys not checked (access denied): N" when the scan skipped any.
+void PrintSkippedCount();

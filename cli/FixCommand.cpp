@@ -2,6 +2,7 @@
 // the fixing page runs them, printing each status text.
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
+#include "cli/Elevation.h"
 #include "repair/FixJob.h"
 #include "repair/ScanHistory.h"
 #include "scan/ScanResult.h"
@@ -25,8 +26,10 @@ int RunFix(const CliArgs& args) {
         else
             return -1;
     }
+    WarnUnlessElevated();
     ConsoleScanView scanView(quiet);
     RunWholeScan(scanView);
+    PrintSkippedCount();
     wchar_t found[64];
     wsprintfW(found, L"Total Errors Found: %d", App().totalCount - 1);
     OutLine(found);

@@ -3,13 +3,16 @@
 
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
+#include "cli/Elevation.h"
 #include "scan/ScanResult.h"
 
 namespace {
 
-void PrintJson() {
+void PrintJson(bool elevated) {
     ScanModel& model = App();
-    std::string out = "{\"groups\":[";
+    std::string out = "{\"elevated\":" + std::string(elevated ? "true" : "false") + ",\"skipped\":[";
+    for (size_t i = 0; i < model.skippedKeys.size(); ++i) out += (i ? "," : "") + JsonString(model.skippedKeys[i]);
+    out += "],\"groups\":[";
     for (int g = 0; g < 3; ++g) out += (g ? "," : "") + std::to_string(model.groupCounts[g] - 1);
     out += "],\"total\":" + std::to_string(model.totalCount - 1) + ",\"findings\":[";
     bool first = true;
@@ -37,12 +40,15 @@ int RunScan(const CliArgs& args) {
         else
             return -1;
     }
+    const bool elevated = WarnUnlessElevated();
     ConsoleScanView view(false);
     RunWholeScan(view);
-    if (json)
-        PrintJson();
-    else
+    if (json) {
+        PrintJson(elevated);
+    } else {
         PrintReport();
+        PrintSkippedCount();
+    }
     return 0;
 }
 

@@ -76,8 +76,8 @@ void ScanDriver::StartScan() {
     stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (oldEvent) CloseHandle(oldEvent);
     activeView = &view;
-    thread = reinterpret_cast<HANDLE>(
-        _beginthreadex(nullptr, kScanThreadStackBytes, &ScanDriver::ThreadMain, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, kScanThreadStackBytes, &ScanDriver::ThreadMain, this,
+                                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (!thread) running = 0;
 }
 
@@ -110,6 +110,7 @@ void ScanDriver::RunScan() {
     view.SetText(kScanPage, kTotalCountLabel, L"0");
     view.SetText(kScanPage, kCurrentItemLabel, L"");
     for (const ResultListInfo& info : AllResultLists()) (model.*info.list).clear();
+    model.skippedKeys.clear();
     view.MarkResultsFirstPaint();
     for (int id : kGroupCountLabels) view.SetText(kScanPage, id, L"");
 

@@ -38,6 +38,14 @@ void ScanModel::ResetForScan() {
     for (const ResultListInfo& info : AllResultLists()) (this->*info.list).clear();
     groupCounts[0] = groupCounts[1] = groupCounts[2] = 1;
     totalCount = 1;
+    skippedKeys.clear();
+}
+
+void RecordSkippedKey(const std::wstring& fullPath) {
+    std::vector<std::wstring>& keys = App().skippedKeys;
+    for (const std::wstring& key : keys)
+        if (lstrcmpiW(key.c_str(), fullPath.c_str()) == 0) return;
+    keys.push_back(fullPath);
 }
 
 void AddFinding(ResultList& list, int group, ScanResult finding) {

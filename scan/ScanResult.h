@@ -43,6 +43,11 @@ struct ScanModel {
     int cleanedCounts[3] = {0, 0, 0};  // kept in the scan history only
     int totalCount = 1;                // one more than all findings
 
+    // Full paths of the keys where a check should have started but which
+    // exist and refuse the access the scan asks for (a user without
+    // administrator rights): their entries were not checked.
+    std::vector<std::wstring> skippedKeys;
+
     std::vector<std::wstring> ignoreList;
     std::wstring programFolder;  // with its trailing backslash
     std::wstring backupStamp;    // "%Y%m%d%H%M%S" of the last backup
@@ -66,6 +71,9 @@ const std::vector<ResultListInfo>& AllResultLists();
 // object's). SetScanModel(nullptr) falls back on a process-wide instance.
 ScanModel& App();
 void SetScanModel(ScanModel* model);
+
+// Adds the key to App().skippedKeys unless it is there already.
+void RecordSkippedKey(const std::wstring& fullPath);
 
 // Appends a copy of the finding and advances the counters, writing the
 // group's and the total count into the scan page's labels first.

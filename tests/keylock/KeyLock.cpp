@@ -1,0 +1,67 @@
+// key_lock lock|unlock KEY: gives the key (HKLM\... or a full root name) a
+// security descriptor that grants everyone read access only, or full access
+// again, so that script tests can make a start key refuse the scan's access.
+#include <aclapi.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool Split(const std::wstring& full, HKEY& root, std::wstring& path) {
+    const struct {
+        const wchar_t* name;
+        HKEY root;
+    } roots[] = {{L"HKLM", HKEY_LOCAL_MACHINE}, {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+                 {L"HKCU", HKEY_CURRENT_USER},  {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+                 {L"HKCR", HKEY_CLASSES_ROOT},  {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+                 {L"HKU", HKEY_USERS},          {L"HKEY_USERS", HKEY_USERS}};
+    size_t slash = full.find(L'\\');
+    std::wstring name = full.substr(0, slash);
+    for (const auto& r : roots) {
+        if (name == r.name) {
+            root = r.root;
+            path = slash == std::wstring::npos ? std::wstring() : full.substr(slash + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    HKEY root;
+    std::wstring path;
+    if (argc != 3 || !Split(argv[2], root, path)) {
+        fprintf(stderr, "usage: key_lock lock|unlock KEY\n");
+        return 2;
+    }
+    const bool lock = std::wstring(argv[1]) == L"lock";
+    HKEY key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS) {
+        fprintf(stderr, "cannot open the key\n");
+        return 1;
+    }
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+    EXPLICIT_ACCESSW access = {};
+    access.grfAccessPermissions = lock ? KEY_READ : KEY_ALL_ACCESS;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
+    PACL acl = nullptr;
+    SetEntriesInAclW(1, &access, nullptr, &acl);
+    SECURITY_DESCRIPTOR sd;
+    InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+    LONG status = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &sd);
+    LocalFree(acl);
+    FreeSid(everyone);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? 0 : 1;
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# veltrane-cli with and without administrator rights, in a throwaway prefix.
+# Wine runs everything elevated, so the test build's hook says "not elevated":
+# scan and fix then warn on standard error before starting and scan --json
+# carries "elevated": false. A start key that refuses the scan's access (a
+# read-only security descriptor, which Wine enforces) is listed in "skipped"
+# and counted at the end of the readable report, and is checked again once
+# it opens.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/prerequisites.bash"
+build=$(cd "$1" && pwd)
+bin=$build/bin
+require_file "$bin/veltrane-cli.exe" "$bin/veltrane-cli-hooks.exe" "$bin/key_lock.exe"
+run=$build/wine-run.sh
+work=$build/cli-elevation
+rm -rf "$work" && mkdir -p "$work"
+export VELTRANE_WINEPREFIX=$work/prefix
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+warning='Not running as administrator: machine-wide entries cannot be checked or repaired.'
+key='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Html Help'
+
+field() {  # field FILE EXPRESSION: a Python expression over the document d
+    python3 -c 'import json, sys; d = json.load(open(sys.argv[1], encoding="utf-8")); print(eval(sys.argv[2]))' "$1" "$2"
+}
+
+"$run" "$bin/veltrane-cli.exe" scan --json >"$work/elevated.json" 2>"$work/elevated.err" || fail "elevated scan"
+grep -qF "$warning" "$work/elevated.err" && fail "the elevated scan warned"
+[ "$(field "$work/elevated.json" 'd["elevated"], d["skipped"]')" = "(True, [])" ] ||
+    fail "elevated scan: $(field "$work/elevated.json" 'd["elevated"], d["skipped"]')"
+
+"$run" reg add "$key" /v ghost.chm /d 'C:\nowhere' /f >/dev/null 2>&1 || fail "planting"
+"$run" "$bin/key_lock.exe" lock "$key" || fail "locking"
+
+VELTRANE_TEST_NOT_ELEVATED=1 "$run" "$bin/veltrane-cli-hooks.exe" scan --json >"$work/user.json" 2>"$work/user.err" ||
+    fail "scan without rights"
+[ "$(tr -d '\r' <"$work/user.err" | grep -cxF "$warning")" = 1 ] || fail "scan warned: $(cat "$work/user.err")"
+result=$(field "$work/user.json" 'd["elevated"], d["skipped"], [f["valueName"] for f in d["findings"] if f["list"] == "helpFileResults"]')
+[ "$result" = "(False, ['$(sed 's/\\/\\\\\\\\/g' <<<"$key")'], [])" ] || fail "scan without rights: $result"
+
+VELTRANE_TEST_NOT_ELEVATED=1 "$run" "$bin/veltrane-cli-hooks.exe" scan >"$work/user.txt" 2>"$work/user-text.err"
+[ "$(tail -n 1 "$work/user.txt" | tr -d '\r')" = "Keys not checked (access denied): 1" ] ||
+    fail "report ends: $(tail -n 1 "$work/user.txt")"
+VELTRANE_TEST_NOT_ELEVATED=1 "$run" "$bin/veltrane-cli-hooks.exe" fix --quiet >"$work/fix.txt" 2>"$work/fix.err"
+grep -qF "$warning" "$work/fix.err" || fail "fix did not warn"
+grep -qxF "Keys not checked (access denied): 1" <(tr -d '\r' <"$work/fix.txt") || fail "fix did not count: $(cat "$work/fix.txt")"
+"$run" reg query "$key" /v ghost.chm >/dev/null 2>&1 || fail "fix deleted from a key it could not open"
+
+"$run" "$bin/key_lock.exe" unlock "$key" || fail "unlocking"
+"$run" "$bin/veltrane-cli.exe" scan --json >"$work/open.json" 2>/dev/null
+result=$(field "$work/open.json" 'd["skipped"], [f["valueName"] for f in d["findings"] if f["list"] == "helpFileResults"]')
+[ "$result" = "([], ['ghost.chm'])" ] || fail "after unlocking: $result"
+
+[ "$failures" = 0 ] && rm -rf "$work"
+exit $((failures > 0))

@@ -1,6 +1,8 @@
 // Per-program App Paths keys whose executable is gone, and empty ones.
+#include "checks/CheckText.h"
 #include "checks/Checks.h"
 #include "checks/FindingReporter.h"
+#include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
@@ -29,12 +31,12 @@ void CheckDefaultValues(CNtRegistry& reg, const StringList& valueNames, const st
     }
 }
 
-}  // namespace
-
-void CheckAppPaths() {
-    if (ScanStopRequested()) return;
+// False when a stop was requested.
+bool CheckAppPathsIn(const RegistryView& view) {
+    const PathViewScope paths(view.paths);
+    const std::wstring appPathsKey = view.SoftwareKey(kAppPathsKey);
     CNtRegistry reg;
-    if (!reg.SetKey(HKEY_LOCAL_MACHINE, kAppPathsKey, false)) return;
+    if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, appPathsKey)) return true;
     const FindingReporter reporter(App().appPathResults, kGroupBrenmar, HKEY_LOCAL_MACHINE);
     const std::wstring rootName = RootKeyName(HKEY_LOCAL_MACHINE);
 
@@ -42,8 +44,8 @@ void CheckAppPaths() {
     reg.EnumSubKeys(programs);
     const size_t count = programs.size();
     for (size_t i = 0; i < count; ++i) {
-        if (ScanStopRequested()) return;
-        const std::wstring keyPath = std::wstring(kAppPathsKey) + L"\\" + programs[i];
+        if (ScanStopRequested()) return false;
+        const std::wstring keyPath = appPathsKey + L"\\" + programs[i];
         // Keys with subkeys (or whose count cannot be read) are never examined.
         if (reg.SetKey(HKEY_LOCAL_MACHINE, keyPath, false)) {
             ShowCurrentItem(rootName + L"\\" + keyPath);
@@ -57,5 +59,15 @@ void CheckAppPaths() {
             }
         }
         Sleep(0);
+    }
+    return true;
+}
+
+}  // namespace
+
+void CheckAppPaths() {
+    if (ScanStopRequested()) return;
+    for (const RegistryView& view : MachineViews()) {
+        if (!CheckAppPathsIn(view)) return;
     }
 }

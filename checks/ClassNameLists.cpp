@@ -53,9 +53,18 @@ bool FillFromKey(NameList& list, const std::wstring& path) {
     return status == 1;
 }
 
-void FillTopLevelLists() {
+// Where FillTopLevelLists sorts names into.
+struct ClassKeyNames {
+    NameList* extensions;
+    NameList* plainClasses;
+    NameList* dottedClasses;
+};
+
+// Sorts the top-level names of the key (HKEY_CLASSES_ROOT itself for an
+// empty path) into the lists, and into the second set of lists when given.
+void FillTopLevelLists(const wchar_t* path, ClassKeyNames& lists, ClassKeyNames* alsoInto) {
     HKEY root = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, nullptr, 0, KEY_READ, &root) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &root) != ERROR_SUCCESS) return;
     DWORD count = 0, longest = 0;
     LONG status = RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
                                    nullptr, nullptr, nullptr);
@@ -76,12 +85,15 @@ void FillTopLevelLists() {
         std::wstring name(buffer.data(), length);
         if (IsFilteredClassName(name)) continue;
         size_t dot = name.find(L'.');
-        if (dot == 0)
-            ExtensionKeyList.Add(name);
-        else if (dot == std::wstring::npos)
-            PlainClassList.Add(name);
-        else
-            DottedClassList.Add(name);
+        for (ClassKeyNames* target : {&lists, alsoInto}) {
+            if (!target) continue;
+            if (dot == 0)
+                target->extensions->Add(name);
+            else if (dot == std::wstring::npos)
+                target->plainClasses->Add(name);
+            else
+                target->dottedClasses->Add(name);
+        }
     }
     RegCloseKey(root);
 }
@@ -131,9 +143,11 @@ bool IsFilteredClassName(const std::wstring& name) {
 
 bool InNameList(const NameList& list, const std::wstring& name) { return list.Contains(name); }
 
-bool RefillClassIdList() {
+bool RefillClassIdList(bool withWow64) {
     ClassIdList.Clear();
-    return FillFromKey(ClassIdList, L"CLSID");
+    if (!FillFromKey(ClassIdList, L"CLSID")) return false;
+    if (withWow64) FillFromKey(ClassIdList, L"Wow6432Node\\CLSID");
+    return true;
 }
 
 void RebuildClassLists() {
@@ -142,7 +156,19 @@ void RebuildClassLists() {
     DottedClassList.Clear();
     ApplicationList.Clear();
     ClassIdList.Clear();
-    FillTopLevelLists();
+    ClassKeyNames lists = {&ExtensionKeyList, &PlainClassList, &DottedClassList};
+    FillTopLevelLists(nullptr, lists, nullptr);
     FillFromKey(ApplicationList, L"Applications");
     FillFromKey(ClassIdList, L"CLSID");
+}
+
+void AddWow64ClassLists(Wow64ClassNames& names) {
+    names.extensions.Clear();
+    names.plainClasses.Clear();
+    names.dottedClasses.Clear();
+    ClassKeyNames walked = {&names.extensions, &names.plainClasses, &names.dottedClasses};
+    ClassKeyNames known = {&ExtensionKeyList, &PlainClassList, &DottedClassList};
+    FillTopLevelLists(L"Wow6432Node", walked, &known);
+    FillFromKey(ApplicationList, L"Wow6432Node\\Applications");
+    FillFromKey(ClassIdList, L"Wow6432Node\\CLSID");
 }

@@ -35,9 +35,23 @@ extern NameList ApplicationList;   // HKCR\Applications subkeys
 extern NameList ClassIdList;       // HKCR\CLSID subkeys
 
 void RebuildClassLists();
+
+// The top-level names of HKEY_CLASSES_ROOT\Wow6432Node that the class walks
+// take in the 32-bit view.
+struct Wow64ClassNames {
+    NameList extensions;
+    NameList plainClasses;
+    NameList dottedClasses;
+};
+// Fills names from HKEY_CLASSES_ROOT\Wow6432Node and adds them, with that
+// view's Applications and CLSID subkeys, to the program-wide lists: a name
+// registered in either view counts as registered. Call after
+// RebuildClassLists; nothing is added when the view has no classes.
+void AddWow64ClassLists(Wow64ClassNames& names);
 // Empties ClassIdList and fills it from HKCR\CLSID again; false when that key
 // could not be selected or enumerated (the list is then empty or short).
-bool RefillClassIdList();
+// withWow64 adds the classes of HKCR\Wow6432Node\CLSID where it exists.
+bool RefillClassIdList(bool withWow64 = false);
 bool InNameList(const NameList& list, const std::wstring& name);
 // True for the top-level HKCR names that never go into the first three lists.
 bool IsFilteredClassName(const std::wstring& name);

@@ -1,5 +1,6 @@
 // Class keys under CLSID: their application identifier, their servers and
 // their type library.
+#include "checks/CheckText.h"
 #include "checks/ComRegistrationWalks.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
@@ -95,13 +96,13 @@ bool WalkComClasses(ComScanContext& com) {
     StringList classes;
     // An identifier list that could not be read whole would make every
     // reference to it look broken.
-    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, L"AppID", false) || !ReadSubKeyNames(com.reg, appIds)) return true;
-    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, L"CLSID", false)) return true;
+    if (!ReadRegisteredNames(com, L"AppID", appIds)) return true;
+    if (!SelectStartKey(com.reg, HKEY_CLASSES_ROOT, com.Key(L"CLSID"))) return true;
     com.reg.EnumSubKeys(classes);
     const size_t count = classes.size();
     for (size_t i = 0; i < count; ++i) {
         if (ScanStopRequested()) return false;
-        const std::wstring classPath = L"CLSID\\" + classes[i];
+        const std::wstring classPath = com.Key(L"CLSID\\" + classes[i]);
         ShowCurrentItem(ClassesRootItem(classPath));
         if (com.reg.SetKey(HKEY_CLASSES_ROOT, classPath, false)) TestClass(com, classPath, appIds);
         Sleep(0);

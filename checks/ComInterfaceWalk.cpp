@@ -1,4 +1,5 @@
 // Interfaces whose proxy/stub class is not registered.
+#include "checks/CheckText.h"
 #include "checks/ComRegistrationWalks.h"
 #include "scan/ScanDriver.h"
 
@@ -17,13 +18,13 @@ void TestProxyStub(ComScanContext& com, const std::wstring& path) {
 
 bool WalkInterfaces(ComScanContext& com) {
     // Without the whole list of classes every reference would look broken.
-    if (!RefillClassIdList()) return true;
-    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, L"Interface", false)) return true;
+    if (!RefillClassIdList(com.view.IsWow64())) return true;
+    if (!SelectStartKey(com.reg, HKEY_CLASSES_ROOT, com.Key(L"Interface"))) return true;
     StringList interfaces;
     com.reg.EnumSubKeys(interfaces);
     const size_t count = interfaces.size();
     for (size_t i = 0; i < count; ++i) {
-        const std::wstring interfacePath = L"Interface\\" + interfaces[i];
+        const std::wstring interfacePath = com.Key(L"Interface\\" + interfaces[i]);
         if (com.reg.SetKey(HKEY_CLASSES_ROOT, interfacePath, false)) {
             StringList subKeys;
             com.reg.EnumSubKeys(subKeys);

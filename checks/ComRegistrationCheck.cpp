@@ -1,15 +1,24 @@
 // Broken COM registrations: classes, type libraries and interfaces.
+#include "checks/CheckText.h"
 #include "checks/Checks.h"
 #include "checks/ComRegistrationWalks.h"
 #include "scan/ScanDriver.h"
 
-ComScanContext::ComScanContext() : reporter(App().comResults, kGroupBrenmar, HKEY_CLASSES_ROOT) {}
+ComScanContext::ComScanContext(const RegistryView& view)
+    : view(view), reporter(App().comResults, kGroupBrenmar, HKEY_CLASSES_ROOT) {}
 
 bool ReadSubKeyNames(CNtRegistry& reg, NameList& names) {
     StringList list;
     LONG status = reg.EnumSubKeys(list);
     for (const std::wstring& name : list) names.Add(name);
     return status == 1;
+}
+
+bool ReadRegisteredNames(ComScanContext& com, const std::wstring& path, NameList& names) {
+    if (!SelectStartKey(com.reg, HKEY_CLASSES_ROOT, path) || !ReadSubKeyNames(com.reg, names)) return false;
+    if (com.view.IsWow64() && SelectStartKey(com.reg, HKEY_CLASSES_ROOT, com.Key(path)))
+        ReadSubKeyNames(com.reg, names);
+    return true;
 }
 
 bool IsKeyWithoutValues(CNtRegistry& reg, const std::wstring& path) {
@@ -22,10 +31,12 @@ std::wstring ClassesRootItem(const std::wstring& path) { return RootKeyName(HKEY
 
 void CheckComRegistration() {
     if (ScanStopRequested()) return;
-    ComScanContext com;
-    if (com.reg.SetKey(HKEY_CLASSES_ROOT, L"TypeLib", false))
-        com.typeLibrariesKnown = ReadSubKeyNames(com.reg, com.typeLibraries);
-    if (!WalkComClasses(com)) return;
-    WalkTypeLibraries(com);
-    WalkInterfaces(com);
+    for (const RegistryView& view : MachineViews()) {
+        const PathViewScope paths(view.paths);
+        ComScanContext com(view);
+        com.typeLibrariesKnown = ReadRegisteredNames(com, L"TypeLib", com.typeLibraries);
+        if (!WalkComClasses(com)) return;
+        WalkTypeLibraries(com);
+        if (!WalkInterfaces(com)) return;
+    }
 }

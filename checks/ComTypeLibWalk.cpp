@@ -1,5 +1,6 @@
 // Type libraries: empty platform, FLAGS and HELPDIR keys. The walk runs to its
 // end once begun; a stop takes effect in the interface walk.
+#include "checks/CheckText.h"
 #include "checks/ComRegistrationWalks.h"
 #include "scan/ScanDriver.h"
 
@@ -26,11 +27,14 @@ void TestVersion(ComScanContext& com, const std::wstring& versionPath) {
 }  // namespace
 
 void WalkTypeLibraries(ComScanContext& com) {
-    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, L"TypeLib", false)) return;
+    // The native view's libraries were selected already, as the list of registered ones.
+    if (!(com.view.IsWow64() ? SelectStartKey(com.reg, HKEY_CLASSES_ROOT, com.Key(L"TypeLib"))
+                             : com.reg.SetKey(HKEY_CLASSES_ROOT, L"TypeLib", false)))
+        return;
     StringList libraries;
     com.reg.EnumSubKeys(libraries);
     for (const std::wstring& library : libraries) {
-        const std::wstring libraryPath = L"TypeLib\\" + library;
+        const std::wstring libraryPath = com.Key(L"TypeLib\\" + library);
         if (com.reg.SetKey(HKEY_CLASSES_ROOT, libraryPath, false)) {
             ShowCurrentItem(ClassesRootItem(libraryPath));
             StringList versions;

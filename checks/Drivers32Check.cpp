@@ -1,6 +1,7 @@
 // Multimedia driver aliases that are empty or whose driver file is gone.
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
+#include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
@@ -24,30 +25,35 @@ bool DriverFileExists(std::wstring text, const std::wstring& windowsFolder) {
 void CheckDrivers32() {
     if (ScanStopRequested()) return;
     CNtRegistry reg;
-    if (!reg.SetKey(HKEY_LOCAL_MACHINE, kDrivers32Key, false)) return;
-    StringList aliases;
-    reg.EnumValueNames(aliases);
     const std::wstring windowsFolder = WindowsFolder();
-    const size_t count = aliases.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (ScanStopRequested()) return;
-        const std::wstring& alias = aliases[i];
-        if (!alias.empty()) {
-            ShowCurrentItem(alias);
-            DWORD size = 0;
-            if (reg.GetValueInfo(alias, size) == REG_SZ) {
-                const std::wstring text = reg.ReadString(alias, L"ERR");
-                if (text.empty()) {
-                    ReportFinding(App().driverResults, kGroupBrenmar,
-                                  {1, HKEY_LOCAL_MACHINE, kDrivers32Key, alias, reg.ReadString(alias, L"ERR"),
-                                   L"REGISTRY_ERROR_17", 1});
-                } else if (text != L"ERR" && !DriverFileExists(text, windowsFolder)) {
-                    ReportFinding(App().driverResults, kGroupBrenmar,
-                                  {1, HKEY_LOCAL_MACHINE, kDrivers32Key, alias, reg.ReadString(alias, L"ERR"),
-                                   L"REGISTRY_ERROR_23", 1});
+    for (const RegistryView& view : MachineViews()) {
+        // A 32-bit driver's bare name lies in SysWOW64: FileExists looks there in this view.
+        const PathViewScope paths(view.paths);
+        const std::wstring drivers32Key = view.SoftwareKey(kDrivers32Key);
+        if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, drivers32Key)) continue;
+        StringList aliases;
+        reg.EnumValueNames(aliases);
+        const size_t count = aliases.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (ScanStopRequested()) return;
+            const std::wstring& alias = aliases[i];
+            if (!alias.empty()) {
+                ShowCurrentItem(alias);
+                DWORD size = 0;
+                if (reg.GetValueInfo(alias, size) == REG_SZ) {
+                    const std::wstring text = reg.ReadString(alias, L"ERR");
+                    if (text.empty()) {
+                        ReportFinding(App().driverResults, kGroupBrenmar,
+                                      {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, reg.ReadString(alias, L"ERR"),
+                                       L"REGISTRY_ERROR_17", 1});
+                    } else if (text != L"ERR" && !DriverFileExists(text, windowsFolder)) {
+                        ReportFinding(App().driverResults, kGroupBrenmar,
+                                      {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, reg.ReadString(alias, L"ERR"),
+                                       L"REGISTRY_ERROR_23", 1});
+                    }
                 }
             }
+            Sleep(0);
         }
-        Sleep(0);
     }
 }

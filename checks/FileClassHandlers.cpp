@@ -7,6 +7,7 @@
 #include "checks/ClassNameLists.h"
 #include "checks/FileClassCheck.h"
 #include "checks/OpenCommandCheck.h"
+#include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
@@ -93,7 +94,7 @@ void CheckShellNew(const std::wstring& subKey, const std::wstring& classKey, Cla
     // The key under test that holds nothing but this empty ShellNew: the class
     // variant reports it only below a top-level key, the extension variant
     // only for the top-level key itself.
-    bool topLevel = classKey.find(L'\\') == std::wstring::npos;
+    bool topLevel = WithinClassesView(classKey).find(L'\\') == std::wstring::npos;
     if (topLevel != (variant == ClassVariant::kExtension)) return;
     if (IsIgnored(kRoot, classKey, L"", L"")) return;
     if (!reg.SetKey(kRoot, classKey, false)) return;

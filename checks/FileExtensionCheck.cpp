@@ -6,6 +6,7 @@
 #include "checks/ClassCheckCommon.h"
 #include "checks/ClassNameLists.h"
 #include "checks/FileClassCheck.h"
+#include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 #include "scan/ScanDriver.h"
@@ -30,16 +31,13 @@ void CheckDefaultClass(CNtRegistry& reg, const std::wstring& extension, const St
     }
 }
 
-}  // namespace
-
-void CheckFileExtensions() {
-    if (ScanStopRequested()) return;
-    RebuildClassLists();
+// False when a stop was requested.
+bool CheckExtensionKeys(const NameList& extensions, const RegistryView& view) {
     CNtRegistry reg;
-    const size_t count = ExtensionKeyList.size();
+    const size_t count = extensions.size();
     for (size_t i = 0; i < count; ++i) {
-        if (ScanStopRequested()) return;
-        const std::wstring& extension = ExtensionKeyList[i];
+        if (ScanStopRequested()) return false;
+        const std::wstring extension = view.ClassesKey(extensions[i]);
         if (!reg.SetKey(kRoot, extension, false)) {
             Sleep(0);
             continue;
@@ -55,6 +53,22 @@ void CheckFileExtensions() {
         }
         CheckFileClass(extension, ClassVariant::kExtension);
         Sleep(0);
+    }
+    return true;
+}
+
+}  // namespace
+
+void CheckFileExtensions() {
+    if (ScanStopRequested()) return;
+    RebuildClassLists();
+    if (!CheckExtensionKeys(ExtensionKeyList, kNativeView)) return;
+    if (MachineViews().size() > 1) {
+        // The 32-bit view's own extension keys; the lists now hold the names of both views.
+        Wow64ClassNames wow64;
+        AddWow64ClassLists(wow64);
+        const PathViewScope paths(PathView::kWow64);
+        if (!CheckExtensionKeys(wow64.extensions, kWow64View)) return;
     }
     CheckExplorerFileExts();
 }

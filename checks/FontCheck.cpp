@@ -1,6 +1,7 @@
 // Installed fonts whose font file is gone.
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
+#include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
@@ -24,28 +25,32 @@ void CheckFonts() {
     if (ScanStopRequested()) return;
     CNtRegistry reg;
     const std::wstring fontsFolder = FontsFolder(reg);
-    if (!reg.SetKey(HKEY_LOCAL_MACHINE, kFontsKey, false)) return;
-    StringList fonts;
-    reg.EnumValueNames(fonts);
-    const size_t count = fonts.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (ScanStopRequested()) return;
-        const std::wstring& font = fonts[i];
-        if (!font.empty()) {
-            ShowCurrentItem(font);
-            DWORD size = 0;
-            if (reg.GetValueInfo(font, size) == REG_SZ) {
-                const std::wstring text = reg.ReadString(font, L"ERR");
-                if (!text.empty() && text != L"ERR") {
-                    // Taken as written: a bare name lies in the fonts folder.
-                    const std::wstring file = Contains(text, L":") ? text : JoinPath(fontsFolder, text);
-                    if (!FileExists(file))
-                        ReportFinding(App().fontResults, kGroupBrenmar,
-                                      {1, HKEY_LOCAL_MACHINE, kFontsKey, font, reg.ReadString(font, L"ERR"),
-                                       L"REGISTRY_ERROR_24", 1});
+    for (const RegistryView& view : MachineViews()) {
+        const PathViewScope paths(view.paths);
+        const std::wstring fontsKey = view.SoftwareKey(kFontsKey);
+        if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, fontsKey)) continue;
+        StringList fonts;
+        reg.EnumValueNames(fonts);
+        const size_t count = fonts.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (ScanStopRequested()) return;
+            const std::wstring& font = fonts[i];
+            if (!font.empty()) {
+                ShowCurrentItem(font);
+                DWORD size = 0;
+                if (reg.GetValueInfo(font, size) == REG_SZ) {
+                    const std::wstring text = reg.ReadString(font, L"ERR");
+                    if (!text.empty() && text != L"ERR") {
+                        // Taken as written: a bare name lies in the fonts folder.
+                        const std::wstring file = Contains(text, L":") ? text : JoinPath(fontsFolder, text);
+                        if (!FileExists(file))
+                            ReportFinding(App().fontResults, kGroupBrenmar,
+                                          {1, HKEY_LOCAL_MACHINE, fontsKey, font, reg.ReadString(font, L"ERR"),
+                                           L"REGISTRY_ERROR_24", 1});
+                    }
                 }
             }
+            Sleep(0);
         }
-        Sleep(0);
     }
 }

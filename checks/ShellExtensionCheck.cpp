@@ -1,8 +1,10 @@
 // The context menu handlers registered for all files, then the file class
 // check on every class key of HKEY_CLASSES_ROOT.
+#include "checks/CheckText.h"
 #include "checks/Checks.h"
 #include "checks/ClassNameLists.h"
 #include "checks/FileClassCheck.h"
+#include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
 
@@ -34,14 +36,15 @@ void CheckHandler(CNtRegistry& reg, const std::wstring& handlerKey) {
 }
 
 // False when a stop was requested.
-bool CheckContextMenuHandlers() {
+bool CheckContextMenuHandlers(const RegistryView& view) {
     CNtRegistry reg;
-    if (!reg.SetKey(kRoot, kHandlersKey, false) || reg.GetSubKeyCount() <= 0) return true;
+    const std::wstring handlersKey = view.ClassesKey(kHandlersKey);
+    if (!SelectStartKey(reg, kRoot, handlersKey) || reg.GetSubKeyCount() <= 0) return true;
     StringList handlers;
     reg.EnumSubKeys(handlers);
     for (const std::wstring& handler : handlers) {
         if (ScanStopRequested()) return false;
-        const std::wstring handlerKey = kHandlersKey + L"\\" + handler;
+        const std::wstring handlerKey = handlersKey + L"\\" + handler;
         if (reg.SetKey(kRoot, handlerKey, false)) CheckHandler(reg, handlerKey);
         Sleep(0);
     }
@@ -49,12 +52,12 @@ bool CheckContextMenuHandlers() {
 }
 
 // False when a stop was requested.
-bool CheckClassKeys(const NameList& list) {
+bool CheckClassKeys(const NameList& list, const RegistryView& view) {
     CNtRegistry reg;
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
         if (ScanStopRequested()) return false;
-        const std::wstring& name = list[i];
+        const std::wstring name = view.ClassesKey(list[i]);
         if (reg.SetKey(kRoot, name, false)) {
             ShowCurrentItem(L"HKEY_CLASSES_ROOT\\" + name);
             CheckFileClass(name, ClassVariant::kClass);
@@ -69,7 +72,15 @@ bool CheckClassKeys(const NameList& list) {
 void CheckShellExtensions() {
     if (ScanStopRequested()) return;
     RebuildClassLists();
-    if (!CheckContextMenuHandlers()) return;
-    if (!CheckClassKeys(PlainClassList)) return;
-    CheckClassKeys(DottedClassList);
+    if (!CheckContextMenuHandlers(kNativeView)) return;
+    if (!CheckClassKeys(PlainClassList, kNativeView)) return;
+    if (!CheckClassKeys(DottedClassList, kNativeView)) return;
+    if (MachineViews().size() < 2) return;
+    // The 32-bit view's own class keys; the lists now hold the names of both views.
+    Wow64ClassNames wow64;
+    AddWow64ClassLists(wow64);
+    const PathViewScope paths(PathView::kWow64);
+    if (!CheckContextMenuHandlers(kWow64View)) return;
+    if (!CheckClassKeys(wow64.plainClasses, kWow64View)) return;
+    CheckClassKeys(wow64.dottedClasses, kWow64View);
 }

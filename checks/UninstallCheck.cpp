@@ -6,6 +6,7 @@
 
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
+#include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
@@ -97,16 +98,20 @@ private:
 void CheckUninstallEntries() {
     if (ScanStopRequested()) return;
     CNtRegistry reg;
-    StringList entries;
-    if (reg.SetKey(HKEY_LOCAL_MACHINE, kUninstallKey, false)) reg.EnumSubKeys(entries);
-    const size_t count = entries.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (ScanStopRequested()) return;
-        const std::wstring entryPath = std::wstring(kUninstallKey) + L'\\' + entries[i];
-        ShowCurrentItem(FullKeyPath(HKEY_LOCAL_MACHINE, entryPath));
-        if (!reg.SetKey(HKEY_LOCAL_MACHINE, entryPath, false)) continue;
-        StringList values;
-        reg.EnumValueNames(values);
-        EntryCheck(reg, entryPath, values).Run();
+    for (const RegistryView& view : MachineViews()) {
+        const PathViewScope paths(view.paths);
+        const std::wstring uninstallKey = view.SoftwareKey(kUninstallKey);
+        StringList entries;
+        if (SelectStartKey(reg, HKEY_LOCAL_MACHINE, uninstallKey)) reg.EnumSubKeys(entries);
+        const size_t count = entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (ScanStopRequested()) return;
+            const std::wstring entryPath = uninstallKey + L'\\' + entries[i];
+            ShowCurrentItem(FullKeyPath(HKEY_LOCAL_MACHINE, entryPath));
+            if (!reg.SetKey(HKEY_LOCAL_MACHINE, entryPath, false)) continue;
+            StringList values;
+            reg.EnumValueNames(values);
+            EntryCheck(reg, entryPath, values).Run();
+        }
     }
 }

@@ -1,7 +1,7 @@
 #include "scan/PathUtil.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include <cwctype>
 #include <vector>
@@ -17,8 +17,52 @@ std::wstring TrimSpaces(const std::wstring& text) {
 
 namespace {
 
-std::wstring ExpandReferences(const std::wstring& text) {
-    if (text.find(L'%') == std::wstring::npos) return text;
+thread_local PathView threadPathView = PathView::kNative;
+
+std::wstring Variable(const wchar_t* name) {
+    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+    if (needed == 0) return std::wstring();
+    std::vector<wchar_t> buffer(needed + 1);
+    DWORD got = GetEnvironmentVariableW(name, buffer.data(), needed + 1);
+    return got > 0 && got <= needed ? std::wstring(buffer.data(), got) : std::wstring();
+}
+
+bool SameText(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength) {
+    return CompareStringOrdinal(a, static_cast<int>(aLength), b, static_cast<int>(bLength), TRUE) == CSTR_EQUAL;
+}
+
+bool StartsWithText(const std::wstring& text, const std::wstring& prefix) {
+    return text.size() >= prefix.size() && SameText(text.c_str(), prefix.size(), prefix.c_str(), prefix.size());
+}
+
+// %ProgramFiles% and %CommonProgramFiles% as a 32-bit program has them: the
+// "(x86)" variables of a 64-bit process hold its values.
+std::wstring Wow64References(const std::wstring& text) {
+    static const wchar_t* const kRedirected[] = {L"ProgramFiles", L"CommonProgramFiles"};
+    std::wstring out;
+    size_t at = 0;
+    for (;;) {
+        size_t open = text.find(L'%', at);
+        size_t close = open == std::wstring::npos ? std::wstring::npos : text.find(L'%', open + 1);
+        if (close == std::wstring::npos) break;
+        std::wstring name = text.substr(open + 1, close - open - 1);
+        out.append(text, at, open - at);
+        for (const wchar_t* redirected : kRedirected) {
+            if (SameText(name.c_str(), name.size(), redirected, wcslen(redirected)) &&
+                !Variable((name + L"(x86)").c_str()).empty()) {
+                name += L"(x86)";
+                break;
+            }
+        }
+        out += L'%' + name + L'%';
+        at = close + 1;
+    }
+    return out + text.substr(at);
+}
+
+std::wstring ExpandReferences(const std::wstring& original, PathView view) {
+    if (original.find(L'%') == std::wstring::npos) return original;
+    const std::wstring text = view == PathView::kWow64 ? Wow64References(original) : original;
     DWORD needed = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
     if (needed == 0) return text;
     std::vector<wchar_t> buffer(needed + 1);
@@ -48,18 +92,52 @@ std::wstring StripLongPathPrefix(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring NormalizePath(const std::wstring& text) {
+PathView CurrentPathView() { return threadPathView; }
+
+PathViewScope::PathViewScope(PathView view) : saved(threadPathView) { threadPathView = view; }
+
+PathViewScope::~PathViewScope() { threadPathView = saved; }
+
+std::wstring Wow64FileSystemPath(const std::wstring& path) {
+    // Folders below System32 that every program shares.
+    static const wchar_t* const kExempt[] = {L"catroot",      L"catroot2", L"driverstore",
+                                             L"drivers\\etc", L"logfiles", L"spool"};
+    std::wstring windows = Variable(L"windir");
+    if (windows.empty()) return path;
+    if (windows.back() != L'\\') windows += L'\\';
+    for (const wchar_t* folder : {L"System32", L"Sysnative"}) {
+        const std::wstring prefix = windows + folder;
+        if (!StartsWithText(path, prefix) || (path.size() > prefix.size() && path[prefix.size()] != L'\\')) continue;
+        const std::wstring rest = path.substr(prefix.size());
+        if (wcscmp(folder, L"Sysnative") == 0) return windows + L"System32" + rest;
+        for (const wchar_t* exempt : kExempt) {
+            const std::wstring below = std::wstring(L"\\") + exempt;
+            if (StartsWithText(rest, below) && (rest.size() == below.size() || rest[below.size()] == L'\\'))
+                return path;
+        }
+        return windows + L"SysWOW64" + rest;
+    }
+    return path;
+}
+
+std::wstring NormalizePath(const std::wstring& text, PathView view) {
     std::wstring path = TrimSpaces(text);
     if (!path.empty() && path.front() == L'"' && path.back() == L'"') {
         path = path.size() == 1 ? std::wstring() : path.substr(1, path.size() - 2);
         path = TrimSpaces(path);
     }
-    path = ExpandReferences(path);
+    path = ExpandReferences(path, view);
     path = Canonicalize(path);
     return StripLongPathPrefix(path);
 }
 
-bool FileExists(const std::wstring& path) { return !path.empty() && PathFileExistsW(path.c_str()); }
+bool FileExists(const std::wstring& path, PathView view) {
+    if (path.empty()) return false;
+    if (PathFileExistsW(path.c_str())) return true;
+    if (view != PathView::kWow64) return false;
+    const std::wstring redirected = Wow64FileSystemPath(path);
+    return redirected != path && PathFileExistsW(redirected.c_str());
+}
 
 bool ResolveFileReference(const std::wstring& text, std::wstring& path) {
     path = NormalizePath(text);
@@ -78,7 +156,8 @@ bool FindOnSearchPath(const std::wstring& fileName) {
     size_t start = 0;
     for (;;) {
         size_t semicolon = searchPath.find(L';', start);
-        std::wstring entry = searchPath.substr(start, semicolon == std::wstring::npos ? std::wstring::npos : semicolon - start);
+        std::wstring entry =
+            searchPath.substr(start, semicolon == std::wstring::npos ? std::wstring::npos : semicolon - start);
         NormalizedPath folder(entry);
         std::wstring candidate = folder.str();
         // A folder that already ends in a backslash (a drive root) gets no second one.

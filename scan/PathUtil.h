@@ -4,8 +4,28 @@
 
 #include <string>
 
-// Trim, unquote, expand %VARS%, canonicalise "\." elements, strip "\\?\".
-std::wstring NormalizePath(const std::wstring& text);
+// Whose eyes a file reference in registry data is read with. A 32-bit
+// program on 64-bit Windows (kWow64) finds %ProgramFiles% and
+// %CommonProgramFiles% under "Program Files (x86)", and its System32 is
+// SysWOW64; a native program (kNative) reads everything as written.
+enum class PathView { kNative, kWow64 };
+
+// The view of this thread's checks: kNative unless a PathViewScope is active.
+PathView CurrentPathView();
+class PathViewScope {
+public:
+    explicit PathViewScope(PathView view);
+    ~PathViewScope();
+    PathViewScope(const PathViewScope&) = delete;
+    PathViewScope& operator=(const PathViewScope&) = delete;
+
+private:
+    PathView saved;
+};
+
+// Trim, unquote, expand %VARS% (as the view's program expands them),
+// canonicalise "\." elements, strip "\\?\".
+std::wstring NormalizePath(const std::wstring& text, PathView view = CurrentPathView());
 
 // A text that normalises every text assigned to it.
 class NormalizedPath {
@@ -27,8 +47,16 @@ private:
     std::wstring value;
 };
 
-// A file or a folder exists at the path (false for an empty text).
-bool FileExists(const std::wstring& path);
+// A file or a folder exists at the path (false for an empty text). In the
+// 32-bit view a path in System32 is also looked for in SysWOW64, where a
+// 32-bit program finds it (and one in "Sysnative" in System32); what exists
+// as written still counts, since native programs act on some of these
+// entries too (uninstall commands, icons).
+bool FileExists(const std::wstring& path, PathView view = CurrentPathView());
+// The path a 32-bit program's file access lands on (System32 to SysWOW64,
+// except the folders Windows exempts; Sysnative to System32); other paths
+// come back unchanged.
+std::wstring Wow64FileSystemPath(const std::wstring& path);
 // NormalizePath, then FileExists; the normalised text is stored in path.
 bool ResolveFileReference(const std::wstring& text, std::wstring& path);
 // The bare name exists in one of the folders of the "path" variable.

@@ -48,7 +48,8 @@ for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
 }
 
 # Stale entries for every group: a help file (group 1), a file dialog history
-# entry (group 2), an uninstall entry and a sound event (group 3).
+# entry (group 2), an uninstall entry and a sound event (group 3); and a
+# 32-bit program's uninstall entry and class server, in the 32-bit view.
 plant_stale() {
     cat >"$work/plant.reg" <<'REG'
 REGEDIT4
@@ -66,6 +67,14 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\AppEvents\Schemes\Apps\GhostApp\Ding\.Current]
 @="C:\\nowhere\\ding.wav"
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\GhostApp32]
+"DisplayName"="Ghost App (32-bit)"
+"UninstallString"="C:\\nowhere\\unins32.exe"
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\Wow6432Node\CLSID\{0B5E1D2A-32B1-4C1E-9A6F-5E0E3D2C1B00}\InprocServer32]
+@="C:\\nowhere\\ghost32.dll"
+"ThreadingModel"="Both"
 REG
     "$run" regedit /s "$(win_path "$work/plant.reg")" >/dev/null 2>&1 || fail "planting"
 }
@@ -97,7 +106,9 @@ expected_planted=$(printf '%s\n' \
     'helpFileResults|HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help|ghost.hlp' \
     'historyResults|HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\OpenSaveMRU\vtx|a' \
     'uninstallResults|HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostApp|UninstallString' \
-    'soundResults|HKEY_CURRENT_USER\AppEvents\Schemes\Apps\GhostApp\Ding\.Current|' | sort)
+    'soundResults|HKEY_CURRENT_USER\AppEvents\Schemes\Apps\GhostApp\Ding\.Current|' \
+    'uninstallResults|HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\GhostApp32|UninstallString' \
+    'comResults|HKEY_CLASSES_ROOT\Wow6432Node\CLSID\{0B5E1D2A-32B1-4C1E-9A6F-5E0E3D2C1B00}\InprocServer32|' | sort)
 
 # Exports every distinct key of a scan --json file into the folder, one file
 # per key, named by its position.

@@ -21,8 +21,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 warning='Not running as administrator: machine-wide entries cannot be checked or repaired.'
 key='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Html Help'
 
-field() {  # field FILE EXPRESSION: a Python expression over the document d
-    python3 -c 'import json, sys; d = json.load(open(sys.argv[1], encoding="utf-8")); print(eval(sys.argv[2]))' "$1" "$2"
+field() {  # field FILE EXPRESSION: a Python expression over the document d (and the locked key's path)
+    KEY=$key python3 -c 'import json, os, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
+key = os.environ["KEY"]
+print(eval(sys.argv[2]))' "$1" "$2"
 }
 
 "$run" "$bin/veltrane-cli.exe" scan --json >"$work/elevated.json" 2>"$work/elevated.err" || fail "elevated scan"
@@ -36,8 +39,8 @@ grep -qF "$warning" "$work/elevated.err" && fail "the elevated scan warned"
 VELTRANE_TEST_NOT_ELEVATED=1 "$run" "$bin/veltrane-cli-hooks.exe" scan --json >"$work/user.json" 2>"$work/user.err" ||
     fail "scan without rights"
 [ "$(tr -d '\r' <"$work/user.err" | grep -cxF "$warning")" = 1 ] || fail "scan warned: $(cat "$work/user.err")"
-result=$(field "$work/user.json" 'd["elevated"], d["skipped"], [f["valueName"] for f in d["findings"] if f["list"] == "helpFileResults"]')
-[ "$result" = "(False, ['$(sed 's/\\/\\\\\\\\/g' <<<"$key")'], [])" ] || fail "scan without rights: $result"
+result=$(field "$work/user.json" 'd["elevated"], d["skipped"] == [key], [f["valueName"] for f in d["findings"] if f["list"] == "helpFileResults"]')
+[ "$result" = "(False, True, [])" ] || fail "scan without rights: $result"
 
 VELTRANE_TEST_NOT_ELEVATED=1 "$run" "$bin/veltrane-cli-hooks.exe" scan >"$work/user.txt" 2>"$work/user-text.err"
 [ "$(tail -n 1 "$work/user.txt" | tr -d '\r')" = "Keys not checked (access denied): 1" ] ||

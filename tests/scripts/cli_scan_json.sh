@@ -13,6 +13,8 @@ doc = json.load(open(sys.argv[1], encoding="utf-8"))
 lists = ["comResults", "sharedDllResults", "classResults", "serviceResults", "uninstallResults", "appPathResults",
          "fontResults", "helpFileResults", "startMenuResults", "historyResults", "shortcutResults", "soundResults",
          "driverResults", "fileExtResults", "emptyUserKeyResults"]
+assert doc["elevated"] is True, doc["elevated"]  # Wine runs everything elevated
+assert isinstance(doc["skipped"], list) and all(isinstance(k, str) for k in doc["skipped"]), doc["skipped"]
 groups = doc["groups"]
 findings = doc["findings"]
 assert len(groups) == 3 and sum(groups) == doc["total"] == len(findings), (groups, doc["total"], len(findings))

@@ -27,10 +27,7 @@ void TestVersion(ComScanContext& com, const std::wstring& versionPath) {
 }  // namespace
 
 void WalkTypeLibraries(ComScanContext& com) {
-    // The native view's libraries were selected already, as the list of registered ones.
-    if (!(com.view.IsWow64() ? SelectStartKey(com.reg, HKEY_CLASSES_ROOT, com.Key(L"TypeLib"))
-                             : com.reg.SetKey(HKEY_CLASSES_ROOT, L"TypeLib", false)))
-        return;
+    if (!SelectStartKey(com.reg, HKEY_CLASSES_ROOT, com.Key(L"TypeLib"))) return;
     StringList libraries;
     com.reg.EnumSubKeys(libraries);
     for (const std::wstring& library : libraries) {

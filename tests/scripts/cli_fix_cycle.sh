@@ -35,6 +35,11 @@ chmod 644 "$app/Backup" && rm -f "$app/Backup"
 
 cli fix --quiet >"$work/fix.txt" || fail "fix"
 cat "$work/fix.txt"
+# Wine may have made a volatile empty key of its own since the scan (a busy
+# machine lets the server end between processes): fix repairs what it found.
+found_by_fix=$(sed -n 's/^Total Errors Found: //p' "$work/fix.txt")
+[ "${found_by_fix:-0}" -ge "$total" ] || fail "fix found $found_by_fix, the scan $total"
+total=$found_by_fix
 for line in 'Creating backup...' 'Finished backup.' 'Start clear...' 'Finished clear.' "Total Errors Fixed: $total"; do
     grep -qxF "$line" "$work/fix.txt" || fail "fix did not print '$line'"
 done

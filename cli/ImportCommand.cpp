@@ -24,7 +24,7 @@ int RunImport(const CliArgs& args) {
     std::wstring counts = L"keys written: " + Count(report.keysWritten) + L", values written: " +
                           Count(report.valuesWritten) + L", deletions: " + Count(report.deletionsApplied);
     if (!report.format) {
-        ErrLine(args[0] + L": not a registry file (no known header); nothing imported");
+        ErrLine(args[0] + L": nothing importable found (no registry file header)");
         return 1;
     }
     if (report.NothingApplied() && report.Complete()) {

@@ -40,7 +40,8 @@ unzFile OpenForReading(const std::wstring& path) {
 
 unsigned long long SystemFreeSpace(const std::wstring& folder) {
     ULARGE_INTEGER available = {};
-    if (!GetDiskFreeSpaceExW(FileApiPath(folder).c_str(), &available, nullptr, nullptr)) return 0;
+    // Unknown free space refuses nothing: a full drive still fails the write.
+    if (!GetDiskFreeSpaceExW(FileApiPath(folder).c_str(), &available, nullptr, nullptr)) return ~0ull;
     return available.QuadPart;
 }
 

@@ -104,6 +104,7 @@ public:
         if (!SizesFit(members)) return kRestoreIncomplete;
 
         std::wstring backupFolder = BackupFolderOf(programFolder);
+        if (!IsFolder(backupFolder)) CreateDirectoryW(FileApiPath(WithoutTrailingSlash(backupFolder)).c_str(), nullptr);
         restoreFolder = CreateFreshFolder(RestoreFolderOf(programFolder, archivePath));
         if (restoreFolder.empty() || !IsDirectlyInside(restoreFolder, backupFolder)) {
             if (!restoreFolder.empty()) RemoveDirectoryW(FileApiPath(WithoutTrailingSlash(restoreFolder)).c_str());
@@ -163,7 +164,7 @@ private:
             }
             total += size;
         }
-        unsigned long long free = FreeSpaceOf(BackupFolderOf(programFolder));
+        unsigned long long free = FreeSpaceOf(programFolder);
         if (fit && total > free) {
             Problem(L"The archive needs " + Number(total) + L" bytes of free space; the drive has " + Number(free) +
                     L".");

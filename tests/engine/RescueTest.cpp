@@ -446,6 +446,18 @@ TEST_F(RestoreTest, ShortcutListIsOnlyUsedWithExtractedShortcuts) {
     EXPECT_FALSE(Exists(target));
 }
 
+TEST_F(RestoreTest, AnArchiveElsewhereIsRestoredWithoutABackupFolder) {
+    std::wstring archive = folder.Path(L"Elsewhere\\Backup20100203090507.zip");
+    folder.MakeFolder(L"Elsewhere");
+    folder.MakeFolder(L"Program");
+    std::wstring regText = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Back]\r\n\r\n";
+    ASSERT_TRUE(WriteZip(archive, {{"Backup20100203090507.reg", Utf16File(regText)}}));
+    RestoreReport report;
+    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreDone) << Narrow(RestoreMessage(archive, report));
+    EXPECT_TRUE(reg.KeyExists(L"HKCU\\Software\\Back"));
+    EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
+}
+
 TEST_F(RestoreTest, MissingArchiveTouchesNothing) {
     folder.MakeFolder(L"Program\\Backup");
     std::wstring archive = Archive(L"Backup20100203090507.zip");

@@ -14,6 +14,7 @@ setup_cycle "$1" cli-restore-safety
 source "$here/prerequisites.bash"
 require_file "$app/veltrane-cli.exe"
 require_program python3
+require_program script "script (util-linux), for a terminal"
 
 backup=$app/Backup
 files=$work/files
@@ -141,22 +142,26 @@ grep -qF '2 lines of ShortCuts.txt name no shortcut file and were refused, the f
 [ "$(cat "$c_drive/victim.txt")" = mine ] || fail "a restore overwrote a text file"
 [ "$(cat "$c_drive/VtStart/good.lnk" 2>/dev/null)" = LINK ] || fail "the genuine shortcut was not put back"
 
-# A program folder whose path is 215 characters: backup and restore both work.
-deep=$work/deep
-while [ ${#deep} -lt 213 ]; do deep=$deep/dddddddddddddddddddd; done
-deep=${deep:0:212}e
-deep_win=$(win_path "$deep")
-mkdir -p "$deep"
-cp "$app/veltrane-cli.exe" "$deep/"
-"$run" reg add 'HKCU\Software\VtDeep' /v v /d deep /f >/dev/null 2>&1
-"$run" "$deep/veltrane-cli.exe" backup "$deep_win" 'HKEY_CURRENT_USER\Software\VtDeep' >"$work/deep.txt" 2>&1 ||
-    fail "backup in a deep folder: $(cat "$work/deep.txt")"
-"$run" reg delete 'HKCU\Software\VtDeep' /f >/dev/null 2>&1
-name=$(ls "$deep/Backup" | grep '\.zip$' | head -n 1)
-"$run" "$deep/veltrane-cli.exe" restore "${name%.zip}" >"$work/deep.txt" 2>&1 || fail "restore in a deep folder: $(cat "$work/deep.txt")"
-grep -q 'Keys written: 1, values written: 1\.' "$work/deep.txt" || fail "deep restore said: $(cat "$work/deep.txt")"
-reg_has 'HKCU\Software\VtDeep' v || fail "restore in a deep folder restored nothing"
-echo "deep folder (${#deep_win} characters): $(tr '\n' ' ' <"$work/deep.txt")"
+# Program folders whose paths are 215 and 300 characters: backup and restore
+# both work (the restore folder's files pass 260 characters in both).
+for length in 215 300; do
+    deep=$work/deep$length
+    while [ ${#deep} -lt $((length - 2)) ]; do deep=$deep/dddddddddddddddddddd; done
+    deep=${deep:0:$((length - 3))}e
+    deep_win=$(win_path "$deep")
+    mkdir -p "$deep"
+    cp "$app/veltrane-cli.exe" "$deep/"
+    "$run" reg add 'HKCU\Software\VtDeep' /v v /d deep /f >/dev/null 2>&1
+    "$run" "$deep/veltrane-cli.exe" backup "$deep_win" 'HKEY_CURRENT_USER\Software\VtDeep' >"$work/deep.txt" 2>&1 ||
+        fail "backup in a folder of $length characters: $(cat "$work/deep.txt")"
+    "$run" reg delete 'HKCU\Software\VtDeep' /f >/dev/null 2>&1
+    name=$(ls "$deep/Backup" | grep '\.zip$' | head -n 1)
+    "$run" "$deep/veltrane-cli.exe" restore "${name%.zip}" >"$work/deep.txt" 2>&1 ||
+        fail "restore in a folder of $length characters: $(cat "$work/deep.txt")"
+    grep -q 'Keys written: 1, values written: 1\.' "$work/deep.txt" || fail "deep restore said: $(cat "$work/deep.txt")"
+    reg_has 'HKCU\Software\VtDeep' v || fail "restore in a folder of $length characters restored nothing"
+    echo "program folder of ${#deep_win} characters: $(tr '\n' ' ' <"$work/deep.txt")"
+done
 
 # backups lists readable archives only, with their titles and dates as they are.
 : >"$backup/Backup20100101000000.zip"
@@ -167,6 +172,14 @@ grep -q 'Backup2010010100000' "$work/out.txt" && fail "backups listed an unreada
 grep -q '^cut	' "$work/out.txt" && fail "backups listed a cut-off archive"
 grep -qxF "Sicherung-März20110304101112	March 04, 2011 (10:11:12)	$(win_path "$backup")\\Sicherung-März20110304101112.zip" \
     "$work/out.txt" || fail "backups line for a non-ASCII title: $(grep Sicherung "$work/out.txt")"
+
+# On a console (a terminal here) the text goes out as characters, so the
+# columns stay apart; before, UTF-8 bytes in the console's code page ran the
+# name into the date.
+script -qc "$run $(printf '%q' "$app/veltrane-cli.exe") backups" /dev/null | tr -d '\r' |
+    sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' >"$work/console.txt"
+grep -q '^Sicherung-März20110304101112  *March 04, 2011 (10:11:12)  *Z:' "$work/console.txt" ||
+    fail "backups on a console: $(grep -a Sicherung "$work/console.txt")"
 
 # import: nothing importable is an error; a name is a file of the current folder.
 printf '' >"$files/empty.reg"

@@ -16,8 +16,8 @@ enum RestoreOutcome {
 };
 
 // Members larger than this are refused before anything is written. A backup's
-// export holds only the keys of one repair (about 1.2 MB for 3,000 keys); even
-// an export of a whole machine's registry stays below it.
+// export holds only the keys of one repair (about 1.2 MB for 3,000 keys): the
+// limit leaves a wide margin and stops a small archive unpacking gigabytes.
 const unsigned long long kLargestExportMember = 512ull << 20;
 // Shortcut files and the shortcut list are a few kilobytes.
 const unsigned long long kLargestShortcutMember = 4ull << 20;

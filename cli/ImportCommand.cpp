@@ -11,6 +11,9 @@
 namespace {
 
 std::wstring Count(unsigned long n) { return std::to_wstring(n); }
+std::wstring Counted(unsigned long n, const wchar_t* one, const wchar_t* many) {
+    return Count(n) + L" " + (n == 1 ? one : many);
+}
 
 int RunImport(const CliArgs& args) {
     if (args.size() != 1) return -1;
@@ -33,11 +36,11 @@ int RunImport(const CliArgs& args) {
     }
     if (report.readFailed) ErrLine(L"reading " + args[0] + L" failed before its end");
     if (report.skippedLines)
-        ErrLine(Count(report.skippedLines) + L" malformed lines skipped (the first is line " +
-                Count(report.firstSkippedLine) + L")");
+        ErrLine(L"skipped " + Counted(report.skippedLines, L"malformed line", L"malformed lines") +
+                L" (the first is line " + Count(report.firstSkippedLine) + L")");
     if (report.keysFailed || report.valuesFailed || report.valuesWithoutKey)
-        ErrLine(Count(report.keysFailed) + L" keys and " + Count(report.valuesFailed + report.valuesWithoutKey) +
-                L" values could not be written");
+        ErrLine(L"could not write " + Counted(report.keysFailed, L"key", L"keys") + L" and " +
+                Counted(report.valuesFailed + report.valuesWithoutKey, L"value", L"values"));
     if (report.NothingApplied()) {
         ErrLine(args[0] + L": nothing importable found; " + counts);
         return 1;

@@ -32,6 +32,11 @@ bool IsFolder(const std::wstring& path) {
 
 std::wstring Number(unsigned long long n) { return std::to_wstring(n); }
 
+// "1 line", "2 lines".
+std::wstring Counted(unsigned long long n, const wchar_t* one, const wchar_t* many) {
+    return Number(n) + L" " + (n == 1 ? one : many);
+}
+
 bool IsDeviceName(const std::wstring& name) {
     static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
     for (const wchar_t* device : kDevices)
@@ -209,15 +214,15 @@ private:
             return;
         }
         if (imported.skippedLines)
-            Problem(Number(imported.skippedLines) + L" malformed lines of " + m.name +
-                    L" were skipped (the first is line " + Number(imported.firstSkippedLine) + L").");
+            Problem(L"Skipped " + Counted(imported.skippedLines, L"malformed line", L"malformed lines") + L" of " +
+                    m.name + L" (the first is line " + Number(imported.firstSkippedLine) + L").");
         if (imported.refusedDeletions)
-            Problem(Number(imported.refusedDeletions) + L" delete lines of " + m.name +
-                    L" were refused: a restore only adds keys and values.");
+            Problem(L"Refused " + Counted(imported.refusedDeletions, L"delete line", L"delete lines") + L" of " +
+                    m.name + L": a restore only adds keys and values.");
         if (imported.keysFailed || imported.valuesFailed || imported.valuesWithoutKey)
-            Problem(Number(imported.keysFailed) + L" keys and " +
-                    Number(imported.valuesFailed + imported.valuesWithoutKey) + L" values of " + m.name +
-                    L" could not be written.");
+            Problem(L"Could not write " + Counted(imported.keysFailed, L"key", L"keys") + L" and " +
+                    Counted(imported.valuesFailed + imported.valuesWithoutKey, L"value", L"values") + L" of " + m.name +
+                    L".");
     }
 
     // The n-th line of the list names the place of the n-th shortcut member
@@ -226,8 +231,8 @@ private:
     void PutShortcutsBack() {
         if (!shortcutList.ok) {
             if (!shortcuts.empty() && shortcutList.name.empty())
-                Problem(Number(shortcuts.size()) + L" shortcut copies were not put back: the archive has no " +
-                        kShortcutList + L".");
+                Problem(L"Did not put back " + Counted(shortcuts.size(), L"shortcut copy", L"shortcut copies") +
+                        L": the archive has no " + kShortcutList + L".");
             return;
         }
         TextFileReader reader;
@@ -250,10 +255,11 @@ private:
         }
         reader.Close();
         if (refused)
-            Problem(Number(refused) + L" lines of " + kShortcutList +
-                    L" name no shortcut file and were refused, the first: " + firstRefused);
+            Problem(L"Refused " + Counted(refused, L"line", L"lines") + L" of " + kShortcutList +
+                    L" naming no shortcut file; the first: " + firstRefused);
         if (next < shortcuts.size())
-            Problem(Number(shortcuts.size() - next) + L" shortcut copies have no line in " + kShortcutList + L".");
+            Problem(L"Found no line in " + std::wstring(kShortcutList) + L" for " +
+                    Counted(shortcuts.size() - next, L"shortcut copy", L"shortcut copies") + L".");
     }
 
     void CopyBack(const PlannedMember& member, const std::wstring& target) {

@@ -295,7 +295,7 @@ TEST_F(RestoreTest, FailuresAreReportedWithReasonAndCounts) {
          {{"B.reg",
            Utf16File(good + L"[HKEY_CURRENT_USER\\Software\\Fine]\r\n\"b\"=dword:123456789\r\n\"c\"=\"2\"\r\n")}},
          kRestoreIncomplete,
-         L"1 malformed lines of B.reg were skipped (the first is line 7)",
+         L"Skipped 1 malformed line of B.reg (the first is line 7)",
          2,
          2},
         {"delete lines",
@@ -303,7 +303,7 @@ TEST_F(RestoreTest, FailuresAreReportedWithReasonAndCounts) {
            Utf16File(good + L"[-HKEY_CURRENT_USER\\Software\\Victim]\r\n\r\n[HKEY_CURRENT_USER\\Software\\Victim]\r\n"
                             L"\"name\"=-\r\n\"added\"=\"yes\"\r\n")}},
          kRestoreIncomplete,
-         L"2 delete lines of B.reg were refused",
+         L"Refused 2 delete lines of B.reg: a restore only adds keys and values.",
          2,
          2},
         {"second export damaged",

@@ -111,8 +111,8 @@ crc|3|The member Backup1.reg is damaged|Keys written: 0, values written: 0.
 cut|1|is not a readable backup archive. Nothing was restored.|
 noexport|3|The archive holds no registry export.|Keys written: 0, values written: 0.
 junk|3|The member Backup1.reg is not a registry export file.|Keys written: 0, values written: 0.
-skips|3|1 malformed lines of Backup1.reg were skipped (the first is line 5).|Keys written: 1, values written: 2.
-deletes|3|2 delete lines of Backup1.reg were refused|Keys written: 1, values written: 1.
+skips|3|Skipped 1 malformed line of Backup1.reg (the first is line 5).|Keys written: 1, values written: 2.
+deletes|3|Refused 2 delete lines of Backup1.reg: a restore only adds keys and values.|Keys written: 1, values written: 1.
 zeros|3|states a size of 2147483648 bytes, more than a backup can hold (512 MB)|Keys written: 0, values written: 0.
 CASES
 reg_has 'HKCU\Software\VtVictim' name || fail "a restore deleted a value"
@@ -136,7 +136,7 @@ make_archive "$backup/shortcuts.zip" Backup1.reg="$files/good.reg" probe_dropped
 cli_both restore shortcuts
 rc=$?
 [ "$rc" = 3 ] || fail "crafted shortcut list: exit $rc"
-grep -qF '2 lines of ShortCuts.txt name no shortcut file and were refused, the first: C:\windows\system32\probe_dropped.dll' \
+grep -qF 'Refused 2 lines of ShortCuts.txt naming no shortcut file; the first: C:\windows\system32\probe_dropped.dll' \
     <(said) || fail "crafted shortcut list said: $(said)"
 [ -e "$c_drive/windows/system32/probe_dropped.dll" ] && fail "a restore wrote into system32"
 [ "$(cat "$c_drive/victim.txt")" = mine ] || fail "a restore overwrote a text file"
@@ -195,7 +195,7 @@ done <<'CASES'
 junk.reg|1|nothing importable found
 empty.reg|1|nothing importable found
 header.reg|1|nothing importable found
-skips.reg|3|1 malformed lines skipped (the first is line 5)
+skips.reg|3|skipped 1 malformed line (the first is line 5)
 deletes.reg|0|keys written: 1, values written: 1, deletions: 1
 CASES
 reg_has 'HKCU\Software\VtVictim' name && fail "import did not carry out the delete lines"

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <vector>
+
 #include "app/DEFDlg.h"
 #include "app/ScheduledTask.h"
 #include "app/VendorLink.h"
@@ -16,9 +18,12 @@ const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kProductName[] = L"Veltrane";
 
 std::wstring ModulePath() {
-    wchar_t path[520] = L"";
-    DWORD length = GetModuleFileNameW(nullptr, path, 520);
-    return std::wstring(path, length < 520 ? length : 519);
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) return std::wstring(path.data(), length);
+        path.resize(path.size() * 2);
+    }
 }
 
 int ReadOption(const std::wstring& ini, const wchar_t* key, int fallback) {

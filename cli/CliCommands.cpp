@@ -38,9 +38,13 @@ int RunCliCommand(const std::wstring& name, const CliArgs& args) {
 }
 
 std::wstring CliProgramFolder() {
-    wchar_t path[MAX_PATH * 4];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-    return FolderPart(std::wstring(path, n)).str();
+    std::vector<wchar_t> path(MAX_PATH);
+    DWORD n;
+    while ((n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) >= path.size())
+        path.resize(path.size() * 2);
+    std::wstring program(path.data(), n);
+    // FolderPart normalises, which PathCanonicalizeW cannot do past the classic limit.
+    return program.substr(0, program.rfind(L'\\') + 1);
 }
 
 void ConsoleScanView::SetText(ScanPage page, int controlId, const std::wstring& text) {

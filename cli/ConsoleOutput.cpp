@@ -1,8 +1,30 @@
 #include "cli/ConsoleOutput.h"
 
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
+
+namespace {
+
+// A console shows text in its own code page, not UTF-8: there the wide text
+// goes to the console itself. Pipes and files get UTF-8 bytes.
+bool WriteToConsole(FILE* stream, const std::wstring& text) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+    fflush(stream);
+    DWORD written = 0;
+    return WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0;
+}
+
+void Write(FILE* stream, const std::wstring& text) {
+    if (text.empty() || WriteToConsole(stream, text)) return;
+    std::string bytes = ToUtf8(text);
+    fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
+}  // namespace
 
 std::string ToUtf8(const std::wstring& text) {
     if (text.empty()) return std::string();
@@ -12,20 +34,12 @@ std::string ToUtf8(const std::wstring& text) {
     return out;
 }
 
-void Out(const std::wstring& text) {
-    std::string bytes = ToUtf8(text);
-    fwrite(bytes.data(), 1, bytes.size(), stdout);
-}
+void Out(const std::wstring& text) { Write(stdout, text); }
 
-void OutLine(const std::wstring& text) {
-    Out(text);
-    fputc('\n', stdout);
-}
+void OutLine(const std::wstring& text) { Write(stdout, text + L"\n"); }
 
 void ErrLine(const std::wstring& text) {
-    std::string bytes = ToUtf8(text);
-    fwrite(bytes.data(), 1, bytes.size(), stderr);
-    fputc('\n', stderr);
+    Write(stderr, text + L"\n");
     fflush(stderr);
 }
 

@@ -13,9 +13,8 @@ namespace {
 
 std::wstring ArchivePathOf(const std::wstring& folder, const std::wstring& argument) {
     if (argument.find_first_of(L"\\/:") != std::wstring::npos) {
-        wchar_t full[MAX_PATH * 4];
-        DWORD n = GetFullPathNameW(argument.c_str(), MAX_PATH * 4, full, nullptr);
-        return n && n < MAX_PATH * 4 ? std::wstring(full) : argument;
+        std::wstring full = FullPathOf(argument);
+        return full.empty() ? argument : full;
     }
     return BackupFolderOf(folder) + AddDefaultExtension(argument, L"zip");
 }
@@ -24,18 +23,16 @@ int RunRestore(const CliArgs& args) {
     if (args.size() != 1) return -1;
     std::wstring folder = CliProgramFolder();
     std::wstring archive = ArchivePathOf(folder, args[0]);
-    CreateDirectoryW(BackupFolderOf(folder).c_str(), nullptr);
-    switch (RestoreArchive(folder, archive)) {
-        case kRestoreArchiveMissing:
-            ErrLine(archive + L" not Found.");
-            return 1;
-        case kRestoreArchiveUnreadable:
-            ErrLine(archive + L" is not a readable backup archive.");
-            return 1;
-        default:
-            OutLine(L"Restore OK!");
-            return 0;
+    RestoreReport report;
+    RestoreOutcome outcome = RestoreArchive(folder, archive, report);
+    std::wstring message = RestoreMessage(archive, report);
+    if (outcome == kRestoreDone) {
+        OutLine(message);
+        return 0;
     }
+    ErrLine(message);
+    // 1: nothing was restored; 3: the restore ran but did not put everything back.
+    return outcome == kRestoreIncomplete ? 3 : 1;
 }
 
 CliCommandRegistrar registrar({L"restore", L"restore ARCHIVE", RunRestore});

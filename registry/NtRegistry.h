@@ -10,6 +10,28 @@
 
 typedef std::vector<std::wstring> StringList;
 
+// What an import did: the file's format, what reached the registry and what
+// did not.
+struct RegImportReport {
+    bool opened = false;      // the file was found and opened
+    bool readFailed = false;  // reading stopped on an error before the end
+    int format = 0;           // a RegFormat; 0 when the header was not accepted
+    unsigned long keysWritten = 0, keysFailed = 0;
+    unsigned long valuesWritten = 0, valuesFailed = 0;
+    unsigned long deletionsApplied = 0, refusedDeletions = 0;
+    // Malformed or unknown lines (first one's number), and value lines lost
+    // with a key that could not be opened.
+    unsigned long skippedLines = 0, firstSkippedLine = 0, valuesWithoutKey = 0;
+
+    // Every line of a registry file was applied.
+    bool Complete() const {
+        return opened && !readFailed && format != 0 && !keysFailed && !valuesFailed && !refusedDeletions &&
+               !skippedLines && !valuesWithoutKey;
+    }
+    // Nothing at all was written or deleted.
+    bool NothingApplied() const { return !keysWritten && !valuesWritten && !deletionsApplied; }
+};
+
 // "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS";
 // any other handle is named "HKEY_LOCAL_MACHINE".
 std::wstring RootKeyName(HKEY root);
@@ -68,8 +90,12 @@ public:
     unsigned long ExportOmissions() const { return omissions; }
 
     // Reads an export file (5.00, REGEDIT4 or REGEDIT) into the registry.
-    // False when the file could not be found or opened.
+    // False when the file could not be found or opened. A relative path is
+    // looked up along the system's search path.
     bool ImportFile(const std::wstring& path);
+    // The same, telling what happened; with applyDeletions false, delete lines
+    // are refused and counted, and only additions are applied.
+    bool ImportFile(const std::wstring& path, RegImportReport& report, bool applyDeletions = true);
 
 private:
     void ExportTree(HKEY key, std::wstring& path);

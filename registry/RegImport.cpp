@@ -1,8 +1,13 @@
 // The import: decodes an export file and applies the parsed lines to the registry.
+#include <windows.h>
+// After windows.h.
+#include <shlwapi.h>
+
 #include <cstdio>
 
 #include "registry/NtRegistry.h"
 #include "registry/RegParser.h"
+#include "scan/PathUtil.h"
 
 namespace {
 
@@ -33,11 +38,19 @@ private:
     void Fill() {
         if (ended) return;
         DWORD got = 0;
-        if (!ReadFile(file, bytes.data() + held, kReadBlock, &got, nullptr) || got == 0)
+        if (!ReadFile(file, bytes.data() + held, kReadBlock, &got, nullptr)) {
+            ended = failed = true;
+        } else if (got == 0) {
             ended = true;
-        else
+        } else {
             held += got;
+        }
     }
+
+public:
+    bool Failed() const { return failed; }
+
+private:
     void Consume(size_t count) {
         std::copy(bytes.begin() + count, bytes.begin() + held, bytes.begin());
         held -= count;
@@ -93,19 +106,22 @@ private:
     HANDLE file;
     std::vector<BYTE> bytes;
     size_t held = 0;
-    bool started = false, wide = false, ended = false;
+    bool started = false, wide = false, ended = false, failed = false;
 };
 
 std::wstring Wide(const RegText& text) { return std::wstring(text.begin(), text.end()); }
 
 class RegistrySink : public IRegImportSink {
 public:
+    explicit RegistrySink(RegImportReport& report) : report(report) {}
     ~RegistrySink() override { CloseKey(); }
     void Begin(RegFormat fileFormat) override { format = fileFormat; }
     bool OpenKey(const RegText& path) override {
         CloseKey();
         std::wstring text = Wide(path);
-        return CNtRegistry::OpenKeyByPath(current, text, CNtRegistry::kCreateKey) == 0 && current;
+        bool opened = CNtRegistry::OpenKeyByPath(current, text, CNtRegistry::kCreateKey) == 0 && current;
+        ++(opened ? report.keysWritten : report.keysFailed);
+        return opened;
     }
     void CloseKey() override {
         if (current) RegCloseKey(current);
@@ -114,7 +130,7 @@ public:
     void DeleteKey(const RegText& path) override {
         std::wstring text = Wide(path);
         HKEY none;
-        CNtRegistry::OpenKeyByPath(none, text, CNtRegistry::kDeleteKey);
+        if (CNtRegistry::OpenKeyByPath(none, text, CNtRegistry::kDeleteKey) == 0) ++report.deletionsApplied;
     }
     void SetValue(const RegText& name, uint32_t type, const RegBytes& data) override {
         if (!current) return;
@@ -136,23 +152,30 @@ public:
             int length = WideCharToMultiByte(CP_ACP, 0, wideName.c_str(), -1, nullptr, 0, nullptr, nullptr);
             std::string ansiName(length > 0 ? length : 1, '\0');
             WideCharToMultiByte(CP_ACP, 0, wideName.c_str(), -1, &ansiName[0], length, nullptr, nullptr);
-            RegSetValueExA(current, ansiName.c_str(), 0, type, bytes, size);
+            Count(RegSetValueExA(current, ansiName.c_str(), 0, type, bytes, size));
             return;
         }
-        RegSetValueExW(current, wideName.c_str(), 0, type, bytes, size);
+        Count(RegSetValueExW(current, wideName.c_str(), 0, type, bytes, size));
     }
     void DeleteValue(const RegText& name) override {
-        if (current) RegDeleteValueW(current, Wide(name).c_str());
+        if (current && RegDeleteValueW(current, Wide(name).c_str()) == ERROR_SUCCESS) ++report.deletionsApplied;
     }
     void SetClassDefault(const RegText& path, const RegText& text) override {
         HKEY key;
-        if (RegCreateKeyW(HKEY_CLASSES_ROOT, Wide(path).c_str(), &key) != ERROR_SUCCESS) return;
+        if (RegCreateKeyW(HKEY_CLASSES_ROOT, Wide(path).c_str(), &key) != ERROR_SUCCESS) {
+            ++report.keysFailed;
+            return;
+        }
+        ++report.keysWritten;
         RegBytes data = RegTextBytes(text, true);
-        RegSetValueExW(key, nullptr, 0, REG_SZ, data.data(), static_cast<DWORD>(data.size()));
+        Count(RegSetValueExW(key, nullptr, 0, REG_SZ, data.data(), static_cast<DWORD>(data.size())));
         RegCloseKey(key);
     }
 
 private:
+    void Count(LONG status) { ++(status == ERROR_SUCCESS ? report.valuesWritten : report.valuesFailed); }
+
+    RegImportReport& report;
     HKEY current = nullptr;
     RegFormat format = kRegFormatNone;
 };
@@ -163,25 +186,51 @@ void ReportOpenFailure(DWORD error) {
     OutputDebugStringW(line);
 }
 
+// The file the import reads: an absolute path as given, a relative one
+// looked up as the system's file search does it. Empty when not found.
+std::wstring LocateImportFile(const std::wstring& path) {
+    if (!PathIsRelativeW(path.c_str())) return FullPathOf(path);
+    std::vector<wchar_t> found(MAX_PATH);
+    for (;;) {
+        DWORD length =
+            SearchPathW(nullptr, path.c_str(), nullptr, static_cast<DWORD>(found.size()), found.data(), nullptr);
+        if (length == 0) return std::wstring();
+        if (length < found.size()) return std::wstring(found.data(), length);
+        found.resize(length + 1);
+    }
+}
+
 }  // namespace
 
 bool CNtRegistry::ImportFile(const std::wstring& path) {
-    wchar_t fullPath[MAX_PATH];
-    DWORD length = SearchPathW(nullptr, path.c_str(), nullptr, MAX_PATH, fullPath, nullptr);
-    if (length == 0 || length >= MAX_PATH) {
-        ReportOpenFailure(length ? ERROR_FILENAME_EXCED_RANGE : GetLastError());
+    RegImportReport report;
+    return ImportFile(path, report);
+}
+
+bool CNtRegistry::ImportFile(const std::wstring& path, RegImportReport& report, bool applyDeletions) {
+    report = RegImportReport();
+    std::wstring fullPath = LocateImportFile(path);
+    if (fullPath.empty()) {
+        ReportOpenFailure(GetLastError());
         return false;
     }
-    HANDLE file =
-        CreateFileW(fullPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(LongPathForm(fullPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         ReportOpenFailure(GetLastError());
         return false;
     }
+    report.opened = true;
     FileTextSource source(file);
-    RegistrySink sink;
-    RegParser parser(source, sink);
-    parser.Run();
+    RegistrySink sink(report);
+    RegParser parser(source, sink, applyDeletions);
+    report.format = parser.Run();
     CloseHandle(file);
+    const RegParseCounts& counts = parser.Counts();
+    report.readFailed = source.Failed();
+    report.skippedLines = counts.skippedLines;
+    report.firstSkippedLine = counts.firstSkippedLine;
+    report.valuesWithoutKey = counts.valuesWithoutKey;
+    report.refusedDeletions = counts.refusedDeletions;
     return true;
 }

@@ -27,7 +27,8 @@ RegBytes RegTextBytes(const RegText& text, bool withNul) {
     return bytes;
 }
 
-RegParser::RegParser(IRegTextSource& source, IRegImportSink& sink) : source(source), sink(sink), buffer(kBlock) {}
+RegParser::RegParser(IRegTextSource& source, IRegImportSink& sink, bool applyDeletions)
+    : source(source), sink(sink), buffer(kBlock), applyDeletions(applyDeletions) {}
 
 int RegParser::Get() {
     if (putBack) {
@@ -40,6 +41,7 @@ int RegParser::Get() {
         if (fill == 0) atEnd = true;
     }
     last = position < fill ? buffer[position++] : kEnd;
+    if (last == '\n') ++lineBreaks;
     return last;
 }
 
@@ -58,8 +60,13 @@ void RegParser::SkipLine() {
     }
 }
 
+void RegParser::CountSkipped() {
+    if (counts.skippedLines++ == 0) counts.firstSkippedLine = lineStart;
+}
+
 // Ends a void line: the unit that made it void may already be its line break.
 void RegParser::VoidLine() {
+    CountSkipped();
     if (last == kEnd || IsBreak(last)) return;
     SkipLine();
 }
@@ -77,6 +84,7 @@ RegFormat RegParser::Run() {
     if (format == kRegFormatClasses) {
         while (Get() != kEnd) {
             Unget();
+            lineStart = lineBreaks + 1;
             ParseClassLine();
         }
     } else {
@@ -125,16 +133,24 @@ void RegParser::ParseMain() {
         int c = Get();
         if (c == kEnd) break;
         if (IsBreak(c)) continue;
+        lineStart = lineBreaks + 1;
         if (c == '[') {
             if (haveKey) sink.CloseKey();
             haveKey = false;
             ParseKeyLine();
+            seenKeyLine = true;
         } else if (c == '"' || c == '@') {
-            if (haveKey)
+            if (haveKey) {
                 ParseValueLine(c);
-            else
+            } else {
+                if (seenKeyLine)
+                    ++counts.valuesWithoutKey;
+                else
+                    CountSkipped();
                 SkipLine();
+            }
         } else {
+            if (c != ';') CountSkipped();
             SkipLine();
         }
     }
@@ -152,12 +168,17 @@ void RegParser::ParseKeyLine() {
     RegText line;
     while ((c = Get()) != kEnd && !IsBreak(c)) line.push_back(static_cast<char16_t>(c));
     size_t close = line.rfind(u']');
-    if (close == RegText::npos) return;
+    if (close == RegText::npos) return CountSkipped();
     line.resize(close);
-    if (deleting)
+    if (!deleting) {
+        haveKey = sink.OpenKey(line);
+        return;
+    }
+    ++counts.deleteLines;
+    if (applyDeletions)
         sink.DeleteKey(line);
     else
-        haveKey = sink.OpenKey(line);
+        ++counts.refusedDeletions;
 }
 
 bool RegParser::ParseQuoted(RegText& text) {
@@ -252,7 +273,11 @@ void RegParser::ParseValueLine(int first) {
         sink.SetValue(name, 1, RegTextBytes(text, true));
     } else if (c == '-') {
         if (!ParseLineEnd()) return VoidLine();
-        sink.DeleteValue(name);
+        ++counts.deleteLines;
+        if (applyDeletions)
+            sink.DeleteValue(name);
+        else
+            ++counts.refusedDeletions;
     } else if (c == 'd') {
         uint32_t number;
         if (!Match("word:")) return VoidLine();
@@ -273,7 +298,10 @@ void RegParser::ParseValueLine(int first) {
         RegBytes bytes;
         bool voidNoSkip = false;
         if (!ParseByteList(bytes, voidNoSkip)) {
-            if (!voidNoSkip) VoidLine();
+            if (voidNoSkip)
+                CountSkipped();
+            else
+                VoidLine();
             return;
         }
         if (!ParseLineEnd()) return VoidLine();
@@ -289,13 +317,14 @@ void RegParser::ParseClassLine() {
     while ((c = Get()) != kEnd && !IsBreak(c)) line.push_back(static_cast<char16_t>(c));
     static const RegText kRoot = u"HKEY_CLASSES_ROOT", kAlias = u"\\.classes";
     size_t at;
+    if (line.empty()) return;
     if (line.compare(0, kRoot.size(), kRoot) == 0)
         at = kRoot.size();
     else if (line.compare(0, kAlias.size(), kAlias) == 0)
         at = kAlias.size();
     else
-        return;
-    if (at >= line.size() || line[at] != u'\\') return;
+        return CountSkipped();
+    if (at >= line.size() || line[at] != u'\\') return CountSkipped();
     size_t end = line.find(u' ', ++at);
     if (end == RegText::npos) end = line.size();
     RegText path = line.substr(at, end - at);

@@ -35,12 +35,29 @@ public:
     virtual void SetClassDefault(const RegText& path, const RegText& text) = 0;
 };
 
+// What the parser did not hand to the sink, line by line.
+struct RegParseCounts {
+    // Malformed lines, lines of no known kind (comments and empty lines are
+    // not counted), and value lines before the first key line.
+    unsigned long skippedLines = 0;
+    unsigned long firstSkippedLine = 0;  // 1-based; 0 when none was skipped
+    // Value lines after a key line whose key could not be opened (or whose
+    // deletion was refused).
+    unsigned long valuesWithoutKey = 0;
+    // Delete lines ("[-KEY]" and "name"=-) that were seen, and those of them
+    // that were refused because deletions are off.
+    unsigned long deleteLines = 0, refusedDeletions = 0;
+};
+
 class RegParser {
 public:
-    RegParser(IRegTextSource& source, IRegImportSink& sink);
+    // With applyDeletions false the delete lines are counted and refused,
+    // never handed to the sink: only additions are applied.
+    RegParser(IRegTextSource& source, IRegImportSink& sink, bool applyDeletions = true);
     // Reads the whole text; returns the format, or kRegFormatNone when the
     // header was not accepted (and nothing was handed to the sink).
     RegFormat Run();
+    const RegParseCounts& Counts() const { return counts; }
 
 private:
     static const int kEnd = -1;
@@ -61,6 +78,7 @@ private:
     bool ParseLineEnd();
     void ParseClassLine();
     void VoidLine();
+    void CountSkipped();
 
     IRegTextSource& source;
     IRegImportSink& sink;
@@ -69,7 +87,10 @@ private:
     bool atEnd = false;
     int last = kEnd;
     bool putBack = false;
-    bool haveKey = false;
+    bool haveKey = false, seenKeyLine = false;
+    bool applyDeletions;
+    unsigned long lineBreaks = 0, lineStart = 1;
+    RegParseCounts counts;
 };
 
 // Bytes of a UTF-16 text as the registry stores it (little-endian).

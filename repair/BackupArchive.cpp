@@ -1,5 +1,7 @@
 #include "repair/BackupArchive.h"
 
+#include "scan/PathUtil.h"
+
 // clang-format off
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -33,23 +35,100 @@ std::wstring FromArchiveName(const char* name, bool utf8) {
 unzFile OpenForReading(const std::wstring& path) {
     zlib_filefunc64_def io;
     fill_win32_filefunc64W(&io);
-    return unzOpen2_64(path.c_str(), &io);
+    return unzOpen2_64(FileApiPath(path).c_str(), &io);
+}
+
+unsigned long long SystemFreeSpace(const std::wstring& folder) {
+    ULARGE_INTEGER available = {};
+    // Unknown free space refuses nothing: a full drive still fails the write.
+    if (!GetDiskFreeSpaceExW(FileApiPath(folder).c_str(), &available, nullptr, nullptr)) return ~0ull;
+    return available.QuadPart;
 }
 
 }  // namespace
+
+unsigned long long (*FreeSpaceOf)(const std::wstring& folder) = SystemFreeSpace;
+
+bool BackupArchiveReader::Open(const std::wstring& path) {
+    Close();
+    unz = OpenForReading(path);
+    return unz != nullptr;
+}
+
+void BackupArchiveReader::Close() {
+    if (unz) unzClose(static_cast<unzFile>(unz));
+    unz = nullptr;
+    positions.clear();
+}
+
+bool BackupArchiveReader::List(std::vector<ArchiveMember>& members) {
+    members.clear();
+    positions.clear();
+    if (!unz) return false;
+    unzFile zip = static_cast<unzFile>(unz);
+    int status = unzGoToFirstFile(zip);
+    for (; status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        unz_file_info64 info;
+        char name[1024];
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+        ArchiveMember member;
+        member.name = FromArchiveName(name, (info.flag & kUtf8NameFlag) != 0);
+        member.size = info.uncompressed_size;
+        members.push_back(member);
+        positions.push_back(unzGetOffset64(zip));
+    }
+    return status == UNZ_END_OF_LIST_OF_FILE;
+}
+
+BackupArchiveReader::ExtractResult BackupArchiveReader::Extract(size_t index, const std::wstring& target,
+                                                                unsigned long long largest) {
+    unzFile zip = static_cast<unzFile>(unz);
+    unz_file_info64 info;
+    if (!zip || index >= positions.size() || unzSetOffset64(zip, positions[index]) != UNZ_OK ||
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return kDamaged;
+    if (info.uncompressed_size > largest) return kTooLarge;
+    // The reader never hands out more than the stated size, so checking it
+    // here bounds what is written.
+    std::wstring folder = target.substr(0, target.rfind(L'\\') + 1);
+    if (info.uncompressed_size > FreeSpaceOf(folder)) return kNoRoom;
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return kDamaged;
+    std::wstring path = FileApiPath(target);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        unzCloseCurrentFile(zip);
+        return kWriteFailed;
+    }
+    ExtractResult result = kExtracted;
+    std::vector<char> block(kCopyBlock);
+    int got = 0;
+    while ((got = unzReadCurrentFile(zip, block.data(), kCopyBlock)) > 0) {
+        DWORD put = 0;
+        if (!WriteFile(file, block.data(), got, &put, nullptr) || put != static_cast<DWORD>(got)) {
+            result = kWriteFailed;
+            break;
+        }
+    }
+    if (result == kExtracted && got < 0) result = kDamaged;
+    // A bad checksum shows only when the member is closed.
+    if (unzCloseCurrentFile(zip) != UNZ_OK && result == kExtracted) result = kDamaged;
+    if (!CloseHandle(file) && result == kExtracted) result = kWriteFailed;
+    if (result != kExtracted) DeleteFileW(path.c_str());
+    return result;
+}
 
 bool BackupArchiveWriter::Create(const std::wstring& path) {
     Close();
     zlib_filefunc64_def io;
     fill_win32_filefunc64W(&io);
-    zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+    zip = zipOpen2_64(FileApiPath(path).c_str(), APPEND_STATUS_CREATE, nullptr, &io);
     return zip != nullptr;
 }
 
 bool BackupArchiveWriter::AddFile(const std::wstring& filePath, const std::wstring& memberName,
                                   const SYSTEMTIME& time) {
     if (!zip) return false;
-    HANDLE file = CreateFileW(filePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(FileApiPath(filePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size = {};
@@ -130,8 +209,8 @@ bool ExtractArchive(const std::wstring& archivePath, const std::wstring& folder,
             ok = false;
             continue;
         }
-        HANDLE file =
-            CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileW(FileApiPath(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         bool fileOk = file != INVALID_HANDLE_VALUE;
         int got = 0;
         while (fileOk && (got = unzReadCurrentFile(unz, block.data(), kCopyBlock)) > 0) {

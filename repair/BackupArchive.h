@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+struct ArchiveMember {
+    std::wstring name;
+    unsigned long long size = 0;  // as the archive states it
+};
+
 class BackupArchiveWriter {
 public:
     BackupArchiveWriter() {}
@@ -25,10 +30,40 @@ private:
     void* zip = nullptr;
 };
 
-struct ArchiveMember {
-    std::wstring name;
-    unsigned long long size = 0;
+// Reads an archive member by member, in archive order.
+class BackupArchiveReader {
+public:
+    enum ExtractResult {
+        kExtracted,
+        kTooLarge,     // its stated size is above the limit given
+        kNoRoom,       // its stated size is above the free space of the target's drive
+        kDamaged,      // a read error, or data that does not match its checksum
+        kWriteFailed,  // the target could not be created or written
+    };
+
+    BackupArchiveReader() {}
+    ~BackupArchiveReader() { Close(); }
+    BackupArchiveReader(const BackupArchiveReader&) = delete;
+    BackupArchiveReader& operator=(const BackupArchiveReader&) = delete;
+
+    // False when the file is not a readable ZIP archive.
+    bool Open(const std::wstring& path);
+    void Close();
+    // Every member of the archive; false when its directory breaks off.
+    bool List(std::vector<ArchiveMember>& members);
+    // Writes member number index (archive order) to target, a new file, after
+    // checking its stated size against largest and the free space. What was
+    // written of a member that failed is deleted again.
+    ExtractResult Extract(size_t index, const std::wstring& target, unsigned long long largest);
+
+private:
+    void* unz = nullptr;
+    std::vector<unsigned long long> positions;  // of each listed member's directory entry, its number
 };
+
+// Bytes free to this user on the drive that holds the folder; a test may
+// replace the function.
+extern unsigned long long (*FreeSpaceOf)(const std::wstring& folder);
 
 // False when the file is not a readable ZIP archive.
 bool ListArchiveMembers(const std::wstring& archivePath, std::vector<ArchiveMember>& members);

@@ -2,23 +2,37 @@
 
 #include <windows.h>
 
+#include "repair/BackupArchive.h"
 #include "repair/ScanHistory.h"
+#include "scan/PathUtil.h"
+
+namespace {
+
+// An empty file, a cut-off archive or one whose directory breaks off is no backup.
+bool IsReadableArchive(const std::wstring& path) {
+    BackupArchiveReader reader;
+    std::vector<ArchiveMember> members;
+    return reader.Open(path) && reader.List(members);
+}
+
+}  // namespace
 
 std::wstring BackupFolderOf(const std::wstring& programFolder) { return programFolder + L"Backup\\"; }
 
 bool FindBackupArchives(const std::wstring& backupFolder, std::vector<std::wstring>& archives) {
-    DWORD attributes = GetFileAttributesW(backupFolder.c_str());
+    DWORD attributes = GetFileAttributesW(FileApiPath(backupFolder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     archives.clear();
     std::wstring folder = backupFolder;
     if (folder.empty() || folder.back() != L'\\') folder += L'\\';
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((folder + L"*.*").c_str(), &entry);
+    HANDLE find = FindFirstFileW(FileApiPath(folder + L"*.*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return true;
     do {
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         const wchar_t* dot = wcsrchr(entry.cFileName, L'.');
-        if (dot && _wcsicmp(dot, L".zip") == 0) archives.push_back(folder + entry.cFileName);
+        if (dot && _wcsicmp(dot, L".zip") == 0 && IsReadableArchive(folder + entry.cFileName))
+            archives.push_back(folder + entry.cFileName);
     } while (FindNextFileW(find, &entry));
     FindClose(find);
     return true;
@@ -36,6 +50,7 @@ std::wstring BackupRowDate(const std::wstring& archivePath) {
 }
 
 bool RemoveBackupFile(const std::wstring& archivePath) {
-    if (GetFileAttributesW(archivePath.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-    return DeleteFileW(archivePath.c_str()) != 0;
+    std::wstring path = FileApiPath(archivePath);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    return DeleteFileW(path.c_str()) != 0;
 }

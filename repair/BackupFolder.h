@@ -7,8 +7,9 @@
 // "<program folder>Backup\"
 std::wstring BackupFolderOf(const std::wstring& programFolder);
 
-// Full paths of the files with the extension ".zip" (any case), in the folder
-// enumeration's order. False, with archives untouched, when the folder does
+// Full paths of the readable ZIP archives with the extension ".zip" (any
+// case), in the folder enumeration's order; an empty or damaged file is left
+// out. False, with archives untouched, when the folder does
 // not exist.
 bool FindBackupArchives(const std::wstring& backupFolder, std::vector<std::wstring>& archives);
 

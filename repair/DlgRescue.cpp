@@ -77,11 +77,9 @@ void CDlgRescue::RestoreBackup() {
     if (index < 0) return;
     if (app.ShowMessage(hwnd, L"Would you like to restore now?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     std::wstring archive = app.backupFiles[index];
-    if (RestoreArchive(app.programFolder, archive) == kRestoreArchiveMissing) {
-        app.ShowMessage(hwnd, archive + L" not Found.", MB_OK | MB_ICONWARNING);
-        return;
-    }
-    app.ShowMessage(hwnd, L"Restore OK!", MB_OK);
+    RestoreReport report;
+    bool done = RestoreArchive(app.programFolder, archive, report) == kRestoreDone;
+    app.ShowMessage(hwnd, RestoreMessage(archive, report), done ? MB_OK : MB_OK | MB_ICONWARNING);
 }
 
 void CDlgRescue::RemoveBackup() {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <cwctype>
 
 #include "registry/NtRegistry.h"
 #include "repair/BackupArchive.h"
@@ -12,93 +12,354 @@
 
 namespace {
 
+const wchar_t kShortcutList[] = L"ShortCuts.txt";
+
 bool EndsWithNoCase(const std::wstring& text, const wchar_t* tail) {
     size_t n = wcslen(tail);
     return text.size() >= n && _wcsicmp(text.c_str() + text.size() - n, tail) == 0;
-}
-
-bool IsFolder(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::wstring WithoutTrailingSlash(const std::wstring& folder) {
     return !folder.empty() && folder.back() == L'\\' ? folder.substr(0, folder.size() - 1) : folder;
 }
 
-struct ExtractedMembers {
-    std::wstring shortcutList;
-    std::vector<std::wstring> shortcutFiles;
-};
+DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(FileApiPath(path).c_str()); }
 
-// Imports the export members in archive order and sorts out the shortcut
-// members. Only members with plain file names are extracted, so nothing is
-// written outside the restore folder.
-bool ExtractAndImport(const std::wstring& archivePath, const std::wstring& restoreFolder, ExtractedMembers& out) {
-    std::vector<ArchiveMember> listed;
-    if (!ListArchiveMembers(archivePath, listed) && listed.empty()) return false;
-    std::vector<std::wstring> written;
-    ExtractArchive(archivePath, restoreFolder, written);
-    CNtRegistry registry;
-    for (const std::wstring& path : written) {
-        if (EndsWithNoCase(path, L"reg")) registry.ImportFile(path);
-        if (EndsWithNoCase(path, L"ShortCuts.txt")) out.shortcutList = path;
-        if (EndsWithNoCase(path, L"lnk")) out.shortcutFiles.push_back(path);
-    }
-    return true;
+bool IsFolder(const std::wstring& path) {
+    DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void PutShortcutsBack(const ExtractedMembers& members) {
-    if (members.shortcutList.empty() || members.shortcutFiles.empty()) return;
-    TextFileReader reader;
-    if (!reader.Open(members.shortcutList)) return;
-    std::wstring line;
-    for (size_t n = 0; n < members.shortcutFiles.size() && reader.ReadLine(line); ++n) {
-        std::wstring folder = FolderPart(line).str();
-        if (!folder.empty() && !IsFolder(folder)) CreateDirectoryW(folder.c_str(), nullptr);
-        CopyFileW(members.shortcutFiles[n].c_str(), line.c_str(), FALSE);
+std::wstring Number(unsigned long long n) { return std::to_wstring(n); }
+
+// "1 line", "2 lines".
+std::wstring Counted(unsigned long long n, const wchar_t* one, const wchar_t* many) {
+    return Number(n) + L" " + (n == 1 ? one : many);
+}
+
+bool IsDeviceName(const std::wstring& name) {
+    static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* device : kDevices)
+        if (_wcsicmp(name.c_str(), device) == 0) return true;
+    if (name.size() == 4 && (_wcsnicmp(name.c_str(), L"COM", 3) == 0 || _wcsnicmp(name.c_str(), L"LPT", 3) == 0))
+        return iswdigit(name[3]) != 0;
+    return false;
+}
+
+// Creates a folder that did not exist before: the restore folder, or the same
+// name with "_2", "_3", ... when something of that name is already there.
+std::wstring CreateFreshFolder(const std::wstring& wanted) {
+    std::wstring base = WithoutTrailingSlash(wanted);
+    for (int n = 1; n <= 100; ++n) {
+        std::wstring candidate = n == 1 ? base : base + L"_" + Number(n);
+        if (CreateDirectoryW(FileApiPath(candidate).c_str(), nullptr)) return candidate + L"\\";
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
     }
-    reader.Close();
+    return std::wstring();
+}
+
+// The folder is one plain part directly below the Backup folder.
+bool IsDirectlyInside(const std::wstring& folder, const std::wstring& parent) {
+    std::wstring full = FullPathOf(WithoutTrailingSlash(folder)), within = FullPathOf(parent);
+    if (within.empty() || within.back() != L'\\') within += L'\\';
+    if (full.size() <= within.size() || _wcsnicmp(full.c_str(), within.c_str(), within.size()) != 0) return false;
+    std::wstring part = full.substr(within.size());
+    return part.find(L'\\') == std::wstring::npos && part != L"." && part != L"..";
+}
+
+struct PlannedMember {
+    size_t index;
+    std::wstring name, extracted;
+    bool ok = false;
+};
+
+// A shortcut path that the backup could have copied a file from: a full,
+// already normalised path on a drive or a share, naming a file that ends in
+// ".lnk" and whose file name is the member name it was stored under.
+bool IsShortcutSource(const std::wstring& line, const std::wstring& memberName) {
+    if (!EndsWithNoCase(line, L".lnk") || line.size() < 8) return false;
+    bool onDrive = iswalpha(line[0]) && line[1] == L':' && line[2] == L'\\';
+    bool onShare = line[0] == L'\\' && line[1] == L'\\' && line[2] != L'?' && line[2] != L'.';
+    if (!onDrive && !onShare) return false;
+    if (line.find(L':', 2) != std::wstring::npos || line.find_first_of(L"*?\"<>|/") != std::wstring::npos) return false;
+    for (wchar_t ch : line)
+        if (ch < 0x20) return false;
+    // "..", ".", doubled backslashes, trailing dots or spaces: the system would
+    // turn the text into another path.
+    if (FullPathOf(line) != line) return false;
+    return FileNamePart(line) == memberName;
+}
+
+class RestoreRun {
+public:
+    RestoreRun(const std::wstring& programFolder, const std::wstring& archivePath, RestoreReport& report)
+        : programFolder(programFolder), archivePath(archivePath), report(report) {}
+
+    RestoreOutcome Run() {
+        DWORD attributes = AttributesOf(archivePath);
+        if (archivePath.empty() || attributes == INVALID_FILE_ATTRIBUTES) return kRestoreArchiveMissing;
+        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return kRestoreNotAnArchive;
+        std::vector<ArchiveMember> members;
+        if (!archive.Open(archivePath) || !archive.List(members)) return kRestoreArchiveUnreadable;
+        Plan(members);
+        if (exports.empty() && shortcutList.name.empty()) {
+            Problem(L"The archive holds no registry export.");
+            return kRestoreIncomplete;
+        }
+        if (!SizesFit(members)) return kRestoreIncomplete;
+
+        std::wstring backupFolder = BackupFolderOf(programFolder);
+        if (!IsFolder(backupFolder)) CreateDirectoryW(FileApiPath(WithoutTrailingSlash(backupFolder)).c_str(), nullptr);
+        restoreFolder = CreateFreshFolder(RestoreFolderOf(programFolder, archivePath));
+        if (restoreFolder.empty() || !IsDirectlyInside(restoreFolder, backupFolder)) {
+            if (!restoreFolder.empty()) RemoveDirectoryW(FileApiPath(WithoutTrailingSlash(restoreFolder)).c_str());
+            Problem(L"The restore folder could not be created in " + backupFolder + L".");
+            return kRestoreIncomplete;
+        }
+        for (PlannedMember& m : exports) Extract(m, Number(m.index) + L".reg");
+        for (PlannedMember& m : shortcuts) Extract(m, Number(m.index) + L".lnk");
+        if (!shortcutList.name.empty()) Extract(shortcutList, L"list.txt");
+        for (const PlannedMember& m : exports)
+            if (m.ok) Import(m);
+        PutShortcutsBack();
+        if (!DeleteFolderTree(restoreFolder))
+            Problem(L"The restore folder " + restoreFolder + L" could not be removed.");
+        return report.problems.empty() ? kRestoreDone : kRestoreIncomplete;
+    }
+
+private:
+    void Problem(const std::wstring& text) { report.problems.push_back(text); }
+
+    // Export members, shortcut members and the shortcut list, in archive
+    // order; members with folder parts and other members are left alone.
+    void Plan(const std::vector<ArchiveMember>& members) {
+        for (size_t i = 0; i < members.size(); ++i) {
+            const std::wstring& name = members[i].name;
+            if (!IsPlainMemberName(name)) continue;
+            PlannedMember m;
+            m.index = i;
+            m.name = name;
+            if (EndsWithNoCase(name, L".reg"))
+                exports.push_back(m);
+            else if (EndsWithNoCase(name, L".lnk"))
+                shortcuts.push_back(m);
+            else if (_wcsicmp(name.c_str(), kShortcutList) == 0 && shortcutList.name.empty())
+                shortcutList = m;
+        }
+    }
+
+    unsigned long long LimitFor(const PlannedMember& m) const {
+        return EndsWithNoCase(m.name, L".reg") ? kLargestExportMember : kLargestShortcutMember;
+    }
+
+    // Refuses the whole archive before anything is written.
+    bool SizesFit(const std::vector<ArchiveMember>& members) {
+        std::vector<const PlannedMember*> all;
+        for (const PlannedMember& m : exports) all.push_back(&m);
+        for (const PlannedMember& m : shortcuts) all.push_back(&m);
+        if (!shortcutList.name.empty()) all.push_back(&shortcutList);
+        unsigned long long total = 0;
+        bool fit = true;
+        for (const PlannedMember* m : all) {
+            unsigned long long size = members[m->index].size;
+            if (size > LimitFor(*m)) {
+                Problem(L"The member " + m->name + L" states a size of " + Number(size) +
+                        L" bytes, more than a backup can hold (" + Number(LimitFor(*m) >> 20) + L" MB).");
+                fit = false;
+            }
+            total += size;
+        }
+        unsigned long long free = FreeSpaceOf(programFolder);
+        if (fit && total > free) {
+            Problem(L"The archive needs " + Number(total) + L" bytes of free space; the drive has " + Number(free) +
+                    L".");
+            fit = false;
+        }
+        return fit;
+    }
+
+    void Extract(PlannedMember& m, const std::wstring& fileName) {
+        m.extracted = restoreFolder + fileName;
+        switch (archive.Extract(m.index, m.extracted, LimitFor(m))) {
+            case BackupArchiveReader::kExtracted:
+                m.ok = true;
+                return;
+            case BackupArchiveReader::kTooLarge:
+                Problem(L"The member " + m.name + L" is larger than a backup can hold.");
+                return;
+            case BackupArchiveReader::kNoRoom:
+                Problem(L"There is not enough free space to extract " + m.name + L".");
+                return;
+            case BackupArchiveReader::kDamaged:
+                Problem(L"The member " + m.name + L" is damaged (read error or checksum mismatch); it was not used.");
+                return;
+            case BackupArchiveReader::kWriteFailed:
+                Problem(L"The member " + m.name + L" could not be written to " + m.extracted + L".");
+                return;
+        }
+    }
+
+    void Import(const PlannedMember& m) {
+        CNtRegistry registry;
+        RegImportReport imported;
+        if (!registry.ImportFile(m.extracted, imported, false)) {
+            Problem(L"The extracted " + m.name + L" could not be opened.");
+            return;
+        }
+        report.keysWritten += imported.keysWritten;
+        report.valuesWritten += imported.valuesWritten;
+        if (imported.readFailed) Problem(L"Reading the extracted " + m.name + L" failed.");
+        if (!imported.format) {
+            Problem(L"The member " + m.name + L" is not a registry export file.");
+            return;
+        }
+        if (imported.skippedLines)
+            Problem(L"Skipped " + Counted(imported.skippedLines, L"malformed line", L"malformed lines") + L" of " +
+                    m.name + L" (the first is line " + Number(imported.firstSkippedLine) + L").");
+        if (imported.refusedDeletions)
+            Problem(L"Refused " + Counted(imported.refusedDeletions, L"delete line", L"delete lines") + L" of " +
+                    m.name + L": a restore only adds keys and values.");
+        if (imported.keysFailed || imported.valuesFailed || imported.valuesWithoutKey)
+            Problem(L"Could not write " + Counted(imported.keysFailed, L"key", L"keys") + L" and " +
+                    Counted(imported.valuesFailed + imported.valuesWithoutKey, L"value", L"values") + L" of " + m.name +
+                    L".");
+    }
+
+    // The n-th line of the list names the place of the n-th shortcut member
+    // whose name matches it; a line whose file was missing at backup time has
+    // no member.
+    void PutShortcutsBack() {
+        if (!shortcutList.ok) {
+            if (!shortcuts.empty() && shortcutList.name.empty())
+                Problem(L"Did not put back " + Counted(shortcuts.size(), L"shortcut copy", L"shortcut copies") +
+                        L": the archive has no " + kShortcutList + L".");
+            return;
+        }
+        TextFileReader reader;
+        if (!reader.Open(FileApiPath(shortcutList.extracted))) {
+            Problem(std::wstring(L"The extracted ") + kShortcutList + L" could not be read.");
+            return;
+        }
+        size_t next = 0;
+        unsigned long refused = 0;
+        std::wstring line, firstRefused;
+        while (reader.ReadLine(line)) {
+            if (line.empty()) continue;
+            bool matches = next < shortcuts.size() && FileNamePart(NormalizedPath(line)) == shortcuts[next].name;
+            const PlannedMember* member = matches ? &shortcuts[next++] : nullptr;
+            if (!IsShortcutSource(line, member ? member->name : FileNamePart(line))) {
+                if (refused++ == 0) firstRefused = line;
+                continue;
+            }
+            if (member && member->ok) CopyBack(*member, line);
+        }
+        reader.Close();
+        if (refused)
+            Problem(L"Refused " + Counted(refused, L"line", L"lines") + L" of " + kShortcutList +
+                    L" naming no shortcut file; the first: " + firstRefused);
+        if (next < shortcuts.size())
+            Problem(L"Found no line in " + std::wstring(kShortcutList) + L" for " +
+                    Counted(shortcuts.size() - next, L"shortcut copy", L"shortcut copies") + L".");
+    }
+
+    void CopyBack(const PlannedMember& member, const std::wstring& target) {
+        std::wstring folder = FolderPart(target).str();
+        if (!folder.empty() && !IsFolder(folder)) CreateDirectoryW(FileApiPath(folder).c_str(), nullptr);
+        DWORD attributes = AttributesOf(target);
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))) {
+            Problem(L"The shortcut " + target + L" was not put back: something else stands there.");
+            return;
+        }
+        if (CopyFileW(FileApiPath(member.extracted).c_str(), FileApiPath(target).c_str(), FALSE))
+            ++report.shortcutsRestored;
+        else
+            Problem(L"The shortcut " + target + L" could not be written.");
+    }
+
+    const std::wstring& programFolder;
+    const std::wstring& archivePath;
+    RestoreReport& report;
+    BackupArchiveReader archive;
+    std::vector<PlannedMember> exports, shortcuts;
+    PlannedMember shortcutList{};
+    std::wstring restoreFolder;
+};
+
+// Removes a junction or symbolic link itself. Windows removes a folder link
+// with RemoveDirectoryW; Wine shows a Unix symbolic link as one and removes
+// it with DeleteFileW. Neither follows the link.
+bool RemoveLink(const std::wstring& path) {
+    std::wstring api = FileApiPath(path);
+    return RemoveDirectoryW(api.c_str()) || DeleteFileW(api.c_str());
 }
 
 }  // namespace
 
 std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstring& archivePath) {
-    return BackupFolderOf(programFolder) + FileTitlePart(archivePath) + L"\\";
+    std::wstring name = FileTitlePart(archivePath);
+    for (wchar_t& ch : name)
+        if (!(iswalnum(ch) || ch == L'-' || ch == L'_')) ch = L'_';
+    if (name.empty()) name = L"Restore";
+    if (IsDeviceName(name)) name += L"_";
+    return BackupFolderOf(programFolder) + name + L"\\";
+}
+
+RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath,
+                              RestoreReport& report) {
+    report = RestoreReport();
+    report.outcome = RestoreRun(programFolder, archivePath, report).Run();
+    return report.outcome;
 }
 
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath) {
-    // An empty title would make the Backup folder itself the restore folder.
-    if (FileTitlePart(archivePath).empty()) return kRestoreArchiveUnreadable;
-    std::wstring restoreFolder = RestoreFolderOf(programFolder, archivePath);
-    if (IsFolder(restoreFolder)) DeleteFolderTree(restoreFolder);
-    CreateDirectoryW(WithoutTrailingSlash(restoreFolder).c_str(), nullptr);
-    if (GetFileAttributesW(archivePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        DeleteFolderTree(restoreFolder);
-        return kRestoreArchiveMissing;
+    RestoreReport report;
+    return RestoreArchive(programFolder, archivePath, report);
+}
+
+std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport& report) {
+    std::wstring counts =
+        L"Keys written: " + Number(report.keysWritten) + L", values written: " + Number(report.valuesWritten) + L".";
+    if (report.shortcutsRestored) counts += L" Shortcuts put back: " + Number(report.shortcutsRestored) + L".";
+    switch (report.outcome) {
+        case kRestoreDone:
+            return L"Restore OK!\n" + counts;
+        case kRestoreArchiveMissing:
+            return archivePath + L" not Found.";
+        case kRestoreNotAnArchive:
+            return archivePath + L" is not a backup archive file. Nothing was restored.";
+        case kRestoreArchiveUnreadable:
+            return archivePath + L" is not a readable backup archive. Nothing was restored.";
+        default:
+            break;
     }
-    ExtractedMembers members;
-    bool opened = ExtractAndImport(archivePath, restoreFolder, members);
-    PutShortcutsBack(members);
-    if (IsFolder(restoreFolder)) DeleteFolderTree(restoreFolder);
-    return opened ? kRestoreDone : kRestoreArchiveUnreadable;
+    std::wstring text = L"Restore failed.";
+    for (const std::wstring& problem : report.problems) text += L"\n" + problem;
+    return text + L"\n" + counts;
 }
 
 bool DeleteFolderTree(const std::wstring& folder) {
-    std::wstring base = folder;
-    if (base.empty() || base.back() != L'\\') base += L'\\';
+    std::wstring base = WithoutTrailingSlash(folder);
+    DWORD attributes = AttributesOf(base);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    // A link is removed itself; what it points at is left alone.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveLink(base);
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((base + L"*.*").c_str(), &entry);
+    HANDLE find = FindFirstFileW(FileApiPath(base + L"\\*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
-            std::wstring path = base + entry.cFileName;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            std::wstring path = base + L"\\" + entry.cFileName;
+            bool folderEntry = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                RemoveLink(path);
+            } else if (folderEntry) {
                 DeleteFolderTree(path);
-            else
-                DeleteFileW(path.c_str());
+            } else {
+                DeleteFileW(FileApiPath(path).c_str());
+            }
         } while (FindNextFileW(find, &entry));
         FindClose(find);
     }
-    return RemoveDirectoryW(WithoutTrailingSlash(base).c_str()) != 0;
+    return RemoveDirectoryW(FileApiPath(base).c_str()) != 0;
 }

@@ -1,19 +1,51 @@
-// Puts a backup archive back: its registry exports into the registry and its
-// shortcut copies back where they stood. Writes only inside the restore folder
-// and to the paths that the archive's shortcut list names.
+// Puts a backup archive back: its registry exports into the registry (only
+// additions: a backup never deletes) and its shortcut copies back where the
+// backup took them from. Writes only inside a restore folder that it creates
+// itself inside the Backup folder, to the registry, and to shortcut paths.
 #pragma once
 
 #include <string>
+#include <vector>
 
-enum RestoreOutcome { kRestoreDone, kRestoreArchiveMissing, kRestoreArchiveUnreadable };
+enum RestoreOutcome {
+    kRestoreDone,
+    kRestoreArchiveMissing,     // no file at the path
+    kRestoreNotAnArchive,       // a folder or other thing that is not an archive file
+    kRestoreArchiveUnreadable,  // not a readable ZIP archive; nothing was written
+    kRestoreIncomplete,         // something could not be put back; problems tells what
+};
 
-// "<program folder>Backup\<archive's file title>\"
+// Members larger than this are refused before anything is written. A backup's
+// export holds only the keys of one repair (about 1.2 MB for 3,000 keys): the
+// limit leaves a wide margin and stops a small archive unpacking gigabytes.
+const unsigned long long kLargestExportMember = 512ull << 20;
+// Shortcut files and the shortcut list are a few kilobytes.
+const unsigned long long kLargestShortcutMember = 4ull << 20;
+
+struct RestoreReport {
+    RestoreOutcome outcome = kRestoreDone;
+    std::vector<std::wstring> problems;  // one sentence each, in the order met
+    unsigned long keysWritten = 0, valuesWritten = 0;
+    unsigned long shortcutsRestored = 0;
+};
+
+// "<program folder>Backup\<name>\", name made from the archive's file title
+// so that it is always one plain folder name strictly inside the Backup
+// folder (characters other than letters, digits, '-' and '_' become '_'; a
+// device name or an empty title gets another name).
 std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstring& archivePath);
 
 // Restores archivePath through a restore folder of programFolder that exists
-// only during the call.
+// only during the call. Nothing is deleted or written before the archive has
+// been found and read.
+RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath,
+                              RestoreReport& report);
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath);
 
+// The text that tells the user the outcome (message box and console alike).
+std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport& report);
+
 // Deletes every file in the folder, every folder below it, then the folder;
-// true when the folder itself was removed.
+// true when the folder itself was removed. A link (junction or symbolic link)
+// is removed itself, never followed.
 bool DeleteFolderTree(const std::wstring& folder);

@@ -146,6 +146,41 @@ TEST(RegParser, ClassKeyLines) {
     EXPECT_EQ(ops, (Ops{"class:.xyz=xyzfile", "class:xyzfile\\shell= two", "class:bare="}));
 }
 
+// What is not applied is counted: malformed and unknown lines (not comments or
+// empty lines), values lost with their key, and delete lines refused when
+// deletions are off.
+TEST(RegParser, CountsWhatItDoesNotApply) {
+    struct Case {
+        std::u16string text;
+        bool applyDeletions, opens;
+        unsigned long skipped, firstSkipped, withoutKey, deletes, refused;
+        size_t ops;
+    } cases[] = {
+        {k5 + u"\"a\"=\"1\"\r\n; comment\r\n\r\n", true, true, 0, 0, 0, 0, 0, 2},
+        {k5 + u"\"a\"=dword:123456789\r\njunk\r\n\"b\"=\"1\"\r\n", true, true, 2, 4, 0, 0, 0, 2},
+        {u"Windows Registry Editor Version 5.00\r\n\"early\"=\"x\"\r\n[no bracket\r\n", true, true, 2, 2, 0, 0, 0, 0},
+        {k5 + u"\"a\"=\"1\"\r\n\"b\"=hex:01,\\\r\n[-HKEY_CURRENT_USER\\X]\r\n", true, true, 1, 5, 0, 1, 0, 3},
+        {k5 + u"\"a\"=\"1\"\r\n", true, false, 0, 0, 1, 0, 0, 1},
+        {k5 + u"\"gone\"=-\r\n[-HKEY_CURRENT_USER\\X]\r\n\"after\"=\"x\"\r\n", true, true, 0, 0, 1, 2, 0, 3},
+        {k5 + u"\"gone\"=-\r\n[-HKEY_CURRENT_USER\\X]\r\n\"after\"=\"x\"\r\n", false, true, 0, 0, 1, 2, 2, 1},
+        {u"REGEDIT\r\nHKEY_CLASSES_ROOT\\.x = y\r\nHKCU\\x = y\r\n\r\n", true, true, 1, 3, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TextSource source(c.text);
+        RecordingSink sink(c.opens);
+        RegParser parser(source, sink, c.applyDeletions);
+        parser.Run();
+        const RegParseCounts& n = parser.Counts();
+        std::string what = Narrow16(c.text);
+        EXPECT_EQ(n.skippedLines, c.skipped) << what;
+        EXPECT_EQ(n.firstSkippedLine, c.firstSkipped) << what;
+        EXPECT_EQ(n.valuesWithoutKey, c.withoutKey) << what;
+        EXPECT_EQ(n.deleteLines, c.deletes) << what;
+        EXPECT_EQ(n.refusedDeletions, c.refused) << what;
+        EXPECT_EQ(sink.ops.size(), c.ops) << what;
+    }
+}
+
 // The sandbox's roots are overridden for this process, so files name the real roots.
 class RegImport : public ::testing::Test {
 protected:
@@ -190,6 +225,35 @@ TEST_F(RegImport, AnsiFilesAndRegedit4StringTypes) {
                                                               {L"|x", "2:2500410025000000"},
                                                               {L"|m", "7:61000000620000000000"}}));
     EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L"B"), (RegPicture{{L"", ""}, {L"|x", "2:25000000"}}));
+}
+
+TEST_F(RegImport, ReportsWhatReachedTheRegistry) {
+    reg.Load(
+        LR"([HKCU\T\Old]
+"v"="1")");
+    RegImportReport report;
+    std::wstring text =
+        L"Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_CURRENT_USER\\T\\Old]\r\n[HKEY_CURRENT_USER\\T\\New]\r\n"
+        L"\"a\"=\"1\"\r\n\"b\"=dword:2\r\n\"bad\"=dword:123456789\r\n[HKEY_CURRENT_USER\\T\\Old]\r\n\"v\"=-\r\n";
+    ASSERT_TRUE(registry.ImportFile(File(text), report, false));
+    EXPECT_EQ(report.format, kRegFormat5);
+    EXPECT_EQ(report.keysWritten, 2u);
+    EXPECT_EQ(report.valuesWritten, 2u);
+    EXPECT_EQ(report.refusedDeletions, 2u);
+    EXPECT_EQ(report.skippedLines, 1u);
+    EXPECT_EQ(report.firstSkippedLine, 7u);
+    EXPECT_FALSE(report.Complete());
+    EXPECT_TRUE(reg.ValueExists(L"HKCU\\T\\Old", L"v"));
+
+    ASSERT_TRUE(registry.ImportFile(File(text), report));
+    EXPECT_EQ(report.deletionsApplied, 1u);  // the value went with its key
+    EXPECT_FALSE(reg.ValueExists(L"HKCU\\T\\Old", L"v"));
+
+    for (const wchar_t* nothing : {L"", L"junk\r\n", L"Windows Registry Editor Version 5.00\r\n\r\n"}) {
+        ASSERT_TRUE(registry.ImportFile(File(nothing), report));
+        EXPECT_TRUE(report.NothingApplied()) << Narrow(nothing);
+    }
+    EXPECT_EQ(report.format, kRegFormat5);
 }
 
 TEST_F(RegImport, MissingFileChangesNothing) {

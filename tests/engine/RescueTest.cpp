@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
+// After windows.h.
+#include <winioctl.h>
+
 #include "minizip/zip.h"
 
 // Needs the zlib declarations above.
 #include "minizip/iowin32.h"
+#include "repair/BackupArchive.h"
 #include "repair/BackupFolder.h"
 #include "repair/RestoreArchive.h"
+#include "scan/PathUtil.h"
 
 namespace {
 
@@ -28,6 +34,23 @@ bool WriteZip(const std::wstring& path, const Members& members) {
         zipWriteInFileInZip(zip, m.second.data(), static_cast<unsigned>(m.second.size()));
         zipCloseFileInZip(zip);
     }
+    return zipClose(zip, nullptr) == ZIP_OK;
+}
+
+// One member whose stored bytes, stated size and checksum are given as they
+// are, as a damaged or hostile archive holds them.
+bool WriteRawZip(const std::wstring& path, const std::string& name, const std::string& stored,
+                 unsigned long long statedSize, unsigned long crc) {
+    zlib_filefunc64_def io;
+    fill_win32_filefunc64W(&io);
+    zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+    if (!zip) return false;
+    zip_fileinfo info = {};
+    if (zipOpenNewFileInZip2_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1,
+                                statedSize >= 0xffffffffull) != ZIP_OK)
+        return false;
+    zipWriteInFileInZip(zip, stored.data(), static_cast<unsigned>(stored.size()));
+    zipCloseFileInZipRaw64(zip, statedSize, crc);
     return zipClose(zip, nullptr) == ZIP_OK;
 }
 
@@ -50,14 +73,20 @@ std::string ReadAll(const std::wstring& path) {
     return out;
 }
 
-TEST(BackupFolderTest, ListsZipFilesAndNamesRows) {
+TEST(BackupFolderTest, ListsReadableZipFilesAndNamesRows) {
     TempFolder folder;
     std::vector<std::wstring> archives = {L"kept"};
     EXPECT_FALSE(FindBackupArchives(folder.Path(L"Backup\\"), archives));
     EXPECT_EQ(archives.size(), 1u) << "a missing folder leaves the list as it is";
 
-    folder.MakeFile(L"Backup\\Backup20100203090507.zip");
-    folder.MakeFile(L"Backup\\Notes.ZIP");
+    folder.MakeFolder(L"Backup");
+    ASSERT_TRUE(WriteZip(folder.Path(L"Backup\\Backup20100203090507.zip"), {{"a.reg", "x"}}));
+    ASSERT_TRUE(WriteZip(folder.Path(L"Backup\\Notes.ZIP"), {{"a.reg", "x"}}));
+    ASSERT_TRUE(WriteZip(folder.Path(L"Backup\\Cut.zip"), {{"a.reg", std::string(100, 'x')}}));
+    std::string whole = ReadAll(folder.Path(L"Backup\\Cut.zip"));
+    folder.MakeFile(L"Backup\\Cut.zip", whole.substr(0, whole.size() - 10));
+    folder.MakeFile(L"Backup\\Empty.zip", "");
+    folder.MakeFile(L"Backup\\Junk.zip", "not an archive at all");
     folder.MakeFile(L"Backup\\Backup20100203090507.zip.bak");
     folder.MakeFile(L"Backup\\readme.txt");
     folder.MakeFolder(L"Backup\\Folder.zip");
@@ -100,14 +129,21 @@ TEST_F(RestoreTest, ImportsExportsAndPutsShortcutsBack) {
     std::wstring first = folder.Path(L"Start\\One\\a.lnk");
     std::wstring second = folder.Path(L"Start\\Two\\a.lnk");
     folder.MakeFolder(L"Start\\One");
-    std::wstring list = first + L"\n" + second + L"\n" + folder.Path(L"Start\\Three\\c.lnk") + L"\n";
+    // The second line's file was gone at backup time, so it has no member.
+    std::wstring list = first + L"\n" + folder.Path(L"Start\\Three\\c.lnk") + L"\n" + second + L"\n";
     std::wstring archive = Archive(L"Backup20100203090507.zip");
     ASSERT_TRUE(WriteZip(archive, {{"Backup20100203090507.reg", Utf16File(regText)},
                                    {"a.lnk", "first link"},
                                    {"a.lnk", "second link"},
                                    {"ShortCuts.txt", Utf16File(list)}}));
 
-    EXPECT_EQ(RestoreArchive(Program(), archive), kRestoreDone);
+    RestoreReport report;
+    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreDone) << Narrow(RestoreMessage(archive, report));
+    EXPECT_EQ(report.keysWritten, 1u);
+    EXPECT_EQ(report.valuesWritten, 2u);
+    EXPECT_EQ(report.shortcutsRestored, 2u);
+    EXPECT_EQ(RestoreMessage(archive, report),
+              L"Restore OK!\nKeys written: 1, values written: 2. Shortcuts put back: 2.");
 
     HKEY key;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Kept", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -118,9 +154,9 @@ TEST_F(RestoreTest, ImportsExportsAndPutsShortcutsBack) {
     RegCloseKey(key);
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Kept", L"Missing"));
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Kept", L"Extra"));
-    // Both members carry one name, so the second extraction replaced the
-    // first; each line still got a copy, and the missing last folder was made.
-    EXPECT_EQ(ReadAll(first), "second link");
+    // Members of one name each go back to their own line; the missing last
+    // folder is made.
+    EXPECT_EQ(ReadAll(first), "first link");
     EXPECT_EQ(ReadAll(second), "second link");
     EXPECT_FALSE(Exists(folder.Path(L"Start\\Three\\c.lnk")));
     EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
@@ -136,16 +172,273 @@ TEST_F(RestoreTest, UnsafeMembersAreNotWrittenAnywhere) {
                                    {"sub/evil.reg", Utf16File(regText)},
                                    {"C:evil.txt", "x"},
                                    {"ok.txt", "fine"}}));
-    EXPECT_EQ(RestoreArchive(Program(), archive), kRestoreDone);
+    RestoreReport report;
+    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreIncomplete);
+    EXPECT_EQ(report.problems, std::vector<std::wstring>{L"The archive holds no registry export."});
     EXPECT_FALSE(Exists(folder.Path(L"Program\\Backup\\escaped.txt")));
     EXPECT_FALSE(Exists(folder.Path(L"Program\\escaped2.txt")));
     EXPECT_FALSE(reg.KeyExists(L"HKLM\\Software\\Evil"));
     EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
 }
 
+// Whatever the archive's name or place, and whether it exists or not, nothing
+// outside a restore folder made by the restore itself is deleted.
+TEST_F(RestoreTest, NothingOutsideItsOwnFolderIsDeleted) {
+    struct Case {
+        const wchar_t* archive;  // below the program folder
+        bool make;               // a readable archive stands there
+        RestoreOutcome outcome;
+    };
+    const Case cases[] = {
+        {L"Backup\\...zip", false, kRestoreArchiveMissing},
+        {L"Backup\\..zip", false, kRestoreArchiveMissing},
+        {L"Backup\\..", false, kRestoreNotAnArchive},
+        {L"Backup\\.", false, kRestoreNotAnArchive},
+        {L"Backup", false, kRestoreNotAnArchive},
+        {L"Backup\\Keep", false, kRestoreNotAnArchive},
+        {L"Backup\\.zip", false, kRestoreArchiveMissing},
+        {L"Backup\\...zip", true, kRestoreDone},
+        {L"Backup\\..zip", true, kRestoreDone},
+        {L"Backup\\.zip", true, kRestoreDone},
+        {L"Backup\\Keep\\Keep.zip", true, kRestoreDone},
+        {L"Backup\\Keep.zip", true, kRestoreDone},
+        {L"Backup\\x. . .zip", true, kRestoreDone},
+        {L"Veltrane.zip", true, kRestoreDone},
+    };
+    std::wstring regText = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Back]\r\n\r\n";
+    for (const Case& c : cases) {
+        TempFolder scratch;
+        std::wstring program = scratch.Path(L"Program\\");
+        std::vector<std::wstring> kept = {
+            scratch.MakeFile(L"Program\\Veltrane.ini"),
+            scratch.MakeFile(L"Program\\IgnoreList.dat"),
+            scratch.MakeFile(L"Program\\Backup\\Keep\\Keep.zip.notes"),
+            scratch.MakeFile(L"Program\\Backup\\Keep\\Sub\\deeper.txt"),
+            scratch.MakeFile(L"Program\\Backup\\Backup20100203090507.zip"),
+            scratch.MakeFile(L"Outside.txt"),
+        };
+        std::wstring archive = program + c.archive;
+        if (c.make) {
+            ASSERT_TRUE(WriteZip(archive, {{"Backup1.reg", Utf16File(regText)}})) << Narrow(c.archive);
+            kept.push_back(archive);
+        }
+        RestoreReport report;
+        EXPECT_EQ(RestoreArchive(program, archive, report), c.outcome)
+            << Narrow(c.archive) << ": " << Narrow(RestoreMessage(archive, report));
+        for (const std::wstring& path : kept)
+            EXPECT_TRUE(Exists(path)) << Narrow(c.archive) << " lost " << Narrow(path);
+        std::wstring restoreFolder = RestoreFolderOf(program, archive);
+        EXPECT_EQ(restoreFolder.compare(0, program.size() + 7, program + L"Backup\\"), 0) << Narrow(restoreFolder);
+        if (c.outcome == kRestoreDone) {
+            EXPECT_TRUE(reg.KeyExists(L"HKCU\\Software\\Back")) << Narrow(c.archive);
+            EXPECT_TRUE(Exists(program + L"Backup\\Keep")) << Narrow(c.archive);
+        }
+        reg.DeleteKey(L"HKCU\\Software\\Back");
+    }
+}
+
+TEST(RestoreFolderTest, IsOnePlainNameInsideTheBackupFolder) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"C:\\P\\Backup\\Backup20100203090507.zip", L"Backup20100203090507"},
+        {L"C:\\P\\Backup\\...zip", L"__"},
+        {L"C:\\P\\Backup\\..zip", L"_"},
+        {L"C:\\P\\Backup\\.zip", L"Restore"},
+        {L"C:\\P\\Backup\\x. .zip", L"x__"},
+        {L"C:\\P\\Backup\\Keep\\Keep.zip", L"Keep"},
+        {L"C:\\P\\Backup\\nul.zip", L"nul_"},
+        {L"C:\\P\\Backup\\COM1.zip", L"COM1_"},
+        {L"C:\\P\\Backup\\a:b.zip", L"b"},
+        {L"C:\\P\\Backup\\Sicherung März.zip", L"Sicherung_März"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RestoreFolderOf(L"C:\\P\\", c.first), std::wstring(L"C:\\P\\Backup\\") + c.second + L"\\")
+            << Narrow(c.first);
+}
+
+TEST_F(RestoreTest, ARestoreFolderThatIsThereAlreadyIsLeftAlone) {
+    std::wstring stale = folder.MakeFile(L"Program\\Backup\\Backup20100203090507\\mine.txt");
+    std::wstring archive = Archive(L"Backup20100203090507.zip");
+    EXPECT_EQ(RestoreArchive(Program(), archive), kRestoreArchiveMissing);
+    EXPECT_TRUE(Exists(stale));
+    std::wstring regText = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Back]\r\n\r\n";
+    ASSERT_TRUE(WriteZip(archive, {{"Backup20100203090507.reg", Utf16File(regText)}}));
+    EXPECT_EQ(RestoreArchive(Program(), archive), kRestoreDone);
+    EXPECT_TRUE(Exists(stale));
+    EXPECT_TRUE(reg.KeyExists(L"HKCU\\Software\\Back"));
+    EXPECT_FALSE(Exists(folder.Path(L"Program\\Backup\\Backup20100203090507_2")));
+}
+
+// Every way an archive can fail to give its registry back is reported, with
+// what was written nonetheless.
+TEST_F(RestoreTest, FailuresAreReportedWithReasonAndCounts) {
+    const std::wstring header = L"Windows Registry Editor Version 5.00\r\n\r\n";
+    const std::wstring good = header + L"[HKEY_CURRENT_USER\\Software\\Fine]\r\n\"a\"=\"1\"\r\n\r\n";
+    struct Case {
+        const char* what;
+        Members members;
+        RestoreOutcome outcome;
+        const wchar_t* problem;  // a part of the first problem
+        unsigned long keys, values;
+    };
+    const Case cases[] = {
+        {"whole", {{"B.reg", Utf16File(good)}}, kRestoreDone, L"", 1, 1},
+        {"header only", {{"B.reg", Utf16File(header)}}, kRestoreDone, L"", 0, 0},
+        {"no export member", {{"notes.txt", "x"}}, kRestoreIncomplete, L"holds no registry export", 0, 0},
+        {"export not a registry file",
+         {{"B.reg", "MZ\x90\x00 junk"}},
+         kRestoreIncomplete,
+         L"not a registry export file",
+         0,
+         0},
+        {"empty export", {{"B.reg", ""}}, kRestoreIncomplete, L"not a registry export file", 0, 0},
+        {"malformed lines",
+         {{"B.reg",
+           Utf16File(good + L"[HKEY_CURRENT_USER\\Software\\Fine]\r\n\"b\"=dword:123456789\r\n\"c\"=\"2\"\r\n")}},
+         kRestoreIncomplete,
+         L"Skipped 1 malformed line of B.reg (the first is line 7)",
+         2,
+         2},
+        {"delete lines",
+         {{"B.reg",
+           Utf16File(good + L"[-HKEY_CURRENT_USER\\Software\\Victim]\r\n\r\n[HKEY_CURRENT_USER\\Software\\Victim]\r\n"
+                            L"\"name\"=-\r\n\"added\"=\"yes\"\r\n")}},
+         kRestoreIncomplete,
+         L"Refused 2 delete lines of B.reg: a restore only adds keys and values.",
+         2,
+         2},
+        {"second export damaged",
+         {{"A.reg", Utf16File(good)}, {"B.reg", Utf16File(good)}},
+         kRestoreIncomplete,
+         L"The member B.reg is damaged",
+         1,
+         1},
+    };
+    for (const Case& c : cases) {
+        reg.Load(
+            LR"([HKCU\Software\Victim]
+"name"="kept")");
+        std::wstring archive = Archive(L"Backup20100203090507.zip");
+        folder.MakeFolder(L"Program\\Backup");
+        ASSERT_TRUE(WriteZip(archive, c.members)) << c.what;
+        if (std::string(c.what) == "second export damaged") {
+            // Flip a byte of the last member's data: its checksum no longer matches.
+            std::string bytes = ReadAll(archive);
+            size_t at = bytes.rfind("B.reg");
+            at = bytes.rfind("B.reg", at - 1) + 5 + 10;
+            bytes[at] ^= 0x55;
+            folder.MakeFile(L"Program\\Backup\\Backup20100203090507.zip", bytes);
+        }
+        RestoreReport report;
+        EXPECT_EQ(RestoreArchive(Program(), archive, report), c.outcome) << c.what;
+        std::wstring message = RestoreMessage(archive, report);
+        if (c.outcome == kRestoreDone) {
+            EXPECT_TRUE(report.problems.empty()) << c.what << ": " << Narrow(message);
+            EXPECT_EQ(message.compare(0, 12, L"Restore OK!\n"), 0) << c.what;
+        } else {
+            ASSERT_FALSE(report.problems.empty()) << c.what;
+            EXPECT_NE(report.problems[0].find(c.problem), std::wstring::npos) << c.what << ": " << Narrow(message);
+            EXPECT_EQ(message.compare(0, 16, L"Restore failed.\n"), 0) << c.what;
+        }
+        EXPECT_EQ(report.keysWritten, c.keys) << c.what;
+        EXPECT_EQ(report.valuesWritten, c.values) << c.what;
+        EXPECT_NE(message.find(L"Keys written: " + std::to_wstring(c.keys) + L", values written: " +
+                               std::to_wstring(c.values) + L"."),
+                  std::wstring::npos)
+            << Narrow(message);
+        // Delete lines never delete.
+        EXPECT_TRUE(reg.ValueExists(L"HKCU\\Software\\Victim", L"name")) << c.what;
+        EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive))) << c.what;
+        reg.DeleteKey(L"HKCU\\Software\\Fine");
+        reg.DeleteKey(L"HKCU\\Software\\Victim");
+    }
+}
+
+TEST_F(RestoreTest, ArchivesThatCannotBeReadWriteNothing) {
+    folder.MakeFolder(L"Program\\Backup");
+    std::wstring archive = Archive(L"Backup20100203090507.zip");
+    ASSERT_TRUE(WriteZip(archive, {{"B.reg", std::string(4000, 'x')}}));
+    std::string bytes = ReadAll(archive);
+    for (size_t cut : {size_t(10), size_t(22), bytes.size()}) {
+        folder.MakeFile(L"Program\\Backup\\Backup20100203090507.zip", bytes.substr(0, bytes.size() - cut));
+        RestoreReport report;
+        EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreArchiveUnreadable) << cut;
+        EXPECT_EQ(RestoreMessage(archive, report),
+                  archive + L" is not a readable backup archive. Nothing was restored.");
+        EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
+    }
+}
+
+unsigned long long LittleFreeSpace(const std::wstring&) { return 1000; }
+
+TEST_F(RestoreTest, MembersTooLargeForABackupOrTheDriveAreRefusedBeforeWriting) {
+    folder.MakeFolder(L"Program\\Backup");
+    std::wstring archive = Archive(L"Backup20100203090507.zip");
+    // 2 GiB of zeros as the archive states it; a few bytes really stored.
+    ASSERT_TRUE(WriteRawZip(archive, "Backup20100203090507.reg", std::string("\x03\x00", 2), 2ull << 30, 0));
+    RestoreReport report;
+    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreIncomplete);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0],
+              L"The member Backup20100203090507.reg states a size of 2147483648 bytes, more than a backup can hold "
+              L"(512 MB).");
+    EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
+
+    std::string text =
+        Utf16File(L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Big]\r\n\"v\"=\"" +
+                  std::wstring(600, L'x') + L"\"\r\n");
+    ASSERT_TRUE(WriteZip(archive, {{"Backup20100203090507.reg", text}}));
+    unsigned long long (*saved)(const std::wstring&) = FreeSpaceOf;
+    FreeSpaceOf = LittleFreeSpace;
+    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreIncomplete);
+    FreeSpaceOf = saved;
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_NE(report.problems[0].find(L"bytes of free space; the drive has 1000."), std::wstring::npos)
+        << Narrow(report.problems[0]);
+    EXPECT_FALSE(reg.KeyExists(L"HKCU\\Software\\Big"));
+    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreDone);
+    EXPECT_TRUE(reg.KeyExists(L"HKCU\\Software\\Big"));
+}
+
+// Shortcut lines are data: only .lnk files, only at paths that the backup
+// could have copied the member from, are written.
+TEST_F(RestoreTest, ShortcutsGoBackOnlyWhereTheBackupCouldHaveTakenThem) {
+    struct Case {
+        std::wstring line;
+        std::string member;
+        bool written;
+    };
+    std::wstring victim = folder.MakeFile(L"Elsewhere\\victim.txt", "mine");
+    const Case cases[] = {
+        {folder.Path(L"Start\\good.lnk"), "good.lnk", true},
+        {folder.Path(L"Start\\Menu\\other.LNK"), "other.LNK", true},
+        {victim, "victim.txt", false},
+        {folder.Path(L"Elsewhere\\probe_dropped.dll"), "probe_dropped.dll", false},
+        {folder.Path(L"Start\\..\\Elsewhere\\up.lnk"), "up.lnk", false},
+        {folder.Path(L"Start\\dot.lnk."), "dot.lnk.", false},
+        {folder.Path(L"Start\\stream.txt:x.lnk"), "stream.txt:x.lnk", false},
+        {L"relative\\rel.lnk", "rel.lnk", false},
+        {L"\\\\?\\" + folder.Path(L"Start\\device.lnk"), "device.lnk", false},
+        {folder.Path(L"Start\\named.lnk"), "other-name.lnk", false},
+    };
+    for (const Case& c : cases) {
+        std::wstring archive = Archive(L"Backup20100203090507.zip");
+        folder.MakeFolder(L"Program\\Backup");
+        ASSERT_TRUE(WriteZip(archive, {{c.member, "LINK"}, {"ShortCuts.txt", Utf16File(c.line + L"\n")}}));
+        RestoreReport report;
+        RestoreOutcome outcome = RestoreArchive(Program(), archive, report);
+        EXPECT_EQ(outcome, c.written ? kRestoreDone : kRestoreIncomplete)
+            << Narrow(c.line) << ": " << Narrow(RestoreMessage(archive, report));
+        EXPECT_EQ(ReadAll(c.line) == "LINK", c.written) << Narrow(c.line);
+        EXPECT_EQ(report.shortcutsRestored, c.written ? 1u : 0u) << Narrow(c.line);
+    }
+    EXPECT_EQ(ReadAll(victim), "mine");
+    EXPECT_FALSE(Exists(folder.Path(L"Elsewhere\\probe_dropped.dll")));
+    EXPECT_FALSE(Exists(folder.Path(L"Elsewhere\\up.lnk")));
+}
+
 TEST_F(RestoreTest, ShortcutListIsOnlyUsedWithExtractedShortcuts) {
     folder.MakeFolder(L"Program\\Backup");
-    std::wstring target = folder.Path(L"Elsewhere\\victim.txt");
+    std::wstring target = folder.Path(L"Elsewhere\\victim.lnk");
     std::wstring archive = Archive(L"Backup20100101000000.zip");
     // A list without any shortcut member copies nothing.
     ASSERT_TRUE(WriteZip(archive, {{"notes.txt", "data"}, {"ShortCuts.txt", Utf16File(target + L"\n")}}));
@@ -153,13 +446,64 @@ TEST_F(RestoreTest, ShortcutListIsOnlyUsedWithExtractedShortcuts) {
     EXPECT_FALSE(Exists(target));
 }
 
-TEST_F(RestoreTest, MissingArchiveLeavesNoRestoreFolder) {
+TEST_F(RestoreTest, AnArchiveElsewhereIsRestoredWithoutABackupFolder) {
+    std::wstring archive = folder.Path(L"Elsewhere\\Backup20100203090507.zip");
+    folder.MakeFolder(L"Elsewhere");
+    folder.MakeFolder(L"Program");
+    std::wstring regText = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Back]\r\n\r\n";
+    ASSERT_TRUE(WriteZip(archive, {{"Backup20100203090507.reg", Utf16File(regText)}}));
+    RestoreReport report;
+    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreDone) << Narrow(RestoreMessage(archive, report));
+    EXPECT_TRUE(reg.KeyExists(L"HKCU\\Software\\Back"));
+    EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
+}
+
+TEST_F(RestoreTest, MissingArchiveTouchesNothing) {
     folder.MakeFolder(L"Program\\Backup");
     std::wstring archive = Archive(L"Backup20100203090507.zip");
-    folder.MakeFile(L"Program\\Backup\\Backup20100203090507\\stale.reg");
-    EXPECT_EQ(RestoreArchive(Program(), archive), kRestoreArchiveMissing);
-    EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
+    std::wstring stale = folder.MakeFile(L"Program\\Backup\\Backup20100203090507\\stale.reg");
+    RestoreReport report;
+    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreArchiveMissing);
+    EXPECT_EQ(RestoreMessage(archive, report), archive + L" not Found.");
+    EXPECT_TRUE(Exists(stale));
     EXPECT_EQ(RestoreFolderOf(Program(), archive), Program() + L"Backup\\Backup20100203090507\\");
+}
+
+// Creates every folder of a path in its long form.
+void MakeDeepFolder(const std::wstring& path) {
+    for (size_t at = 3; (at = path.find(L'\\', at + 1)) != std::wstring::npos;)
+        CreateDirectoryW(LongPathForm(path.substr(0, at)).c_str(), nullptr);
+    CreateDirectoryW(LongPathForm(path).c_str(), nullptr);
+}
+
+// A program folder deep enough that the restore folder's files pass the
+// classic 260-character limit, and one that passes it itself.
+TEST_F(RestoreTest, WorksInProgramFoldersBeyondTheClassicPathLimit) {
+    for (size_t length : {size_t(215), size_t(300)}) {
+        std::wstring program = folder.Path(L"");
+        while (length - program.size() > 45) program += std::wstring(40, L'd') + L"\\";
+        program += std::wstring(length - program.size() - 1, L'e') + L"\\";
+        MakeDeepFolder(program + L"Backup");
+        std::wstring archive = program + L"Backup\\Backup20100203090507.zip";
+        std::wstring shortcut = program + L"Start\\deep.lnk";
+        std::wstring regText =
+            L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Deep]\r\n\"v\"=\"1\"\r\n";
+        ASSERT_TRUE(WriteZip(LongPathForm(archive), {{"Backup20100203090507.reg", Utf16File(regText)},
+                                                     {"deep.lnk", "LINK"},
+                                                     {"ShortCuts.txt", Utf16File(shortcut + L"\n")}}));
+        std::vector<std::wstring> listed;
+        ASSERT_TRUE(FindBackupArchives(program + L"Backup", listed)) << length;
+        EXPECT_EQ(listed, std::vector<std::wstring>{archive}) << length;
+        RestoreReport report;
+        EXPECT_EQ(RestoreArchive(program, archive, report), kRestoreDone)
+            << length << ": " << Narrow(RestoreMessage(archive, report));
+        EXPECT_EQ(report.valuesWritten, 1u) << length;
+        EXPECT_TRUE(reg.ValueExists(L"HKCU\\Software\\Deep", L"v")) << length;
+        EXPECT_EQ(ReadAll(LongPathForm(shortcut)), "LINK") << length;
+        EXPECT_EQ(GetFileAttributesW(LongPathForm(RestoreFolderOf(program, archive)).c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(RemoveBackupFile(archive)) << length;
+        reg.DeleteKey(L"HKCU\\Software\\Deep");
+    }
 }
 
 TEST_F(RestoreTest, DeleteFolderTreeReportsAFolderItCouldNotRemove) {
@@ -173,6 +517,90 @@ TEST_F(RestoreTest, DeleteFolderTreeReportsAFolderItCouldNotRemove) {
     EXPECT_FALSE(DeleteFolderTree(folder.Path(L"Held\\")));
     EXPECT_TRUE(Exists(locked));
     SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Under Wine: the Unix name of a Windows path, empty elsewhere.
+std::string UnixNameOf(const std::wstring& path) {
+    typedef char*(CDECL * UnixName)(const wchar_t*);
+    UnixName unixName =
+        reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name"));
+    char* name = unixName ? unixName(path.c_str()) : nullptr;
+    std::string out = name ? name : "";
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+// Runs a Unix program (Wine starts ELF files too) and waits until done says so:
+// the handle of such a process is signalled at once.
+void RunUnix(const std::string& command, bool (*done)(const std::wstring&), const std::wstring& path) {
+    std::wstring wide(command.begin(), command.end());
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process;
+    if (!CreateProcessW(nullptr, &wide[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return;
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    for (int i = 0; i < 100 && !done(path); ++i) Sleep(50);
+}
+
+bool Present(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Absent(const std::wstring& path) { return !Present(path); }
+
+// A directory link at link pointing at target. Wine cannot make Windows links
+// but shows a Unix symbolic link as one, so under Wine the test plants that.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+    std::string from = UnixNameOf(target);
+    if (!from.empty()) {
+        std::wstring folder = link.substr(0, link.rfind(L'\\'));
+        std::string unixLink = UnixNameOf(folder) + "/" + Narrow(link.substr(folder.size() + 1));
+        RunUnix("Z:\\bin\\ln -s \"" + from + "\" \"" + unixLink + "\"", Present, link);
+    } else {
+        // A junction needs no privilege.
+        if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+        HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        std::wstring substitute = L"\\??\\" + target;
+        std::vector<BYTE> data(16 + (substitute.size() + target.size() + 2) * 2);
+        WORD* fields = reinterpret_cast<WORD*>(data.data() + 8);
+        *reinterpret_cast<DWORD*>(data.data()) = IO_REPARSE_TAG_MOUNT_POINT;
+        *reinterpret_cast<WORD*>(data.data() + 4) = static_cast<WORD>(data.size() - 8);
+        fields[1] = static_cast<WORD>(substitute.size() * 2);
+        fields[2] = static_cast<WORD>((substitute.size() + 1) * 2);
+        fields[3] = static_cast<WORD>(target.size() * 2);
+        memcpy(data.data() + 16, substitute.c_str(), (substitute.size() + 1) * 2);
+        memcpy(data.data() + 16 + fields[2], target.c_str(), (target.size() + 1) * 2);
+        DWORD got = 0;
+        DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()), nullptr, 0, &got,
+                        nullptr);
+        CloseHandle(handle);
+    }
+    DWORD attributes = GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+TEST_F(RestoreTest, DeleteFolderTreeRemovesLinksWithoutFollowingThem) {
+    std::wstring precious = folder.MakeFile(L"Elsewhere\\Inner\\precious.txt", "mine");
+    folder.MakeFile(L"Tree\\a.txt");
+    ASSERT_TRUE(MakeFolderLink(folder.Path(L"Tree\\link"), folder.Path(L"Elsewhere")));
+    ASSERT_TRUE(MakeFolderLink(folder.Path(L"Top"), folder.Path(L"Elsewhere")));
+    bool removed = DeleteFolderTree(folder.Path(L"Tree"));
+    bool topRemoved = DeleteFolderTree(folder.Path(L"Top\\"));
+    EXPECT_EQ(ReadAll(precious), "mine");
+    EXPECT_FALSE(Exists(folder.Path(L"Tree\\a.txt")));
+    // Wine 8 cannot remove a Unix link to a folder that is not empty; Windows
+    // removes the link itself.
+    if (!GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")) {
+        EXPECT_TRUE(removed);
+        EXPECT_TRUE(topRemoved);
+        EXPECT_FALSE(Exists(folder.Path(L"Tree")));
+        EXPECT_FALSE(Exists(folder.Path(L"Top")));
+    } else {
+        EXPECT_FALSE(removed);
+        EXPECT_FALSE(topRemoved);
+        // Leave no link behind for the folder's own clean-up to follow.
+        for (const wchar_t* link : {L"Tree\\link", L"Top"})
+            RunUnix("Z:\\bin\\rm \"" + UnixNameOf(folder.Path(link)) + "\"", Absent, folder.Path(link));
+    }
 }
 
 }  // namespace

@@ -171,7 +171,8 @@ drive select-row 0 >/dev/null || fail "select row"
 shoot page5-rescue
 drive post-click 1001 >/dev/null
 expect_box 6 'Would you like to restore now?'
-expect_box 1 'Restore OK!'
+said=$(drive answer 1 20000) || fail "no restore message box"
+case $said in $'Restore OK!\nKeys written: '[1-9]*', values written: '[1-9]*.) ;; *) fail "restore said '$said'" ;; esac
 snapshot_keys "$work/scan.json" "$work/after"
 same_snapshots "$work/before" "$work/after" || fail "restored keys differ from before the repair"
 ls "$app/Backup" | grep -qv '\.zip$' && fail "restore left files in the Backup folder: $(ls "$app/Backup")"

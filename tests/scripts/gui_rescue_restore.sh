@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The rescue page's Restore on archives that a careless or hostile user left in
+# the Backup folder, driven from outside by gui_driver.exe in a throwaway
+# prefix: an archive whose name once made the restore delete the Backup
+# folder, a damaged archive and a crafted shortcut list each get the message
+# box of the engine's outcome (reason and counts), a good archive says what it
+# wrote, and an empty or unreadable .zip is not listed.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/fix_cycle_common.bash"
+source "$here/restore_hostile.bash"
+setup_cycle "$1" gui-rescue-restore
+driver=$build/bin/gui_driver.exe
+source "$here/prerequisites.bash"
+require_file "$app/Veltrane.exe" "$driver"
+require_program python3
+
+drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+expect_page() { drive wait-page "$1" "${2:-10000}" >/dev/null || fail "expected page $1, got $(drive page)"; }
+expect_box() {  # button, text
+    local said
+    said=$(drive answer "$1" 20000) || { fail "no message box '$2'"; return; }
+    [ "$said" = "$2" ] || fail "message box said '$said', expected '$2'"
+}
+app_pid=
+start_app() {
+    "$run" "$app/Veltrane.exe" >/dev/null 2>&1 &
+    app_pid=$!
+    drive wait-main 60000 >/dev/null || fail "main window did not show"
+}
+stop_app() {
+    [ -n "$app_pid" ] || return
+    drive close >/dev/null
+    drive wait-gone 30000 >/dev/null || { fail "main window did not close"; kill "$app_pid" 2>/dev/null; }
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+}
+trap 'stop_app' EXIT
+
+backup=$app/Backup
+files=$work/files
+mkdir -p "$backup" "$files"
+header='Windows Registry Editor Version 5.00'
+reg_file "$files/good.reg" "$header
+
+[HKEY_CURRENT_USER\\Software\\VtRescue]
+\"a\"=\"1\"
+\"b\"=dword:00000002
+"
+printf 'LINK' >"$files/probe_dropped.dll"
+python3 - "$files/ShortCuts.txt" <<'PY'
+import sys
+open(sys.argv[1], "wb").write(b"\xff\xfe" + "C:\\windows\\system32\\probe_dropped.dll\n".encode("utf-16-le"))
+PY
+make_archive "$backup/Backup20100203090507.zip" Backup20100203090507.reg="$files/good.reg"
+make_archive "$backup/..zip" Backup1.reg="$files/good.reg"
+make_archive "$backup/Damaged20100203090507.zip" Backup1.reg="$files/good.reg"
+damage_member "$backup/Damaged20100203090507.zip"
+make_archive "$backup/Crafted20100203090507.zip" Backup1.reg="$files/good.reg" probe_dropped.dll="$files/probe_dropped.dll" \
+    ShortCuts.txt="$files/ShortCuts.txt"
+: >"$backup/Empty20100203090507.zip"
+printf 'junk' >"$backup/Junk20100203090507.zip"
+touch "$app/IgnoreList.dat"
+
+start_app
+drive click 1002 >/dev/null
+expect_page Rescue
+rows=$(drive rows)
+echo "rescue list:"
+printf '%s\n' "$rows"
+[ "$(printf '%s\n' "$rows" | cut -f1 | sort | tr '\n' ' ')" = '. Backup20100203090507 Crafted20100203090507 Damaged20100203090507 ' ] ||
+    fail "the list should hold the four readable archives"
+
+# restore NAME BOX-TEXT: selects the row of that name, restores, reads the box.
+restore() {
+    local row
+    row=$(drive rows | cut -f1 | grep -nxF "$1" | cut -d: -f1)
+    [ -n "$row" ] || { fail "no row $1"; return; }
+    drive select-row $((row - 1)) >/dev/null || fail "select row $1"
+    drive post-click 1001 >/dev/null
+    expect_box 6 'Would you like to restore now?'
+    expect_box 1 "$2"
+    "$run" reg delete 'HKCU\Software\VtRescue' /f >/dev/null 2>&1
+}
+counts='Keys written: 1, values written: 2.'
+restore Backup20100203090507 $'Restore OK!\n'"$counts"
+restore . $'Restore OK!\n'"$counts"
+[ -f "$app/IgnoreList.dat" ] && [ -f "$app/Veltrane.exe" ] || fail "restoring ..zip deleted the program's files"
+[ -f "$backup/Backup20100203090507.zip" ] || fail "restoring ..zip deleted the Backup folder"
+restore Damaged20100203090507 $'Restore failed.\nThe member Backup1.reg is damaged (read error or checksum mismatch); it was not used.\nKeys written: 0, values written: 0.'
+restore Crafted20100203090507 $'Restore failed.\nRefused 1 line of ShortCuts.txt naming no shortcut file; the first: C:\\windows\\system32\\probe_dropped.dll\nKeys written: 1, values written: 2.'
+[ -e "$VELTRANE_WINEPREFIX/drive_c/windows/system32/probe_dropped.dll" ] && fail "a restore wrote into system32"
+ls "$backup" | grep -qv '\.zip$' && fail "restores left files in the Backup folder: $(ls "$backup")"
+
+stop_app
+[ "$failures" -eq 0 ] && echo PASS
+exit $((failures > 0))

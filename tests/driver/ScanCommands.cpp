@@ -1,7 +1,9 @@
 #include "ScanCommands.h"
 
-#include <psapi.h>
+// clang-format off
 #include <windows.h>
+#include <psapi.h>
+// clang-format on
 
 #include <cstdio>
 
@@ -58,13 +60,14 @@ int TimeScan(DWORD timeoutMs) {
     }
     double start = Seconds();
     PostMessageW(button, BM_CLICK, 0, 0);
-    // Polled often enough that the clock stops within a few milliseconds of the switch.
+    // Each look at the window is a round trip to the Wine server that the scan
+    // needs too: a 20 ms poll costs the scan nothing and the clock little.
     while (VisiblePageName(main) != L"ScanResult") {
         if ((Seconds() - start) * 1000 > timeoutMs || !IsWindow(main)) {
             std::printf("the results page never showed\n");
             return 1;
         }
-        Sleep(2);
+        Sleep(20);
     }
     double elapsed = Seconds() - start;
     std::printf("scan_ms=%.0f peak_mb=%.1f\n", elapsed * 1000, PeakMegabytes(main));

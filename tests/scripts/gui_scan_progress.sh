@@ -49,7 +49,7 @@ trap 'stop_app' EXIT
 # Stale entries in every group, and thousands of file classes that keep the
 # first group busy for seconds.
 plant_stale
-python3 - "$work/classes.reg" 6000 <<'PY'
+python3 - "$work/classes.reg" 20000 <<'PY'
 import sys
 lines = ["REGEDIT4", ""]
 for i in range(int(sys.argv[2])):
@@ -58,21 +58,20 @@ for i in range(int(sys.argv[2])):
 open(sys.argv[1], "w").write("\r\n".join(lines))
 PY
 "$run" regedit /s "$(win_path "$work/classes.reg")" >/dev/null 2>&1 || fail "planting the classes"
-cli scan --json >"$work/scan.json" || fail "console scan"
-read -r g1 g2 g3 total < <(python3 -c '
-import json, sys
-d = json.load(open(sys.argv[1]))
-print(*d["groups"], d["total"])' "$work/scan.json")
-echo "console: groups $g1 $g2 $g3, total $total"
-[ "$g1" -gt 0 ] && [ "$g2" -gt 0 ] && [ "$g3" -gt 0 ] || fail "a group without findings: $g1 $g2 $g3"
 label() { [ "$1" -gt 0 ] && echo "$1" || echo ""; }
 
 start_app
 
-# Stop Scan: while the question is open the scan stands still.
+# Stop Scan while the scan walks the planted classes, many items a second:
+# while the question is open the scan stands still.
 drive post-click 1001 >/dev/null
 expect_page Scan
-sleep 1.5
+walking=0
+for _ in $(seq 300); do
+    case $(drive text 1030) in 'HKEY_CLASSES_ROOT\VeltraneBulk'*) walking=1; break ;; esac
+    [ "$(drive page)" = Scan ] || break
+done
+[ "$walking" = 1 ] || fail "never saw the scan walk the planted classes"
 shoot running
 drive post-click 1001 >/dev/null
 said=$(drive box 20000) || fail "no stop question"
@@ -89,10 +88,13 @@ echo "while asked: '$item1' ($count1), 2 s later '$item2' ($count2)"
 
 # Cancel: the scan goes on from where it stood.
 drive answer 2 10000 >/dev/null || fail "could not answer Cancel"
-sleep 1.5
-item3=$(drive text 1030)
+went_on=0
+for _ in $(seq 20); do
+    [ "$(drive text 1030)" != "$item2" ] && { went_on=1; break; }
+    sleep 0.5
+done
 [ "$(drive page)" = Scan ] || fail "the scan ended too soon to stop it: make the planted tree larger"
-[ "$item3" != "$item2" ] || fail "the scan did not go on after Cancel"
+[ "$went_on" = 1 ] || fail "the scan did not go on after Cancel"
 
 # OK: the results page says that the scan was stopped; the groups it never
 # reached are not scanned, and no indicator claims a finished group.
@@ -114,11 +116,19 @@ drive answer 6 20000 >/dev/null || fail "no question on leaving the results"
 expect_page Home
 
 # A whole scan: the results page as before, every indicator done, and the
-# scan page's labels end with the console's figures.
+# scan page's labels end with the figures of a console scan run beside it
+# (the window's own process makes a few empty keys for the last group).
 drive post-click 1001 >/dev/null
 expect_page Scan
 expect_page ScanResult 600000
 sleep 1
+cli scan --json >"$work/scan.json" || fail "console scan"
+read -r g1 g2 g3 total < <(python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1]))
+print(*d["groups"], d["total"])' "$work/scan.json")
+echo "console: groups $g1 $g2 $g3, total $total"
+[ "$g1" -gt 0 ] && [ "$g2" -gt 0 ] && [ "$g3" -gt 0 ] || fail "a group without findings: $g1 $g2 $g3"
 expect_text 1173 ScanResult 'Scan Results'
 expect_text 1062 ScanResult "$g1"
 expect_text 1063 ScanResult "$g2"

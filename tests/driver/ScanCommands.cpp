@@ -44,7 +44,7 @@ double Seconds() {
     return double(now.QuadPart) / frequency.QuadPart;
 }
 
-int TimeScan(DWORD timeoutMs) {
+int TimeScan(DWORD timeoutMs, DWORD pollMs) {
     HWND main = FindMainWindow();
     if (!main || VisiblePageName(main) != L"Home") {
         std::printf("the home page is not shown\n");
@@ -58,16 +58,26 @@ int TimeScan(DWORD timeoutMs) {
         std::printf("no Start Scan button\n");
         return 1;
     }
+    HWND results = nullptr;
+    for (HWND child = GetWindow(main, GW_CHILD); child && !results; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[64] = L"";
+        GetWindowTextW(child, text, 64);
+        if (lstrcmpW(text, L"ScanResult") == 0) results = child;
+    }
+    if (!results) {
+        std::printf("no results page\n");
+        return 1;
+    }
     double start = Seconds();
     PostMessageW(button, BM_CLICK, 0, 0);
-    // Each look at the window is a round trip to the Wine server that the scan
-    // needs too: a 20 ms poll costs the scan nothing and the clock little.
-    while (VisiblePageName(main) != L"ScanResult") {
+    // Each look at another process's window is a round trip to the Wine
+    // server that the scan needs too: one question a poll, every 20 ms.
+    while (!IsWindowVisible(results)) {
         if ((Seconds() - start) * 1000 > timeoutMs || !IsWindow(main)) {
             std::printf("the results page never showed\n");
             return 1;
         }
-        Sleep(20);
+        Sleep(pollMs);
     }
     double elapsed = Seconds() - start;
     std::printf("scan_ms=%.0f peak_mb=%.1f\n", elapsed * 1000, PeakMegabytes(main));
@@ -77,7 +87,9 @@ int TimeScan(DWORD timeoutMs) {
 }  // namespace
 
 int RunScanCommand(const std::wstring& command, int argc, wchar_t** argv) {
-    if (command == L"time-scan") return TimeScan(argc > 2 ? wcstoul(argv[2], nullptr, 10) : 3600000);
+    if (command == L"time-scan")
+        return TimeScan(argc > 2 ? wcstoul(argv[2], nullptr, 10) : 3600000,
+                        argc > 3 ? wcstoul(argv[3], nullptr, 10) : 20);
     if (command == L"peak-memory") {
         HWND main = FindMainWindow();
         if (!main) return 1;

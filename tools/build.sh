@@ -10,7 +10,9 @@ if [ $# -gt 0 ]; then
 else
     bash "$root/tools/setup.sh"
 fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
+# A build configured by tools/main.sh before GoogleTest was set up gains its
+# tests here: the full build always configures again (a few seconds).
+if [ ! -f "$build/CMakeCache.txt" ] || [ $# -eq 0 ]; then
     cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 if [ $# -gt 0 ]; then

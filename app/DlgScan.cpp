@@ -9,6 +9,15 @@
 
 CDlgScan* CDlgScan::current = nullptr;
 
+namespace {
+// Fast enough to read as live, slow enough that label writes cost nothing.
+const UINT_PTR kProgressTimer = 1;
+const UINT kProgressIntervalMs = 30;
+// The indicator's window text names its state for screen readers and tests.
+const wchar_t kIndicatorDone[] = L"Done";
+const wchar_t kIndicatorScanning[] = L"Scanning";
+}  // namespace
+
 CDlgScan::CDlgScan(CDEFApp& app, CDEFDlg& mainWindow)
     : CPage(IDD_SCAN),
       canStart(driver.canStart),
@@ -65,15 +74,43 @@ void CDlgScan::StartScan() {
         running = 0;
         return;
     }
+    if (canStart != 1) return;
+    // A new scan's groups are neither done nor scanning until it reaches them.
+    for (CPictureEx& indicator : indicators) {
+        if (!indicator.Exists()) continue;
+        indicator.UnLoad();
+        SetWindowTextW(indicator.Handle(), L"");
+        InvalidateRect(indicator.Handle(), nullptr, TRUE);
+    }
+    latestTexts.TakeChanges();
+    if (hwnd) SetTimer(hwnd, kProgressTimer, kProgressIntervalMs, nullptr);
     driver.StartScan();
 }
 
 int CDlgScan::StopScan() { return driver.StopScan(); }
 
-// Window texts set from another thread are sent messages already.
+void CDlgScan::OnTimer(UINT_PTR id) {
+    if (id != kProgressTimer) return;
+    ShowLatestTexts();
+    if (!driver.ScanThreadRunning()) KillTimer(hwnd, kProgressTimer);
+}
+
+void CDlgScan::ShowLatestTexts() {
+    for (const LabelText& change : latestTexts.TakeChanges()) SetDlgItemTextW(hwnd, change.id, change.text.c_str());
+}
+
+// The scan page's texts wait for the timer; the results page's few are sent at once.
 void CDlgScan::SetText(ScanPage page, int controlId, const std::wstring& text) {
-    HWND target = page == kScanPage ? hwnd : mainWindow.ResultsPage().Handle();
+    if (page == kScanPage) {
+        latestTexts.Set(controlId, text);
+        return;
+    }
+    HWND target = mainWindow.ResultsPage().Handle();
     if (target) SetDlgItemTextW(target, controlId, text.c_str());
+}
+
+void CDlgScan::ShowProgressNow() {
+    RunOnWindowThread(hwnd, [&] { ShowLatestTexts(); });
 }
 
 CPictureEx* CDlgScan::Indicator(int indicatorId) {
@@ -86,8 +123,10 @@ bool CDlgScan::StartIndicator(int indicatorId) {
     CPictureEx* indicator = Indicator(indicatorId);
     bool started = false;
     if (indicator)
-        RunOnWindowThread(
-            hwnd, [&] { started = indicator->Load(MAKEINTRESOURCEW(IDR_SCAN_GIF), L"GIF") && indicator->Draw(); });
+        RunOnWindowThread(hwnd, [&] {
+            started = indicator->Load(MAKEINTRESOURCEW(IDR_SCAN_GIF), L"GIF") && indicator->Draw();
+            SetWindowTextW(indicator->Handle(), kIndicatorScanning);
+        });
     return started;
 }
 
@@ -98,6 +137,19 @@ void CDlgScan::StopIndicator(int indicatorId) {
         if (!indicator->Exists()) return;
         indicator->Stop();
         indicator->UnLoad();
+        // Nothing stays behind that looks like a spinner stopped half-way.
+        SetWindowTextW(indicator->Handle(), L"");
+        InvalidateRect(indicator->Handle(), nullptr, TRUE);
+    });
+}
+
+void CDlgScan::ShowGroupDone(int indicatorId) {
+    CPictureEx* indicator = Indicator(indicatorId);
+    if (!indicator) return;
+    RunOnWindowThread(hwnd, [&] {
+        if (!indicator->Exists()) return;
+        if (indicator->Load(MAKEINTRESOURCEW(IDR_DONE_GIF), L"GIF")) indicator->Draw();
+        SetWindowTextW(indicator->Handle(), kIndicatorDone);
     });
 }
 

@@ -1,9 +1,12 @@
 // Page 1, the scan page: the total, the current item and one line per group
-// with its indicator. It runs the scan thread and is the scan engine's view:
-// the thread's label writes, indicator and page switches and its message box
-// reach the window thread as sent messages.
+// with its indicator. It runs the scan thread and is the scan engine's view.
+// The scan thread's texts for this page are only stored (LatestLabelTexts);
+// a 30 ms timer shows the latest, and every check's end shows them at once.
+// Indicators, page switches, the results page's figures and the message
+// boxes reach the window thread as sent messages.
 #pragma once
 
+#include "scan/LatestLabelTexts.h"
 #include "scan/ScanDriver.h"
 #include "ui/CustomStatic.h"
 #include "ui/FontStatic.h"
@@ -36,6 +39,7 @@ private:
     bool OnInit() override;
     bool OnCommand(int id, int code, HWND control) override;
     void OnShow(bool shown) override;
+    void OnTimer(UINT_PTR id) override;
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
     void SetText(ScanPage page, int controlId, const std::wstring& text) override;
@@ -45,12 +49,17 @@ private:
     void MarkResultsFirstPaint() override;
     void ShowNoErrorsMessage() override;
     bool ConfirmStop() override;
+    void ShowProgressNow() override;
+    void ShowGroupDone(int indicatorId) override;
     CPictureEx* Indicator(int indicatorId);
+    // On the window thread: writes the texts the scan thread set since the last time.
+    void ShowLatestTexts();
 
     static CDlgScan* current;
     CDEFApp& app;
     CDEFDlg& mainWindow;
     ScanDriver driver;
+    LatestLabelTexts latestTexts;
     CFontStatic title, totalCaption, total, groupCaptions[3], groupTexts[3], groupCounts[3];
     CCustomStatic currentItem;
     CPictureEx indicators[3];

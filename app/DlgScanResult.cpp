@@ -44,6 +44,14 @@ void CDlgScanResult::OnShow(bool show) {
     wchar_t text[16];
     wsprintfW(text, L"%d", app.totalCount - 1);
     SetItemText(IDC_TOTAL_COUNT, text);
+    // A stopped scan says so; the groups it never reached read "Not scanned",
+    // in a smaller type than a count so that the words fit.
+    SetItemText(IDC_PAGE_TITLE, app.scanStopped ? L"Scan Stopped" : L"Scan Results");
+    for (CFontStatic& count : groupCounts) {
+        bool notScanned = count.Text() == kNotScannedText;
+        count.SetFont(L"Verdana", notScanned ? 13 : 18, notScanned ? kNotScannedColor : kCountColor,
+                      CFontStatic::kBold | CFontStatic::kCentred);
+    }
     // A scan that ends with nothing found switches on to the home page at
     // once, often before this page was ever painted; the notice must not
     // depend on that race.

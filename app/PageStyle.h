@@ -8,6 +8,7 @@
 
 const COLORREF kTitleColor = RGB(0x14, 0x81, 0xAC);
 const COLORREF kCountColor = RGB(200, 0, 0);
+const COLORREF kNotScannedColor = RGB(0x70, 0x70, 0x70);
 
 void StyleTitle(CFontStatic& title, HWND page);
 void StyleTotal(CFontStatic& caption, CFontStatic& count, HWND page);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "checks/Checks.h"
 #include "cli/ConsoleOutput.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
@@ -47,8 +48,19 @@ std::wstring CliProgramFolder() {
     return program.substr(0, program.rfind(L'\\') + 1);
 }
 
+ConsoleScanView::ConsoleScanView(bool quiet) : quiet(quiet) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (!quiet && error && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) console = error;
+}
+
 void ConsoleScanView::SetText(ScanPage page, int controlId, const std::wstring& text) {
     if (quiet || page != kScanPage || controlId != kCurrentItemLabel || text.empty()) return;
+    if (console) {
+        ++items;
+        UpdateLine(false);
+        return;
+    }
     unsigned long now = GetTickCount();
     if (now - lastReport < 500) return;
     lastReport = now;
@@ -56,11 +68,69 @@ void ConsoleScanView::SetText(ScanPage page, int controlId, const std::wstring& 
 }
 
 bool ConsoleScanView::StartIndicator(int indicatorId) {
-    if (!quiet) {
+    if (!quiet && !console) {
         for (int g = 0; g < 3; ++g)
             if (kGroupIndicators[g] == indicatorId) ErrLine(std::wstring(L"== ") + kGroupCaptions[g]);
     }
     return false;
+}
+
+void ConsoleScanView::CheckStarted(int, CheckFunction check) {
+    const struct {
+        CheckFunction check;
+        const wchar_t* name;
+    } names[] = {{CheckAppPaths, L"App Paths"},
+                 {CheckSharedDlls, L"Shared DLLs"},
+                 {CheckHelpFiles, L"Help files"},
+                 {CheckFonts, L"Fonts"},
+                 {CheckServices, L"Services"},
+                 {CheckDrivers32, L"Drivers32"},
+                 {CheckComRegistration, L"COM registrations"},
+                 {CheckShellExtensions, L"Shell extensions and file classes"},
+                 {CheckFileExtensions, L"File extensions"},
+                 {CheckHistoryLists, L"History lists"},
+                 {CheckStartMenuOrder, L"Start menu order"},
+                 {CheckUninstallEntries, L"Uninstall entries"},
+                 {CheckSoundEvents, L"Sound events"},
+                 {CheckEmptyUserKeys, L"Empty user keys"}};
+    checkName = L"";
+    for (const auto& n : names)
+        if (n.check == check) checkName = n.name;
+    if (console) UpdateLine(true);
+}
+
+void ConsoleScanView::ShowProgressNow() {
+    if (console) UpdateLine(true);
+}
+
+// The scan's end switches pages: the report starts on a clean line.
+void ConsoleScanView::ShowPage(int) { EndLine(); }
+
+void ConsoleScanView::UpdateLine(bool now) {
+    unsigned long tick = GetTickCount();
+    if (!now && tick - lastReport < 100) return;
+    lastReport = tick;
+    wchar_t text[160];
+    wsprintfW(text, L"%s: %lu items examined, %d found", checkName, items, App().totalCount - 1);
+    std::wstring line = text;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(console, &info) && info.dwSize.X > 1 &&
+        line.size() >= static_cast<size_t>(info.dwSize.X))
+        line.resize(info.dwSize.X - 1);
+    size_t length = line.size();
+    if (length < lineLength) line.append(lineLength - length, L' ');
+    lineLength = length;
+    line.insert(0, 1, L'\r');
+    DWORD written = 0;
+    WriteConsoleW(console, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void ConsoleScanView::EndLine() {
+    if (!console || lineLength == 0) return;
+    std::wstring blank = L"\r" + std::wstring(lineLength, L' ') + L"\r";
+    DWORD written = 0;
+    WriteConsoleW(console, blank.c_str(), static_cast<DWORD>(blank.size()), &written, nullptr);
+    lineLength = 0;
 }
 
 void RunWholeScan(IScanView& view) {

@@ -2,6 +2,8 @@
 // own source:  static CliCommandRegistrar reg({L"scan", L"scan [--json]", RunScan});
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -26,16 +28,29 @@ void PrintUsage();
 // The program's folder with a trailing backslash (where IgnoreList.dat lives).
 std::wstring CliProgramFolder();
 
-// A scan view for the console: progress on stderr, at most a few lines a second.
+// A scan view for the console: progress on stderr. When standard error is a
+// console, one line updated in place (the check, the items examined, the
+// findings so far), cleared when the scan ends; otherwise (redirected) a
+// caption line per group and at most two item lines a second.
 class ConsoleScanView : public NullScanView {
 public:
-    explicit ConsoleScanView(bool quiet) : quiet(quiet) {}
+    explicit ConsoleScanView(bool quiet);
     void SetText(ScanPage page, int controlId, const std::wstring& text) override;
     bool StartIndicator(int indicatorId) override;
+    void CheckStarted(int group, CheckFunction check) override;
+    void ShowProgressNow() override;
+    void ShowPage(int pageIndex) override;
 
 private:
+    void UpdateLine(bool now);
+    void EndLine();
+
     bool quiet;
     unsigned long lastReport = 0;
+    HANDLE console = nullptr;  // standard error when it is a console
+    const wchar_t* checkName = L"";
+    unsigned long items = 0;
+    size_t lineLength = 0;
 };
 
 // Loads the ignore list and runs a whole scan to its end on this thread's behalf.

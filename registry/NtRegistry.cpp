@@ -36,11 +36,18 @@ HKEY RootKeyFromName(const std::wstring& name) {
     return HKEY_LOCAL_MACHINE;
 }
 
-CNtRegistry::CNtRegistry() : rootKey(HKEY_CURRENT_USER), currentPath(L"HKEY_CURRENT_USER"), rootName(L"HKEY_CURRENT_USER") {}
+CNtRegistry::CNtRegistry()
+    : rootKey(HKEY_CURRENT_USER), currentPath(L"HKEY_CURRENT_USER"), rootName(L"HKEY_CURRENT_USER") {}
 
 CNtRegistry::~CNtRegistry() {
+    CloseSelectedKey();
     currentPath.clear();
     rootKey = HKEY_CURRENT_USER;
+}
+
+void CNtRegistry::CloseSelectedKey() {
+    if (selectedKey) RegCloseKey(selectedKey);
+    selectedKey = nullptr;
 }
 
 LPCWSTR CNtRegistry::ValueNameArg(const std::wstring& valueName) {
@@ -53,8 +60,26 @@ HKEY CNtRegistry::OpenCurrent(REGSAM access) {
     return key;
 }
 
+template <class Operation>
+bool CNtRegistry::OnCurrentKey(REGSAM access, Operation operation) {
+    if (selectedKey) {
+        if (operation(selectedKey) != ERROR_KEY_DELETED) return true;
+        // Deleted since SetKey (and perhaps made again): from now on every call
+        // opens the path afresh, as if no handle had been kept.
+        CloseSelectedKey();
+    }
+    HKEY key = OpenCurrent(access);
+    if (!key) return false;
+    operation(key);
+    RegCloseKey(key);
+    return true;
+}
+
 bool CNtRegistry::SetKey(HKEY root, const std::wstring& path, bool create) {
     if (!IsPredefinedRoot(root)) return false;
+    // The kept handle belongs to the old root and path; a failed call leaves
+    // the new root with the old path, which later calls open afresh.
+    CloseSelectedKey();
     rootKey = root;
     if (path.empty()) {
         currentPath.clear();
@@ -68,7 +93,7 @@ bool CNtRegistry::SetKey(HKEY root, const std::wstring& path, bool create) {
     else
         status = RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &key);
     if (status != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
+    selectedKey = key;
     currentPath = path;
     return true;
 }
@@ -79,96 +104,105 @@ std::wstring CNtRegistry::GetCurrentKey() {
 }
 
 LONG CNtRegistry::EnumSubKeys(StringList& names) {
-    HKEY key = OpenCurrent(KEY_READ);
-    if (!key) return -1;
-    DWORD count = 0, longest = 0;
-    LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr);
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA && status != ERROR_INSUFFICIENT_BUFFER) {
-        RegCloseKey(key);
-        return status;
-    }
-    std::wstring buffer;
-    try {
-        buffer.assign(longest + 1, L'\0');
-    } catch (...) {
-        RegCloseKey(key);
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
-    for (DWORD index = 0; index < count;) {
-        DWORD length = longest + 1;
-        status = RegEnumKeyExW(key, index, &buffer[0], &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_SUCCESS) {
-            names.emplace_back(buffer.c_str(), length);
-            ++index;
-        } else if (status == ERROR_MORE_DATA) {
-            // A name longer than the key information said (added meanwhile): grow and ask again.
-            ++longest;
-            try {
-                buffer.assign(longest + 1, L'\0');
-            } catch (...) {
+    LONG result = 1;
+    bool opened = OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
+        DWORD count = 0, longest = 0;
+        LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA && status != ERROR_INSUFFICIENT_BUFFER) {
+            result = status;
+            return status;
+        }
+        result = 1;
+        std::wstring buffer;
+        try {
+            buffer.assign(longest + 1, L'\0');
+        } catch (...) {
+            result = ERROR_NOT_ENOUGH_MEMORY;
+            return ERROR_SUCCESS;
+        }
+        for (DWORD index = 0; index < count;) {
+            DWORD length = longest + 1;
+            status = RegEnumKeyExW(key, index, &buffer[0], &length, nullptr, nullptr, nullptr, nullptr);
+            if (status == ERROR_SUCCESS) {
+                names.emplace_back(buffer.c_str(), length);
+                ++index;
+            } else if (status == ERROR_MORE_DATA) {
+                // A name longer than the key information said (added meanwhile): grow and ask again.
+                ++longest;
+                try {
+                    buffer.assign(longest + 1, L'\0');
+                } catch (...) {
+                    break;
+                }
+            } else {
+                // No more items, or a key that answers every index with an error: keep what we have.
                 break;
             }
-        } else {
-            // No more items, or a key that answers every index with an error: keep what we have.
-            break;
         }
-    }
-    RegCloseKey(key);
-    return 1;
+        return ERROR_SUCCESS;
+    });
+    return opened ? result : -1;
 }
 
 LONG CNtRegistry::EnumValueNames(StringList& names) {
-    HKEY key = OpenCurrent(KEY_READ);
-    if (!key) return -1;
-    wchar_t name[kValueNameCapacity];
-    for (DWORD index = 0;; ++index) {
-        DWORD length = kValueNameCapacity;
-        if (RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.emplace_back(name, length);
-    }
-    RegCloseKey(key);
-    return 1;
+    bool opened = OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
+        wchar_t name[kValueNameCapacity];
+        for (DWORD index = 0;; ++index) {
+            DWORD length = kValueNameCapacity;
+            LONG status = RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+            if (status != ERROR_SUCCESS) return index == 0 ? status : ERROR_SUCCESS;
+            names.emplace_back(name, length);
+        }
+    });
+    return opened ? 1 : -1;
 }
 
 LONG CNtRegistry::GetSubKeyCount() {
-    HKEY key = OpenCurrent(KEY_READ);
-    if (!key) return -1;
-    DWORD count = 0;
-    LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS ? static_cast<LONG>(count) : -1;
+    LONG result = -1;
+    OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
+        DWORD count = 0;
+        LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr);
+        result = status == ERROR_SUCCESS ? static_cast<LONG>(count) : -1;
+        return status;
+    });
+    return result;
 }
 
 LONG CNtRegistry::GetValueCount() {
-    HKEY key = OpenCurrent(KEY_READ);
-    if (!key) return -1;
-    DWORD count = 0;
-    LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                                   nullptr, nullptr);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS ? static_cast<LONG>(count) : -1;
+    LONG result = -1;
+    OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
+        DWORD count = 0;
+        LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr,
+                                       nullptr, nullptr, nullptr);
+        result = status == ERROR_SUCCESS ? static_cast<LONG>(count) : -1;
+        return status;
+    });
+    return result;
 }
 
 LONG CNtRegistry::GetValueInfo(const std::wstring& valueName, DWORD& size) {
     size = 0;
-    HKEY key = OpenCurrent(KEY_QUERY_VALUE);
-    if (!key) return -1;
     DWORD type = REG_SZ;
     DWORD querySize = 1;
-    // The status is deliberately not examined: a missing value reports REG_SZ.
-    RegQueryValueExW(key, ValueNameArg(valueName), nullptr, &type, nullptr, &querySize);
-    RegCloseKey(key);
+    bool opened = OnCurrentKey(KEY_QUERY_VALUE, [&](HKEY key) -> LONG {
+        type = REG_SZ;
+        querySize = 1;
+        // Only a deleted key counts: a missing value reports REG_SZ.
+        return RegQueryValueExW(key, ValueNameArg(valueName), nullptr, &type, nullptr, &querySize);
+    });
+    if (!opened) return -1;
     size = querySize;
     return static_cast<LONG>(type);
 }
 
 bool CNtRegistry::ValueExists(const std::wstring& valueName) {
-    HKEY key = OpenCurrent(KEY_READ);
-    if (!key) return false;
-    LONG status = RegQueryValueExW(key, ValueNameArg(valueName), nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(key);
+    LONG status = ERROR_FILE_NOT_FOUND;
+    OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
+        status = RegQueryValueExW(key, ValueNameArg(valueName), nullptr, nullptr, nullptr, nullptr);
+        return status;
+    });
     return status == ERROR_SUCCESS;
 }
 
@@ -177,42 +211,49 @@ std::wstring CNtRegistry::ReadString(const std::wstring& valueName, const std::w
     DWORD size = 0;
     LONG type = GetValueInfo(valueName, size);
     if (!valueName.empty() && type != REG_SZ && type != REG_EXPAND_SZ) return defaultValue;
-    HKEY key = OpenCurrent(KEY_READ);
-    if (!key) return defaultValue;
-    // Room for a terminating NUL even when the stored data has none.
-    std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
-    DWORD readSize = size;
-    LONG status = RegQueryValueExW(key, ValueNameArg(valueName), nullptr, nullptr,
-                                   reinterpret_cast<BYTE*>(data.data()), &readSize);
-    RegCloseKey(key);
+    LONG status = ERROR_FILE_NOT_FOUND;
+    std::vector<wchar_t> data;
+    OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
+        // Room for a terminating NUL even when the stored data has none.
+        data.assign(size / sizeof(wchar_t) + 2, L'\0');
+        DWORD readSize = size;
+        status = RegQueryValueExW(key, ValueNameArg(valueName), nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                                  &readSize);
+        return status;
+    });
     if (status != ERROR_SUCCESS) return defaultValue;
     return std::wstring(data.data());
 }
 
 DWORD CNtRegistry::ReadDword(const std::wstring& valueName, DWORD defaultValue) {
     GetCurrentKey();
-    HKEY key = OpenCurrent(KEY_READ);
-    if (!key) return defaultValue;
     DWORD number = 0;
-    DWORD size = sizeof(number);
-    LONG status = RegQueryValueExW(key, ValueNameArg(valueName), nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size);
-    RegCloseKey(key);
+    LONG status = ERROR_FILE_NOT_FOUND;
+    OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
+        number = 0;
+        DWORD size = sizeof(number);
+        status =
+            RegQueryValueExW(key, ValueNameArg(valueName), nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size);
+        return status;
+    });
     return status == ERROR_SUCCESS ? number : defaultValue;
 }
 
 bool CNtRegistry::WriteString(const std::wstring& valueName, const std::wstring& text) {
-    HKEY key = OpenCurrent(KEY_WRITE);
-    if (!key) return false;
-    LONG status = RegSetValueExW(key, ValueNameArg(valueName), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
+    LONG status = ERROR_FILE_NOT_FOUND;
+    OnCurrentKey(KEY_WRITE, [&](HKEY key) -> LONG {
+        status = RegSetValueExW(key, ValueNameArg(valueName), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        return status;
+    });
     return status == ERROR_SUCCESS;
 }
 
 bool CNtRegistry::DeleteValue(const std::wstring& valueName) {
-    HKEY key = OpenCurrent(KEY_SET_VALUE);
-    if (!key) return false;
-    LONG status = RegDeleteValueW(key, ValueNameArg(valueName));
-    RegCloseKey(key);
+    LONG status = ERROR_FILE_NOT_FOUND;
+    OnCurrentKey(KEY_SET_VALUE, [&](HKEY key) -> LONG {
+        status = RegDeleteValueW(key, ValueNameArg(valueName));
+        return status;
+    });
     return status == ERROR_SUCCESS;
 }

@@ -1,6 +1,8 @@
 // Registry access for every part of the program: one object remembers a root
-// key and a path below it, and each operation opens that key afresh, does its
-// work and closes it again. Nothing is cached and nothing throws.
+// key and a path below it. SetKey keeps the handle it opened, and the later
+// operations on the key use it (closed at the next SetKey and at
+// destruction); a key deleted meanwhile is opened afresh by its path, so every
+// answer is that of opening the key for each call. Nothing throws.
 #pragma once
 
 #include <windows.h>
@@ -44,6 +46,8 @@ class CNtRegistry {
 public:
     CNtRegistry();
     virtual ~CNtRegistry();
+    CNtRegistry(const CNtRegistry&) = delete;
+    CNtRegistry& operator=(const CNtRegistry&) = delete;
 
     // Selects root and path as the current key. Fails (and keeps the old path)
     // when the key cannot be opened with full access; an empty path selects
@@ -104,9 +108,16 @@ private:
     void EmitBytes(const BYTE* data, DWORD size);
 
     HKEY OpenCurrent(REGSAM access);
+    // Runs the operation (returning a registry status) on the selected key:
+    // the kept handle, or the path opened for this call. False when the key
+    // cannot be opened.
+    template <class Operation>
+    bool OnCurrentKey(REGSAM access, Operation operation);
+    void CloseSelectedKey();
     static LPCWSTR ValueNameArg(const std::wstring& valueName);
 
     HKEY rootKey;
+    HKEY selectedKey = nullptr;  // opened by the last successful SetKey of a path
     std::wstring currentPath;
     const std::wstring rootName;
 

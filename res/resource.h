@@ -5,6 +5,7 @@
 #define IDI_VELTRANE 128
 #define IDB_SPLASH 239
 #define IDR_SCAN_GIF 470
+#define IDR_DONE_GIF 471
 
 // Main window (template 110)
 #define IDD_MAIN 110

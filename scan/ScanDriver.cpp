@@ -8,6 +8,10 @@ namespace {
 
 HANDLE stopEvent = nullptr;
 IScanView* activeView = nullptr;
+// Set while the scan thread must wait: the flag is read at every stop check
+// without a system call; the event (signalled: go on) is what it waits for.
+volatile LONG pauseRequested = 0;
+HANDLE goOnEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
 
 }  // namespace
 
@@ -36,9 +40,24 @@ HANDLE& ScanStopEvent() { return stopEvent; }
 void SetActiveScanView(IScanView* view) { activeView = view; }
 IScanView* ActiveScanView() { return activeView; }
 
+void PauseScan(bool pause) {
+    if (pause) {
+        ResetEvent(goOnEvent);
+        InterlockedExchange(&pauseRequested, 1);
+    } else {
+        InterlockedExchange(&pauseRequested, 0);
+        SetEvent(goOnEvent);
+    }
+}
+
 bool ScanStopRequested() {
     HANDLE event = stopEvent;
-    return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+    if (!event) return false;
+    if (pauseRequested) {
+        HANDLE either[2] = {event, goOnEvent};
+        WaitForMultipleObjects(2, either, FALSE, INFINITE);
+    }
+    return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
 }
 
 void ShowCurrentItem(const std::wstring& text) { ScanViewText(kScanPage, kCurrentItemLabel, text); }
@@ -82,9 +101,18 @@ void ScanDriver::StartScan() {
 }
 
 int ScanDriver::StopScan() {
-    if (!view.ConfirmStop()) return 0;
-    if (stopEvent) SetEvent(stopEvent);
+    // The scan stands still while the user decides, and goes on or stops by the answer.
+    PauseScan(true);
+    bool confirmed = view.ConfirmStop();
+    if (confirmed && stopEvent) SetEvent(stopEvent);
+    PauseScan(false);
+    if (!confirmed) return 0;
+    App().scanStopped = 1;
     for (int id : kGroupIndicators) view.StopIndicator(id);
+    // The scan page's texts as they stood, and the results page's figures
+    // before it shows (the scan thread writes them again at its end).
+    view.ShowProgressNow();
+    WriteResultsFigures();
     if (leaving != 1) view.ShowPage(App().totalCount > 1 ? kResultsPageIndex : kHomePage);
     return 1;
 }
@@ -96,9 +124,29 @@ unsigned __stdcall ScanDriver::ThreadMain(void* self) {
 
 void ScanDriver::RunGroup(int group) {
     int indicator = kGroupIndicators[group - 1];
-    view.StartIndicator(indicator);
-    for (CheckFunction check : checks.groups[group - 1]) check();
+    // A group the stopped scan never reached shows no indicator; its checks
+    // still return at once from their first poll.
+    bool reached = !ScanStopRequested();
+    groupReached[group - 1] = reached ? 1 : 0;
+    if (reached) view.StartIndicator(indicator);
+    for (CheckFunction check : checks.groups[group - 1]) {
+        view.CheckStarted(group, check);
+        check();
+        view.ShowProgressNow();
+    }
+    if (!reached) return;
     view.StopIndicator(indicator);
+    if (!ScanStopRequested()) view.ShowGroupDone(indicator);
+}
+
+void ScanDriver::WriteResultsFigures() {
+    ScanModel& model = App();
+    wchar_t text[16];
+    for (int g = 0; g < 3; ++g) {
+        wsprintfW(text, L"%d", model.groupCounts[g] - 1);
+        bool notScanned = model.scanStopped && !groupReached[g];
+        view.SetText(kResultsPage, kGroupCountLabels[g], notScanned ? kNotScannedText : text);
+    }
 }
 
 void ScanDriver::RunScan() {
@@ -107,6 +155,8 @@ void ScanDriver::RunScan() {
     running = 1;
     model.totalCount = 1;
     model.groupCounts[0] = model.groupCounts[1] = model.groupCounts[2] = 1;
+    model.scanStopped = 0;
+    for (volatile int& reached : groupReached) reached = 0;
     view.SetText(kScanPage, kTotalCountLabel, L"0");
     view.SetText(kScanPage, kCurrentItemLabel, L"");
     for (const ResultListInfo& info : AllResultLists()) (model.*info.list).clear();
@@ -117,11 +167,8 @@ void ScanDriver::RunScan() {
     for (int group = 1; group <= 3; ++group) RunGroup(group);
 
     running = 0;
-    wchar_t text[16];
-    for (int g = 0; g < 3; ++g) {
-        wsprintfW(text, L"%d", model.groupCounts[g] - 1);
-        view.SetText(kResultsPage, kGroupCountLabels[g], text);
-    }
+    if (ScanStopRequested()) model.scanStopped = 1;
+    WriteResultsFigures();
     if (leaving == 1) return;
     view.ShowPage(kResultsPageIndex);
     if (model.totalCount > 1) return;

@@ -9,15 +9,14 @@
 
 #include "scan/ScanView.h"
 
-typedef void (*CheckFunction)();
-
 struct CheckGroups {
     std::vector<CheckFunction> groups[3];
 };
 // The program's checks in the order they run.
 const CheckGroups& StandardCheckGroups();
 
-// True once the current scan's stop event is signalled.
+// True once the current scan's stop event is signalled. While the user is
+// asked whether to stop, the scan thread waits here for the answer.
 bool ScanStopRequested();
 // Shows what a check examines now (the scan page's label 1030).
 void ShowCurrentItem(const std::wstring& text);
@@ -33,7 +32,8 @@ public:
     // earlier scan that is still finishing is waited for first, serving the
     // messages it may be sending meanwhile.
     void StartScan();
-    // Asks the user; on OK signals the stop and returns 1 without waiting.
+    // Asks the user, holding the scan thread at its next stop check until the
+    // answer; on OK signals the stop and returns 1 without waiting.
     int StopScan();
     // Waits (serving messages) until no scan thread runs; true when none does.
     bool WaitForScanThread(DWORD timeoutMs = INFINITE);
@@ -47,16 +47,22 @@ private:
     static unsigned __stdcall ThreadMain(void* self);
     void RunScan();
     void RunGroup(int group);
+    // The group counts (minus one) into the results page, "Not scanned" for
+    // the groups a stopped scan never reached.
+    void WriteResultsFigures();
 
     IScanView& view;
     const CheckGroups& checks;
     HANDLE thread = nullptr;
+    volatile int groupReached[3] = {0, 0, 0};
 };
 
 const unsigned kScanThreadStackBytes = 8 * 1024 * 1024;
 
 // The global stop event (manual reset); the driver creates it at each start.
 HANDLE& ScanStopEvent();
+// Holds the scan thread at its next stop check (true) or lets it go on.
+void PauseScan(bool pause);
 
 // Waits for a handle while serving this thread's window messages, so that a
 // worker that sends messages to this thread can still finish. False when the

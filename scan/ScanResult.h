@@ -42,6 +42,7 @@ struct ScanModel {
     int groupCounts[3] = {1, 1, 1};    // one more than the findings of each group
     int cleanedCounts[3] = {0, 0, 0};  // kept in the scan history only
     int totalCount = 1;                // one more than all findings
+    int scanStopped = 0;               // 1 when the user stopped the last scan
 
     // Full paths of the keys where a check should have started but which
     // exist and refuse the access the scan asks for (a user without

@@ -1,5 +1,6 @@
 // What the scan engine may do to the user interface. The pages implement it
-// with window messages that return once the window thread has served them;
+// with window messages that return once the window thread has served them
+// (the scan page's label texts are only stored, and shown at display rate);
 // the console front end and the tests implement it directly.
 #pragma once
 
@@ -13,8 +14,21 @@ const int kGroupCountLabels[3] = {1062, 1063, 1064};
 const int kTotalCountLabel = 1075;
 const int kGroupIndicators[3] = {476, 477, 478};
 
+// The results page's figure for a group that a stopped scan never reached.
+const wchar_t kNotScannedText[] = L"Not scanned";
+
+typedef void (*CheckFunction)();
+
 // Page indices of the main window.
-enum PageIndex { kHomePage = 0, kScanPageIndex, kResultsPageIndex, kFixingPage, kFixDonePage, kRescuePage, kSettingsPage };
+enum PageIndex {
+    kHomePage = 0,
+    kScanPageIndex,
+    kResultsPageIndex,
+    kFixingPage,
+    kFixDonePage,
+    kRescuePage,
+    kSettingsPage
+};
 
 class IScanView {
 public:
@@ -31,6 +45,13 @@ public:
     virtual void ShowNoErrorsMessage() = 0;
     // "Are you sure you want to stop the scan?" (warning icon, OK and Cancel); true for OK.
     virtual bool ConfirmStop() = 0;
+    // The scan moves on to the next check, or ends: the scan page's texts set
+    // so far are shown now, so that its counts are exact at these moments.
+    virtual void ShowProgressNow() {}
+    // A check of the group (1 to 3) begins.
+    virtual void CheckStarted(int /*group*/, CheckFunction /*check*/) {}
+    // Every check of the group ran to its end: its indicator shows it done.
+    virtual void ShowGroupDone(int /*indicatorId*/) {}
 };
 
 // A view that does nothing; a base for views that care about part of it.

@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_BUILD:-$root/build}
-bash "$root/tools/build.sh" >/dev/null
+# Only the console program: the tests and benchmarks are built by tools/test.sh.
+bash "$root/tools/build.sh" veltrane-cli >/dev/null
 if [ $# -eq 0 ]; then set -- scan; fi
 exec "$build/wine-run.sh" "$build/bin/veltrane-cli.exe" "$@"

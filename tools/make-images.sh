@@ -152,4 +152,8 @@ for i in 0 1 2 3 4 5 6 7; do
     frames+=("$tmp/f$i.png")
 done
 convert -delay 8 -dispose none -loop 0 "${frames[@]}" -layers Optimize "$out/scanning.gif"
+# A finished group's indicator 16 x 16: a green check mark, drawn large and scaled down.
+convert -size 64x64 xc:white -stroke '#2E9E3E' -strokewidth 9 -fill none -draw "polyline 12,34 26,48 52,16" \
+    -resize 16x16 "$tmp/done.png"
+convert "$tmp/done.png" "$out/done.gif"
 echo "images written to $out"

@@ -2,7 +2,11 @@
 # Installs what the build needs on a fresh Debian machine and prepares the
 # target-built third-party libraries (minizip, GoogleTest) under build/deps.
 # Safe to run again: every step is skipped when its result is already there.
+#   bash tools/setup.sh            everything the tests need
+#   bash tools/setup.sh --programs only what building and running the programs needs
 set -euo pipefail
+programs_only=0
+[ "${1:-}" = --programs ] && programs_only=1
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_BUILD:-$root/build}
 deps=$build/deps
@@ -19,9 +23,11 @@ command -v python3 >/dev/null || need+=(python3)
 command -v dpkg-source >/dev/null || need+=(dpkg-dev)
 # The GUI tests grab the screen with ImageMagick's import; a stand-in named
 # convert may exist without ImageMagick, so ask the program that is called.
-import -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
+if [ "$programs_only" = 0 ]; then
+    import -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
+    [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+fi
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
-[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 if [ ${#need[@]} -gt 0 ]; then
     echo "setup: installing ${need[*]}"
     export DEBIAN_FRONTEND=noninteractive
@@ -68,7 +74,7 @@ if [ ! -f "$deps/minizip/include/minizip/zip.h" ]; then
 fi
 
 # GoogleTest for the target, from the sources Debian installs.
-if [ ! -f "$deps/gtest/lib/libgtest.a" ]; then
+if [ "$programs_only" = 0 ] && [ ! -f "$deps/gtest/lib/libgtest.a" ]; then
     cmake -S /usr/src/googletest -B "$deps/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -Dgtest_disable_pthreads=OFF -DCMAKE_INSTALL_PREFIX="$deps/gtest" >/dev/null
     cmake --build "$deps/gtest-build" -j2 >/dev/null

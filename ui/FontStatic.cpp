@@ -14,6 +14,20 @@ UINT CFontStatic::AlignmentFormat(int styleFlags) {
     return DT_LEFT;
 }
 
+// The parent's background behind this label, as the parent erases it.
+void CFontStatic::PaintParentBackground(HDC dc) {
+    HWND parent = GetParent(hwnd);
+    if (!parent) return;
+    POINT origin = {0, 0};
+    MapWindowPoints(hwnd, parent, &origin, 1);
+    POINT old;
+    SetViewportOrgEx(dc, -origin.x, -origin.y, &old);
+    SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+}
+
+// Drawn off screen over the parent's background and copied in one piece, so
+// that a changed text never shows a blank or the old text for a frame.
 void CFontStatic::Paint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
@@ -32,15 +46,23 @@ void CFontStatic::Paint() {
         MessageBoxW(GetParent(hwnd), L"Font could not be created!", nullptr, MB_OK);
         return;
     }
-    HGDIOBJ old = SelectObject(dc, made);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, color);
     RECT area = ClientRect();
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP surface = CreateCompatibleBitmap(dc, area.right, area.bottom);
+    HGDIOBJ oldSurface = SelectObject(memory, surface);
+    PaintParentBackground(memory);
+    HGDIOBJ old = SelectObject(memory, made);
+    SetBkMode(memory, TRANSPARENT);
+    SetTextColor(memory, color);
     std::wstring text = Text();
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+    DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &area,
               DT_WORDBREAK | DT_NOPREFIX | AlignmentFormat(flags));
-    SelectObject(dc, old);
+    SelectObject(memory, old);
     DeleteObject(made);
+    BitBlt(dc, 0, 0, area.right, area.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, oldSurface);
+    DeleteObject(surface);
+    DeleteDC(memory);
     EndPaint(hwnd, &paint);
 }
 
@@ -52,11 +74,9 @@ LRESULT CFontStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_SETTEXT: {
-            // Hiding first makes the parent repaint behind the old text.
-            bool visible = IsWindowVisible(hwnd) != FALSE;
-            if (visible) ShowWindow(hwnd, SW_HIDE);
+            // Only this label's rectangle is painted again, background and all.
             LRESULT result = Default(message, wParam, lParam);
-            if (visible) ShowWindow(hwnd, SW_SHOW);
+            InvalidateRect(hwnd, nullptr, FALSE);
             return result;
         }
     }

@@ -1,4 +1,5 @@
-// A label that paints its text transparently in a font and colour of its own.
+// A label that paints its text over its parent's background in a font and
+// colour of its own; a new text repaints only the label, double-buffered.
 //
 //   CFontStatic title;  title.Attach(page, 1173);
 //   title.SetFont(L"Verdana", 24, RGB(0x14, 0x81, 0xAC), CFontStatic::kBold);
@@ -28,6 +29,7 @@ public:
 private:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Paint();
+    void PaintParentBackground(HDC dc);
 
     std::wstring face = L"Verdana";
     int height = 14;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "PageCommands.h"
+#include "ScanCommands.h"
 
 namespace {
 
@@ -245,6 +246,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"task" && argc > 2) return TaskInfo(argv[2], false);
     if (command == L"delete-task" && argc > 2) return TaskInfo(argv[2], true);
     int result = RunPageCommand(command, argc, argv);
+    if (result >= 0) return result;
+    result = RunScanCommand(command, argc, argv);
     if (result >= 0) return result;
     std::printf("unknown command\n");
     return 2;

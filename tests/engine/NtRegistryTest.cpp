@@ -156,4 +156,72 @@ TEST(NtRegistry, WriteAndDeleteValues) {
     EXPECT_FALSE(reg.ValueExists(L"HKCU\\Software\\W", L""));
 }
 
+// SetKey keeps its handle for the later calls on the key: the answers must be
+// those of opening the path afresh for every call, as before.
+TEST(NtRegistry, KeptHandleSeesChangesMadeBetweenCalls) {
+    RegistrySandbox reg;
+    reg.Load(
+        LR"([HKLM\Software\Kept]
+"s"="one")");
+    CNtRegistry r;
+    ASSERT_TRUE(r.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Kept", false));
+    EXPECT_EQ(r.ReadString(L"s", L"dflt"), L"one");
+    reg.SetString(L"HKLM\\Software\\Kept", L"s", L"two");
+    reg.SetDword(L"HKLM\\Software\\Kept", L"d", 7);
+    reg.CreateKey(L"HKLM\\Software\\Kept\\Sub");
+    EXPECT_EQ(r.ReadString(L"s", L"dflt"), L"two");
+    EXPECT_EQ(r.ReadDword(L"d", 0), 7u);
+    EXPECT_EQ(r.GetValueCount(), 2);
+    EXPECT_EQ(r.GetSubKeyCount(), 1);
+    StringList names;
+    EXPECT_EQ(r.EnumSubKeys(names), 1);
+    EXPECT_EQ(names, StringList{L"Sub"});
+    EXPECT_TRUE(r.WriteString(L"w", L"x"));
+    EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Kept", L"w"));
+    EXPECT_TRUE(r.DeleteValue(L"w"));
+    EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Kept", L"w"));
+
+    // A failed SetKey takes the new root with the old path, opened afresh.
+    reg.SetString(L"HKCU\\Software\\Kept", L"s", L"user");
+    EXPECT_FALSE(r.SetKey(HKEY_CURRENT_USER, L"Software\\Missing", false));
+    EXPECT_EQ(r.ReadString(L"s", L"dflt"), L"user");
+}
+
+TEST(NtRegistry, KeyDeletedWhileSelectedFailsEveryCallAsBefore) {
+    RegistrySandbox reg;
+    reg.Load(
+        LR"([HKLM\Software\Gone\Sub]
+[HKLM\Software\Gone]
+"s"="one"
+"d"=dword:00000005)");
+    CNtRegistry r;
+    ASSERT_TRUE(r.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Gone", false));
+    EXPECT_EQ(r.GetValueCount(), 2);
+    reg.DeleteKey(L"HKLM\\Software\\Gone");
+
+    StringList subKeys{L"kept"}, values{L"kept"};
+    EXPECT_EQ(r.EnumSubKeys(subKeys), -1);
+    EXPECT_EQ(r.EnumValueNames(values), -1);
+    EXPECT_EQ(subKeys, StringList{L"kept"});
+    EXPECT_EQ(values, StringList{L"kept"});
+    EXPECT_EQ(r.GetSubKeyCount(), -1);
+    EXPECT_EQ(r.GetValueCount(), -1);
+    DWORD size = 99;
+    EXPECT_EQ(r.GetValueInfo(L"s", size), -1);
+    EXPECT_EQ(size, 0u);
+    EXPECT_FALSE(r.ValueExists(L"s"));
+    EXPECT_EQ(r.ReadString(L"s", L"dflt"), L"dflt");
+    EXPECT_EQ(r.ReadDword(L"d", 42), 42u);
+    EXPECT_FALSE(r.WriteString(L"s", L"new"));
+    EXPECT_FALSE(r.DeleteValue(L"s"));
+    EXPECT_FALSE(reg.KeyExists(L"HKLM\\Software\\Gone"));  // no call made it again
+    EXPECT_EQ(r.GetCurrentKey(), L"Software\\Gone");
+
+    // Made again under the same path: the calls find the new key, as a fresh open would.
+    reg.SetString(L"HKLM\\Software\\Gone", L"s", L"again");
+    EXPECT_EQ(r.ReadString(L"s", L"dflt"), L"again");
+    EXPECT_EQ(r.GetValueCount(), 1);
+    EXPECT_EQ(r.GetSubKeyCount(), 0);
+}
+
 }  // namespace

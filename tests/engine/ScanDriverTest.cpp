@@ -32,13 +32,15 @@ void PlainCheck() {
 
 void UserFinding() {
     Enter();
-    if (!ScanStopRequested()) AddFinding(App().historyResults, 2, MakeFinding(1, L"HKEY_CURRENT_USER\\S", L"v", L"", L"REGISTRY_ERROR_11"));
+    if (!ScanStopRequested())
+        AddFinding(App().historyResults, 2, MakeFinding(1, L"HKEY_CURRENT_USER\\S", L"v", L"", L"REGISTRY_ERROR_11"));
     Leave();
 }
 
 void OtherFinding() {
     Enter();
-    if (!ScanStopRequested()) AddFinding(App().soundResults, 3, MakeFinding(1, L"HKEY_CURRENT_USER\\A", L"", L"", L"REGISTRY_ERROR_27"));
+    if (!ScanStopRequested())
+        AddFinding(App().soundResults, 3, MakeFinding(1, L"HKEY_CURRENT_USER\\A", L"", L"", L"REGISTRY_ERROR_27"));
     Leave();
 }
 
@@ -107,9 +109,9 @@ TEST_F(ScanDriverTest, NothingFoundShowsResultsThenTheMessageThenHome) {
     ScanDriver driver(view, groups);
     RunToEnd(driver);
     std::vector<std::string> expected = {
-        "text:1075=0", "text:1030=", "firstpaint", "text:1062=", "text:1063=", "text:1064=",
-        "start:476",   "stop:476",   "start:477",  "stop:477",   "start:478",  "stop:478",
-        "results:1062=0", "results:1063=0", "results:1064=0", "page:2", "msg", "page:0",
+        "text:1075=0", "text:1030=",     "firstpaint",     "text:1062=",     "text:1063=", "text:1064=", "start:476",
+        "stop:476",    "done:476",       "start:477",      "stop:477",       "done:477",   "start:478",  "stop:478",
+        "done:478",    "results:1062=0", "results:1063=0", "results:1064=0", "page:2",     "msg",        "page:0",
     };
     EXPECT_EQ(view.Events(), expected);
     EXPECT_EQ(checksEntered, 3);
@@ -202,7 +204,13 @@ TEST_F(ScanDriverTest, ANewScanNeverRunsBesideAFinishingOne) {
     ASSERT_EQ(driver.StopScan(), 1);
     // Let the stopped scan finish a little later, while the next start is waiting.
     HANDLE releaser = CreateThread(
-        nullptr, 0, [](void*) -> DWORD { Sleep(300); releaseSlowCheck = true; return 0; }, nullptr, 0, nullptr);
+        nullptr, 0,
+        [](void*) -> DWORD {
+            Sleep(300);
+            releaseSlowCheck = true;
+            return 0;
+        },
+        nullptr, 0, nullptr);
     driver.canStart = 1;
     driver.running = 1;
     driver.StartScan();

@@ -82,6 +82,7 @@ bool RecordingView::StartIndicator(int id) {
 }
 void RecordingView::StopIndicator(int id) { Add("stop:" + std::to_string(id)); }
 void RecordingView::ShowPage(int page) { Add("page:" + std::to_string(page)); }
+void RecordingView::ShowGroupDone(int id) { Add("done:" + std::to_string(id)); }
 void RecordingView::MarkResultsFirstPaint() { Add("firstpaint"); }
 void RecordingView::ShowNoErrorsMessage() { Add("msg"); }
 bool RecordingView::ConfirmStop() {
@@ -143,8 +144,8 @@ std::vector<std::string> Describe(const ResultList& list) {
     return out;
 }
 
-ScanResult MakeFinding(int kind, const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& valueData,
-                       const std::wstring& errorCode, int checked) {
+ScanResult MakeFinding(int kind, const std::wstring& keyPath, const std::wstring& valueName,
+                       const std::wstring& valueData, const std::wstring& errorCode, int checked) {
     ScanResult f;
     f.kind = kind;
     f.keyPath = keyPath;

@@ -40,6 +40,7 @@ public:
     void MarkResultsFirstPaint() override;
     void ShowNoErrorsMessage() override;
     bool ConfirmStop() override;
+    void ShowGroupDone(int indicatorId) override;
 
     std::wstring Text(ScanPage page, int controlId);
     // Every call in order, as short strings: "text:1062=1", "page:2", "msg", ...
@@ -76,5 +77,5 @@ std::string Narrow(const std::wstring& text);
 // "kind|subKey|keyPath|valueName|valueData|checked|errorCode", for comparing findings.
 std::string Describe(const ScanResult& finding);
 std::vector<std::string> Describe(const ResultList& list);
-ScanResult MakeFinding(int kind, const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& valueData,
-                       const std::wstring& errorCode, int checked = 1);
+ScanResult MakeFinding(int kind, const std::wstring& keyPath, const std::wstring& valueName,
+                       const std::wstring& valueData, const std::wstring& errorCode, int checked = 1);

@@ -25,6 +25,10 @@ private:
     void* zip = nullptr;
 };
 
+// Test seam: archives written from now on take only this many more bytes, as
+// on a disk that fills up (~0ull: no limit).
+void SetArchiveWriteRoomForTesting(unsigned long long bytes);
+
 struct ArchiveMember {
     std::wstring name;
     unsigned long long size = 0;

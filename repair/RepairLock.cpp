@@ -23,19 +23,23 @@ std::map<std::wstring, HeldLock>& HeldLocks() {
     return locks;
 }
 
-std::wstring LockKey(const std::wstring& path) {
+std::wstring FullPath(const std::wstring& path) {
     wchar_t full[MAX_PATH * 4];
     DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
-    std::wstring key = n && n < MAX_PATH * 4 ? std::wstring(full, n) : path;
+    return n && n < MAX_PATH * 4 ? std::wstring(full, n) : path;
+}
+
+std::wstring LockKey(const std::wstring& path) {
+    std::wstring key = path;
     CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
     return key;
 }
 
 }  // namespace
 
-RepairLock::RepairLock(const std::wstring& programFolder) : path(LockKey(programFolder + kRepairLockName)) {
+RepairLock::RepairLock(const std::wstring& programFolder) : path(FullPath(programFolder + kRepairLockName)) {
     std::lock_guard<std::mutex> guard(HeldMutex());
-    auto held = HeldLocks().find(path);
+    auto held = HeldLocks().find(LockKey(path));
     if (held != HeldLocks().end()) {
         ++held->second.holders;
         state = kHeld;
@@ -44,7 +48,7 @@ RepairLock::RepairLock(const std::wstring& programFolder) : path(LockKey(program
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-        HeldLocks()[path] = HeldLock{file, 1};
+        HeldLocks()[LockKey(path)] = HeldLock{file, 1};
         state = kHeld;
         return;
     }
@@ -59,7 +63,7 @@ RepairLock::RepairLock(const std::wstring& programFolder) : path(LockKey(program
 RepairLock::~RepairLock() {
     if (state != kHeld) return;
     std::lock_guard<std::mutex> guard(HeldMutex());
-    auto held = HeldLocks().find(path);
+    auto held = HeldLocks().find(LockKey(path));
     if (held == HeldLocks().end() || --held->second.holders > 0) return;
     CloseHandle(held->second.file);
     HeldLocks().erase(held);

@@ -1,8 +1,12 @@
 #include "scan/IgnoreList.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "registry/NtRegistry.h"
@@ -14,37 +18,80 @@ namespace {
 const size_t kReadBlock = 1 << 16;
 const uint32_t kNoLine = 0xFFFFFFFFu;
 
-// lstrcmpiW compares up to the first NUL.
-std::wstring_view UpToNul(std::wstring_view text) {
-    size_t nul = text.find(L'\0');
-    return nul == std::wstring_view::npos ? text : text.substr(0, nul);
-}
-
-// Between two texts of printable ASCII characters, lstrcmpiW finds equal
-// exactly those that are equal once A-Z are folded to a-z; any other text
-// goes through the locale's sort keys.
-bool IsPlainText(std::wstring_view text) {
-    for (wchar_t ch : text)
-        if (ch < 0x20 || ch > 0x7E) return false;
-    return true;
-}
-
 wchar_t FoldAscii(wchar_t ch) { return ch >= L'A' && ch <= L'Z' ? static_cast<wchar_t>(ch + 32) : ch; }
+
+// The ASCII characters that lstrcmpiW, in this thread's locale, tells apart
+// from every other ASCII character but their other letter case and never
+// passes over: texts made only of them are equal exactly when they are equal
+// once A-Z are folded to a-z. Found by asking lstrcmpiW once per process.
+class KeyableCharacters {
+public:
+    KeyableCharacters() {
+        for (wchar_t c = 1; c < 128; ++c) {
+            const wchar_t inside[] = {L'x', c, L'y', 0}, atEnd[] = {L'x', c, 0};
+            bool keyable = lstrcmpiW(inside, L"xy") != 0 && lstrcmpiW(atEnd, L"x") != 0;
+            for (wchar_t d = 1; d < 128 && keyable; ++d) {
+                const wchar_t other[] = {L'x', d, L'y', 0};
+                keyable = (lstrcmpiW(inside, other) == 0) == (FoldAscii(c) == FoldAscii(d));
+            }
+            table[c] = keyable;
+        }
+    }
+    bool table[128] = {};
+};
+
+const bool* KeyableTable() {
+    static const KeyableCharacters keyable;
+    return keyable.table;
+}
+
+const uint64_t kFnvOffset = 14695981039346656037ull, kFnvPrime = 1099511628211ull;
+
+// The three parts of an entry or a candidate as lstrcmpiW compares them (up
+// to the first NUL); plain when made only of keyable characters, and then
+// known by the hash of their folded text.
+struct ComparedParts {
+    std::wstring_view path, name, data;
+    bool plain = true;
+    uint64_t hash = kFnvOffset;
+
+    ComparedParts() {}
+    ComparedParts(std::wstring_view fullPath, std::wstring_view valueName, std::wstring_view dataText) {
+        Set(fullPath, valueName, dataText);
+    }
+    void Set(std::wstring_view fullPath, std::wstring_view valueName, std::wstring_view dataText) {
+        const bool* keyable = KeyableTable();
+        plain = true;
+        hash = kFnvOffset;
+        path = Take(fullPath, keyable);
+        name = Take(valueName, keyable);
+        data = Take(dataText, keyable);
+        // Spread the bits: the table's slot is taken from the low ones.
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        hash *= 0xc4ceb9fe1a85ec53ull;
+        hash ^= hash >> 33;
+    }
+
+private:
+    std::wstring_view Take(std::wstring_view part, const bool* keyable) {
+        size_t i = 0;
+        for (; i < part.size() && part[i]; ++i) {
+            wchar_t ch = part[i];
+            if (ch >= 128 || !keyable[ch]) plain = false;
+            hash = (hash ^ FoldAscii(ch)) * kFnvPrime;
+        }
+        hash = (hash ^ 0x10000) * kFnvPrime;  // no character has this value
+        return part.substr(0, i);
+    }
+};
 
 bool SamePlainText(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     return true;
-}
-
-uint64_t HashPlainParts(std::wstring_view path, std::wstring_view name, std::wstring_view data) {
-    uint64_t hash = 14695981039346656037ull;
-    for (std::wstring_view part : {path, name, data}) {
-        for (wchar_t ch : part) hash = (hash ^ FoldAscii(ch)) * 1099511628211ull;
-        hash = (hash ^ 0x10000) * 1099511628211ull;  // no character has this value
-    }
-    return hash ^ (hash >> 29);
 }
 
 // The locale's sort key of the text, as lstrcmpiW compares it; each key ends
@@ -75,19 +122,10 @@ std::string SortKeyOf(std::wstring_view path, std::wstring_view name, std::wstri
     return key;
 }
 
-// The three parts of an entry as they are compared.
-struct ComparedParts {
-    std::wstring_view path, name, data;
-    bool plain = false;
-};
-
 bool ComparedPartsOf(std::wstring_view line, ComparedParts& parts) {
     IgnoreEntry entry;
     if (!ParseIgnoreEntry(line, entry)) return false;
-    parts.path = UpToNul(entry.keyPath);
-    parts.name = UpToNul(entry.valueName);
-    parts.data = UpToNul(entry.data);
-    parts.plain = IsPlainText(parts.path) && IsPlainText(parts.name) && IsPlainText(parts.data);
+    parts.Set(entry.keyPath, entry.valueName, entry.data);
     return true;
 }
 
@@ -145,47 +183,55 @@ bool ParseIgnoreEntry(std::wstring_view line, IgnoreEntry& entry) {
 // first time such a candidate is asked about.
 class IgnoreList::Index {
 public:
-    explicit Index(const std::vector<std::wstring>& lines) {
-        size_t total = 0;
-        for (const std::wstring& line : lines) total += line.size();
-        text.reserve(total);
-        starts.reserve(lines.size() + 1);
-        for (const std::wstring& line : lines) {
-            starts.push_back(text.size());
-            text += line;
-        }
-        starts.push_back(text.size());
+    // An index that another thread is still filling: every use waits for it.
+    void SetPending() { ready = false; }
+    void SetReady() {
+        std::lock_guard<std::mutex> lock(readyMutex);
+        ready = true;
+        readyChanged.notify_all();
+    }
+    void WaitReady() const {
+        if (ready) return;
+        std::unique_lock<std::mutex> lock(readyMutex);
+        readyChanged.wait(lock, [this] { return ready.load(); });
+    }
 
+    void Reserve(size_t characters) { text.reserve(characters); }
+    void AddLine(std::wstring_view line) {
+        starts.push_back(text.size());
+        text += line;
+    }
+    // Indexes the lines added.
+    void Build() {
+        starts.push_back(text.size());
         size_t slots = 16;
-        while (slots < lines.size() * 2) slots *= 2;
-        slotHashes.assign(slots, 0);
-        slotLines.assign(slots, kNoLine);
-        for (size_t i = 0; i < lines.size(); ++i) {
+        while (slots < Size() * 2) slots *= 2;
+        table.assign(slots, Slot{0, kNoLine});
+        for (size_t i = 0; i < Size(); ++i) {
             ComparedParts parts;
             if (!ComparedPartsOf(Line(i), parts)) continue;
             if (parts.plain) {
-                uint64_t hash = HashPlainParts(parts.path, parts.name, parts.data);
-                size_t slot = hash & (slots - 1);
-                while (slotLines[slot] != kNoLine) slot = (slot + 1) & (slots - 1);
-                slotHashes[slot] = hash;
-                slotLines[slot] = static_cast<uint32_t>(i);
+                size_t slot = parts.hash & (slots - 1);
+                while (table[slot].line != kNoLine) slot = (slot + 1) & (slots - 1);
+                table[slot] = Slot{static_cast<uint32_t>(parts.hash >> 32), static_cast<uint32_t>(i)};
             } else {
                 otherKeys.insert(SortKeyOf(parts.path, parts.name, parts.data));
             }
         }
     }
 
-    size_t Size() const { return starts.size() - 1; }
+    size_t Size() const { return starts.empty() ? 0 : starts.size() - 1; }
     std::wstring_view Line(size_t i) const {
         return std::wstring_view(text.data() + starts[i], starts[i + 1] - starts[i]);
     }
 
     bool Matches(std::wstring_view path, std::wstring_view name, std::wstring_view data) const {
         if (Size() == 0) return false;
-        path = UpToNul(path), name = UpToNul(name), data = UpToNul(data);
-        if (IsPlainText(path) && IsPlainText(name) && IsPlainText(data)) {
-            if (MatchesPlain(path, name, data)) return true;
-            return !otherKeys.empty() && otherKeys.count(SortKeyOf(path, name, data)) != 0;
+        ComparedParts candidate(path, name, data);
+        if (candidate.plain) {
+            if (MatchesPlain(candidate)) return true;
+            return !otherKeys.empty() &&
+                   otherKeys.count(SortKeyOf(candidate.path, candidate.name, candidate.data)) != 0;
         }
         std::lock_guard<std::mutex> lock(allKeysMutex);
         if (!allKeysMade) {
@@ -195,40 +241,98 @@ public:
             }
             allKeysMade = true;
         }
-        return allKeys.count(SortKeyOf(path, name, data)) != 0;
+        return allKeys.count(SortKeyOf(candidate.path, candidate.name, candidate.data)) != 0;
     }
 
 private:
-    bool MatchesPlain(std::wstring_view path, std::wstring_view name, std::wstring_view data) const {
-        uint64_t hash = HashPlainParts(path, name, data);
-        size_t mask = slotLines.size() - 1;
-        for (size_t slot = hash & mask; slotLines[slot] != kNoLine; slot = (slot + 1) & mask) {
-            if (slotHashes[slot] != hash) continue;
+    bool MatchesPlain(const ComparedParts& candidate) const {
+        size_t mask = table.size() - 1;
+        for (size_t slot = candidate.hash & mask; table[slot].line != kNoLine; slot = (slot + 1) & mask) {
+            if (table[slot].hashHigh != static_cast<uint32_t>(candidate.hash >> 32)) continue;
             ComparedParts parts;
-            ComparedPartsOf(Line(slotLines[slot]), parts);
-            if (SamePlainText(parts.path, path) && SamePlainText(parts.name, name) && SamePlainText(parts.data, data))
+            ComparedPartsOf(Line(table[slot].line), parts);
+            if (SamePlainText(parts.path, candidate.path) && SamePlainText(parts.name, candidate.name) &&
+                SamePlainText(parts.data, candidate.data))
                 return true;
         }
         return false;
     }
 
+    std::atomic<bool> ready{true};
+    mutable std::mutex readyMutex;
+    mutable std::condition_variable readyChanged;
     std::wstring text;
     std::vector<size_t> starts;
-    std::vector<uint64_t> slotHashes;
-    std::vector<uint32_t> slotLines;
+    // Open addressing: the slot is the hash's low bits, and holds its high bits.
+    struct Slot {
+        uint32_t hashHigh, line;
+    };
+    std::vector<Slot> table;
     std::unordered_set<std::string> otherKeys;
     mutable std::mutex allKeysMutex;
     mutable bool allKeysMade = false;
     mutable std::unordered_set<std::string> allKeys;
 };
 
-IgnoreList::IgnoreList() : index(std::make_shared<Index>(std::vector<std::wstring>())) {}
+IgnoreList::IgnoreList() { Assign({}); }
 
-void IgnoreList::Assign(std::vector<std::wstring> lines) { index = std::make_shared<Index>(lines); }
+void IgnoreList::Assign(std::vector<std::wstring> lines) {
+    auto made = std::make_shared<Index>();
+    size_t total = 0;
+    for (const std::wstring& line : lines) total += line.size();
+    made->Reserve(total);
+    for (const std::wstring& line : lines) made->AddLine(line);
+    made->Build();
+    index = made;
+}
 
-size_t IgnoreList::Size() const { return index->Size(); }
+namespace {
 
-std::wstring_view IgnoreList::Line(size_t i) const { return index->Line(i); }
+void ReadIntoIndex(IgnoreList::Index& made, const std::wstring& path) {
+    TextFileReader reader;
+    if (FileExists(path) && reader.Open(path)) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0)
+            made.Reserve(data.nFileSizeLow);  // at most one character a byte
+        std::wstring line;
+        while (reader.ReadLine(line))
+            if (!line.empty()) made.AddLine(line);
+    }
+    made.Build();
+}
+
+}  // namespace
+
+void IgnoreList::LoadFile(const std::wstring& path) {
+    auto made = std::make_shared<Index>();
+    ReadIntoIndex(*made, path);
+    index = made;
+}
+
+void IgnoreList::StartLoadingFile(const std::wstring& path) {
+    auto made = std::make_shared<Index>();
+    made->SetPending();
+    try {
+        std::thread([made, path] {
+            ReadIntoIndex(*made, path);
+            made->SetReady();
+        }).detach();
+    } catch (const std::system_error&) {
+        ReadIntoIndex(*made, path);  // no thread to spare: read it now
+        made->SetReady();
+    }
+    index = made;
+}
+
+size_t IgnoreList::Size() const {
+    index->WaitReady();
+    return index->Size();
+}
+
+std::wstring_view IgnoreList::Line(size_t i) const {
+    index->WaitReady();
+    return index->Line(i);
+}
 
 std::vector<std::wstring> IgnoreList::Lines() const {
     std::vector<std::wstring> lines;
@@ -240,6 +344,7 @@ std::vector<std::wstring> IgnoreList::Lines() const {
 bool IgnoreList::Matches(const std::wstring& fullPath, const std::wstring& valueName, const std::wstring& data) const {
     std::wstring_view name = valueName.empty() ? std::wstring_view(L"{Default}") : std::wstring_view(valueName);
     std::wstring_view value = data == L"ERR" ? std::wstring_view() : std::wstring_view(data);
+    index->WaitReady();
     return index->Matches(fullPath, name, value);
 }
 
@@ -256,20 +361,8 @@ bool IsIgnored(HKEY root, const std::wstring& keyPath, const std::wstring& value
     return list.Matches(root ? RootKeyName(root) + L"\\" + keyPath : keyPath, valueName, data);
 }
 
-std::vector<std::wstring> ReadIgnoreFile(const std::wstring& path) {
-    std::vector<std::wstring> lines;
-    if (!FileExists(path)) return lines;
-    TextFileReader reader;
-    if (!reader.Open(path)) return lines;
-    std::wstring line;
-    while (reader.ReadLine(line))
-        if (!line.empty()) lines.push_back(line);
-    reader.Close();
-    return lines;
-}
-
 void LoadIgnoreList(const std::wstring& programFolder) {
-    App().ignoreList = ReadIgnoreFile(programFolder + L"IgnoreList.dat");
+    App().ignoreList.StartLoadingFile(programFolder + L"IgnoreList.dat");
 }
 
 bool TextFileReader::Open(const std::wstring& path) {
@@ -361,9 +454,8 @@ bool TextFileReader::ReadLine(std::wstring& line) {
     switch (encoding) {
         case kOem:
         case kUtf8: {
-            std::string bytes;
-            bool ended = ReadByteLine(bytes);
-            ToWide(bytes, line);
+            bool ended = ReadByteLine(lineBytes);
+            ToWide(lineBytes, line);
             return ended;
         }
         case kUtf16Le:

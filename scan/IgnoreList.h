@@ -41,6 +41,13 @@ public:
 
     // Replaces the lines (malformed ones are kept, and never match).
     void Assign(std::vector<std::wstring> lines);
+    // Replaces the lines with those of an ignore file: every non-empty line
+    // ended by a line feed (none when the file is missing or cannot be opened).
+    void LoadFile(const std::wstring& path);
+    // LoadFile on a thread of its own: this returns at once, and every use of
+    // the list waits until the file is read and indexed (so a scan that starts
+    // meanwhile finds its first candidates in the whole list).
+    void StartLoadingFile(const std::wstring& path);
     void clear() { Assign({}); }
     bool empty() const { return Size() == 0; }
     size_t Size() const;
@@ -54,8 +61,9 @@ public:
     // default value; data "ERR" (a value that could not be read as text) is empty.
     bool Matches(const std::wstring& fullPath, const std::wstring& valueName, const std::wstring& data) const;
 
-private:
     class Index;
+
+private:
     std::shared_ptr<const Index> index;
 };
 
@@ -65,11 +73,9 @@ inline bool operator==(const std::vector<std::wstring>& lines, const IgnoreList&
 // True when an entry of App().ignoreList names this candidate finding.
 // root 0 means keyPath is already the full path.
 bool IsIgnored(HKEY root, const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& data);
-// Replaces App().ignoreList with the lines of "IgnoreList.dat" in the folder
-// (given with its trailing backslash): every non-empty line ended by a line feed.
+// App().ignoreList.StartLoadingFile of "IgnoreList.dat" in the folder (given
+// with its trailing backslash).
 void LoadIgnoreList(const std::wstring& programFolder);
-// The same lines, read from any file (none when it cannot be opened).
-std::vector<std::wstring> ReadIgnoreFile(const std::wstring& path);
 
 class TextFileReader {
 public:
@@ -98,5 +104,6 @@ private:
     Encoding encoding = kOem;
     bool oemIsAscii = false;  // the OEM code page maps bytes 0-127 onto the same characters
     std::vector<char> buffer;
+    std::string lineBytes;
     size_t position = 0, filled = 0;
 };

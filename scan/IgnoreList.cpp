@@ -201,22 +201,41 @@ public:
         starts.push_back(text.size());
         text += line;
     }
+    // Adds the reader's next line when it is not empty and ended by a line
+    // feed; false at the end of the file.
+    bool AddLineFrom(TextFileReader& reader) {
+        size_t start = text.size();
+        if (!reader.AppendLine(text)) {
+            text.resize(start);
+            return false;
+        }
+        if (text.size() > start) starts.push_back(start);
+        return true;
+    }
     // Indexes the lines added.
     void Build() {
         starts.push_back(text.size());
         size_t slots = 16;
         while (slots < Size() * 2) slots *= 2;
         table.assign(slots, Slot{0, kNoLine});
+        // The hashes first, then the slots, each fetched a few entries ahead:
+        // a large table is mostly waiting for memory.
+        std::vector<uint64_t> hashes(Size());
+        std::vector<bool> plain(Size());
         for (size_t i = 0; i < Size(); ++i) {
             ComparedParts parts;
             if (!ComparedPartsOf(Line(i), parts)) continue;
-            if (parts.plain) {
-                size_t slot = parts.hash & (slots - 1);
-                while (table[slot].line != kNoLine) slot = (slot + 1) & (slots - 1);
-                table[slot] = Slot{static_cast<uint32_t>(parts.hash >> 32), static_cast<uint32_t>(i)};
-            } else {
-                otherKeys.insert(SortKeyOf(parts.path, parts.name, parts.data));
-            }
+            plain[i] = parts.plain;
+            hashes[i] = parts.hash;
+            if (!parts.plain) otherKeys.insert(SortKeyOf(parts.path, parts.name, parts.data));
+        }
+        const size_t kAhead = 16;
+        for (size_t i = 0; i < Size(); ++i) {
+            if (i + kAhead < Size()) __builtin_prefetch(&table[hashes[i + kAhead] & (slots - 1)], 1);
+            if (!plain[i]) continue;
+            size_t slot = hashes[i] & (slots - 1);
+            while (table[slot].line != kNoLine) slot = (slot + 1) & (slots - 1);
+            table[slot] = Slot{static_cast<uint32_t>(hashes[i] >> 32), static_cast<uint32_t>(i)};
         }
     }
 
@@ -294,9 +313,8 @@ void ReadIntoIndex(IgnoreList::Index& made, const std::wstring& path) {
         WIN32_FILE_ATTRIBUTE_DATA data;
         if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0)
             made.Reserve(data.nFileSizeLow);  // at most one character a byte
-        std::wstring line;
-        while (reader.ReadLine(line))
-            if (!line.empty()) made.AddLine(line);
+        while (made.AddLineFrom(reader)) {
+        }
     }
     made.Build();
 }
@@ -446,6 +464,32 @@ void TextFileReader::ToWide(const std::string& bytes, std::wstring& line) const 
         return;
     }
     line = encoding == kUtf8 ? MultiByteToWide(CP_UTF8, 0, bytes) : MultiByteToWide(CP_OEMCP, MB_PRECOMPOSED, bytes);
+}
+
+bool TextFileReader::AppendLine(std::wstring& text) {
+    bool bytes = encoding == kOem || encoding == kUtf8;
+    if (file && bytes && (encoding == kUtf8 || oemIsAscii)) {
+        // A line of ASCII bytes that is whole in the buffer goes straight in.
+        const char* start = buffer.data() + position;
+        const char* feed = static_cast<const char*>(memchr(start, '\n', filled - position));
+        if (feed) {
+            size_t at = text.size(), count = feed - start;
+            text.resize(at + count);
+            wchar_t* out = &text[at];
+            size_t i = 0;
+            for (; i < count && static_cast<unsigned char>(start[i]) < 0x80; ++i)
+                out[i] = static_cast<unsigned char>(start[i]);
+            if (i == count) {
+                position += count + 1;
+                return true;
+            }
+            text.resize(at);
+        }
+    }
+    std::wstring line;
+    bool ended = ReadLine(line);
+    text += line;
+    return ended;
 }
 
 bool TextFileReader::ReadLine(std::wstring& line) {

@@ -90,6 +90,8 @@ public:
     // Next line without its line feed; false when the end came first (the
     // text read before the end is still in line).
     bool ReadLine(std::wstring& line);
+    // ReadLine, appending the line to text.
+    bool AppendLine(std::wstring& text);
     void Close();
     Encoding GetEncoding() const { return encoding; }
 

@@ -210,8 +210,9 @@ TEST_F(IgnoreListTest, LongFilesReadLineByLine) {
     std::vector<std::wstring> lines;
     std::wstring text;
     for (int i = 0; i < 6000; ++i) {
-        lines.push_back(L"1;HKEY_CURRENT_USER\\Software\\\u00C4rger\\Key" + std::to_wstring(i) + L"|v|" +
-                        std::wstring(i % 37, L'x'));
+        // ASCII lines and others, which the reader converts each its own way.
+        lines.push_back(L"1;HKEY_CURRENT_USER\\Software\\" + std::wstring(i % 2 ? L"Aerger" : L"\u00C4rger") +
+                        L"\\Key" + std::to_wstring(i) + L"|v|" + std::wstring(i % 37, L'x'));
         text += lines.back() + L"\n";
     }
     std::vector<std::wstring> bigEndian;
@@ -232,7 +233,10 @@ TEST_F(IgnoreListTest, LongFilesReadLineByLine) {
         LoadIgnoreList(folder.Path());
         EXPECT_EQ(App().ignoreList, c.lines) << c.name;
         // Big-endian lines have lost their last character.
-        EXPECT_EQ(IsIgnored(HKEY_CURRENT_USER, L"Software\\\u00E4RGER\\key5999", L"v", std::wstring(5999 % 37, L'x')),
+        EXPECT_EQ(IsIgnored(HKEY_CURRENT_USER, L"Software\\\u00E4RGER\\key5998", L"v", std::wstring(5998 % 37, L'x')),
+                  &c.lines == &lines)
+            << c.name;
+        EXPECT_EQ(IsIgnored(HKEY_CURRENT_USER, L"Software\\AERGER\\key5999", L"v", std::wstring(5999 % 37, L'x')),
                   &c.lines == &lines)
             << c.name;
     }

@@ -8,6 +8,8 @@
 # minutes: every registry call under Wine is a round trip to wineserver.
 # BENCH_COMPARE=1 adds a console scan of size 1 compared with what was planted.
 # BENCH_SIZES= (empty) runs only the comparisons, on the last size-1 results.
+# The scan with 1,000,000 ignore list entries (bench/ignore_bench.sh) runs on a
+# prefix of its own; BENCH_SKIP_IGNORE=1 leaves it out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_BUILD:-$root/build}
@@ -128,6 +130,11 @@ PY
     printf 'backup of the %d keys in one archive: %.2f s; backup / regedit %.4f\n' "$total" "$backup" \
         "$(echo "$backup / $all_s" | bc -l)"
     printf 'repair of all findings: %.2f s\n' "$(result "$dir/scan.txt" repair_s)"
+fi
+
+if [ -z "${BENCH_SKIP_IGNORE:-}" ]; then
+    echo "== scan with a large ignore list against the scan without"
+    bash "$root/bench/ignore_bench.sh" "$build"
 fi
 
 if [ -n "${BENCH_COMPARE:-}" ] && [ -f "$dir/manifest.json" ]; then

@@ -1,5 +1,7 @@
 // veltrane-cli backup FOLDER KEY...: the repair's backup of the given keys,
-// as if each were a key finding, into FOLDER\Backup\Backup<stamp>.zip.
+// as if each were a key finding, into FOLDER\Backup\Backup<stamp>.zip (or
+// Backup<stamp>_2.zip and so on). Prints the archive's path; a backup that
+// fails leaves no file and prints why.
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
 #include "repair/Backup.h"
@@ -28,7 +30,7 @@ int RunBackupCommand(const CliArgs& args) {
     }
     ConsoleBackupView view;
     BackupOutcome outcome = RunBackup(view);
-    OutLine(outcome.archivePath);
+    if (!outcome.archivePath.empty()) OutLine(outcome.archivePath);
     if (!outcome.complete) {
         ErrLine(L"backup incomplete: " + outcome.problem);
         return 1;

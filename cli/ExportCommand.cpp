@@ -1,29 +1,29 @@
 // veltrane-cli export KEY FILE: one full key path into a complete export file,
-// written the way the backup writes it.
+// written the way the backup writes it. The export goes to a temporary file
+// beside FILE and replaces FILE only once it was written whole.
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
 #include "registry/NtRegistry.h"
+#include "registry/ReplacingFile.h"
 
 namespace {
 
 int RunExport(const CliArgs& args) {
     if (args.size() != 2) return -1;
-    HANDLE file =
-        CreateFileW(args[1].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    ReplacingFile file;
+    if (!file.Create(args[1])) {
         ErrLine(L"cannot create " + args[1]);
         return 1;
     }
     CNtRegistry registry;
-    registry.StartExportFile(file);
+    registry.StartExportFile(file.Handle());
     bool opened = registry.ExportKey(args[0]);
     registry.FlushExport();
-    CloseHandle(file);
     if (!opened) {
         ErrLine(L"cannot open key " + args[0]);
-        return 1;
+        return 1;  // the file is abandoned: FILE stays as it was
     }
-    if (registry.ExportWriteFailed()) {
+    if (registry.ExportWriteFailed() || !file.Commit()) {
         ErrLine(L"writing " + args[1] + L" failed");
         return 1;
     }

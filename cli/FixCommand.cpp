@@ -1,9 +1,12 @@
 // veltrane-cli fix: a whole scan, then the backup and the repair exactly as
-// the fixing page runs them, printing each status text.
+// the fixing page runs them, printing each status text. The program folder's
+// repair lock is held from before the scan, so that no other repair changes
+// the registry between the scan and the repair of its findings.
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/Elevation.h"
 #include "repair/FixJob.h"
+#include "repair/RepairLock.h"
 #include "repair/ScanHistory.h"
 #include "scan/ScanResult.h"
 
@@ -25,6 +28,11 @@ int RunFix(const CliArgs& args) {
             quiet = true;
         else
             return -1;
+    }
+    RepairLock lock(CliProgramFolder());
+    if (!lock.Held()) {
+        OutLine(lock.RefusalText());
+        return 1;
     }
     WarnUnlessElevated();
     ConsoleScanView scanView(quiet);

@@ -19,8 +19,9 @@ ResultList ScanModel::*const kKeyLists[] = {
     &ScanModel::soundResults,     &ScanModel::emptyUserKeyResults,
 };
 
+// Never opens a file that is already there.
 HANDLE CreateNewFile(const std::wstring& path) {
-    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 unsigned long long FileSize(const std::wstring& path) {
@@ -38,22 +39,26 @@ bool ArchiveHolds(const std::wstring& archive, const std::wstring& member, unsig
     return false;
 }
 
+// A name that something already holds: the next suffix is tried.
+bool NameTaken(const std::wstring& path, DWORD error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+           GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+const int kMostNamesTried = 1000;
+
 class BackupRun {
 public:
     BackupRun(const SYSTEMTIME& time, BackupOutcome& outcome) : time(time), outcome(outcome) {}
 
     void Run() {
         ScanModel& model = App();
-        std::wstring folder = model.programFolder + L"Backup\\";
+        folder = model.programFolder + L"Backup\\";
         if (!FileExists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
         wchar_t stamp[32];
         wsprintfW(stamp, L"%04u%02u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
                   time.wSecond);
         outcome.stamp = model.backupStamp = stamp;
-        exportName = L"Backup" + outcome.stamp + L".reg";
-        exportPath = folder + exportName;
-        outcome.archivePath = folder + L"Backup" + outcome.stamp + L".zip";
-        shortcutListPath = folder + L"ShortCuts.txt";
 
         CSortStringArray keys;
         for (ResultList ScanModel::*list : kKeyLists)
@@ -62,13 +67,13 @@ public:
         outcome.keysListed = static_cast<int>(keys.GetSize());
         outcome.nothingToSave = keys.GetSize() == 0 && model.shortcutResults.empty();
         outcome.complete = true;
+        if (outcome.nothingToSave) return;
 
-        bool exported = false;
-        if (keys.GetSize() > 0) {
-            if (!WriteExport(keys)) return;
-            exported = true;
+        bool exporting = keys.GetSize() > 0;
+        if (ReserveNames(exporting)) {
+            if (!exporting || WriteExport(keys)) WriteArchive(exporting, model.shortcutResults);
         }
-        if (exported || !model.shortcutResults.empty()) WriteArchive(exported, model.shortcutResults);
+        if (!outcome.complete) RemoveWhatWasStarted();
     }
 
 private:
@@ -77,14 +82,53 @@ private:
         outcome.complete = false;
     }
 
-    bool WriteExport(const CSortStringArray& keys) {
-        HANDLE file = CreateNewFile(exportPath);
-        if (file == INVALID_HANDLE_VALUE) {
-            Fail(L"The export file could not be created.");
-            return false;
+    // Claims "Backup<stamp>.zip" (and its export file) by creating them anew,
+    // so that no archive is ever replaced; when a backup of the same second or
+    // anything else holds the name, "Backup<stamp>_2.zip" and so on.
+    bool ReserveNames(bool exporting) {
+        for (int n = 1; n <= kMostNamesTried; ++n) {
+            std::wstring title = L"Backup" + outcome.stamp + (n > 1 ? L"_" + std::to_wstring(n) : std::wstring());
+            std::wstring archive = folder + title + L".zip";
+            HANDLE file = CreateNewFile(archive);
+            if (file == INVALID_HANDLE_VALUE) {
+                if (NameTaken(archive, GetLastError())) continue;
+                Fail(L"The backup archive could not be created.");
+                return false;
+            }
+            CloseHandle(file);
+            outcome.archivePath = archive;
+            if (exporting) {
+                std::wstring exportFile = folder + title + L".reg";
+                exportHandle = CreateNewFile(exportFile);
+                if (exportHandle == INVALID_HANDLE_VALUE) {
+                    DWORD error = GetLastError();
+                    DeleteFileW(archive.c_str());
+                    outcome.archivePath.clear();
+                    if (NameTaken(exportFile, error)) continue;
+                    Fail(L"The export file could not be created.");
+                    return false;
+                }
+                exportName = title + L".reg";
+                exportPath = exportFile;
+            }
+            shortcutListPath = folder + title + L".ShortCuts.txt";
+            return true;
         }
+        Fail(L"The backup archive could not be created.");
+        return false;
+    }
+
+    // A failed backup leaves nothing behind: the repair does not run, so there
+    // is nothing that its files would be needed to undo.
+    void RemoveWhatWasStarted() {
+        for (const std::wstring* path : {&outcome.archivePath, &exportPath, &shortcutListPath})
+            if (!path->empty()) DeleteFileW(path->c_str());
+        outcome.archivePath.clear();
+    }
+
+    bool WriteExport(const CSortStringArray& keys) {
         CNtRegistry registry;
-        registry.StartExportFile(file);
+        registry.StartExportFile(exportHandle);
         unsigned long omissions = 0;
         for (const std::wstring& keyPath : keys) {
             size_t separator = keyPath.find(L'\\');
@@ -102,9 +146,11 @@ private:
             if (registry.ExportWriteFailed()) break;
         }
         registry.FlushExport();
-        if (!CloseHandle(file) || registry.ExportWriteFailed()) Fail(L"Writing the export file failed.");
+        bool closed = CloseHandle(exportHandle) != 0;
+        exportHandle = INVALID_HANDLE_VALUE;
+        if (!closed || registry.ExportWriteFailed()) Fail(L"Writing the export file failed.");
         if (omissions) Fail(L"Some keys or values could not be written to the export file.");
-        return true;
+        return outcome.complete;
     }
 
     void WriteArchive(bool exported, const ResultList& shortcuts) {
@@ -117,7 +163,7 @@ private:
         if (exported && !exportAdded) Fail(L"The export file could not be stored in the archive.");
         if (!shortcuts.empty()) AddShortcuts(archive, shortcuts);
         if (!archive.Close()) Fail(L"The backup archive could not be completed.");
-        if (exportAdded) {
+        if (exportAdded && outcome.complete) {
             if (ArchiveHolds(outcome.archivePath, exportName, FileSize(exportPath)))
                 DeleteFileW(exportPath.c_str());
             else
@@ -126,7 +172,6 @@ private:
     }
 
     void AddShortcuts(BackupArchiveWriter& archive, const ResultList& shortcuts) {
-        if (FileExists(shortcutListPath)) DeleteFileW(shortcutListPath.c_str());
         HANDLE list = CreateNewFile(shortcutListPath);
         std::wstring text = L"\xFEFF";
         for (const ScanResult& finding : shortcuts) {
@@ -147,7 +192,8 @@ private:
 
     SYSTEMTIME time;
     BackupOutcome& outcome;
-    std::wstring exportName, exportPath, shortcutListPath;
+    std::wstring folder, exportName, exportPath, shortcutListPath;
+    HANDLE exportHandle = INVALID_HANDLE_VALUE;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The backup before a repair: every key named by a finding is exported and
-// the export and the shortcut copies are zipped into Backup\Backup<stamp>.zip.
+// the export and the shortcut copies are zipped into Backup\Backup<stamp>.zip,
+// or Backup<stamp>_2.zip and so on when that name is taken: an archive is
+// never replaced. A backup that fails removes every file it made.
 #pragma once
 
 #include <windows.h>
@@ -21,7 +23,7 @@ struct BackupOutcome {
     // count against it. The repair must delete nothing when this is false.
     bool complete = false;
     std::wstring stamp;
-    std::wstring archivePath;
+    std::wstring archivePath;  // the archive made; empty when none was (nothing to save, or failed)
     int keysListed = 0;
     int keysExported = 0;
     int keysSkipped = 0;

@@ -11,7 +11,24 @@
 #include <minizip/iowin32.h>
 // clang-format on
 
+#include <atomic>
+
 namespace {
+
+const unsigned long long kNoLimit = ~0ull;
+std::atomic<unsigned long long> writeRoom{kNoLimit};
+write_file_func systemWrite = nullptr;
+
+// Writes as the system does until the room set by the test seam is used up,
+// then as a full disk does: short.
+uLong ZCALLBACK RoomLimitedWrite(voidpf opaque, voidpf stream, const void* buf, uLong size) {
+    unsigned long long room = writeRoom.load();
+    if (room != kNoLimit) {
+        if (size > room) size = static_cast<uLong>(room);
+        writeRoom -= size;
+    }
+    return size ? systemWrite(opaque, stream, buf, size) : 0;
+}
 
 const uLong kUtf8NameFlag = 1 << 11;
 const DWORD kCopyBlock = 1 << 16;
@@ -117,10 +134,14 @@ BackupArchiveReader::ExtractResult BackupArchiveReader::Extract(size_t index, co
     return result;
 }
 
+void SetArchiveWriteRoomForTesting(unsigned long long bytes) { writeRoom = bytes; }
+
 bool BackupArchiveWriter::Create(const std::wstring& path) {
     Close();
     zlib_filefunc64_def io;
     fill_win32_filefunc64W(&io);
+    systemWrite = io.zwrite_file;
+    io.zwrite_file = RoomLimitedWrite;
     zip = zipOpen2_64(FileApiPath(path).c_str(), APPEND_STATUS_CREATE, nullptr, &io);
     return zip != nullptr;
 }

@@ -61,6 +61,10 @@ private:
     std::vector<unsigned long long> positions;  // of each listed member's directory entry, its number
 };
 
+// Test seam: archives written from now on take only this many more bytes, as
+// on a disk that fills up (~0ull: no limit).
+void SetArchiveWriteRoomForTesting(unsigned long long bytes);
+
 // Bytes free to this user on the drive that holds the folder; a test may
 // replace the function.
 extern unsigned long long (*FreeSpaceOf)(const std::wstring& folder);

@@ -46,6 +46,11 @@ std::wstring BackupRowName(const std::wstring& archivePath) {
 
 std::wstring BackupRowDate(const std::wstring& archivePath) {
     std::wstring name = BackupRowName(archivePath);
+    // "_2" and so on after the stamp tell apart backups of the same second.
+    size_t bar = name.rfind(L'_');
+    if (bar != std::wstring::npos && bar + 1 < name.size() &&
+        name.find_first_not_of(L"0123456789", bar + 1) == std::wstring::npos)
+        name.erase(bar);
     return BackupDateText(name.size() > 14 ? name.substr(name.size() - 14) : name);
 }
 

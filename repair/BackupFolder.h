@@ -18,7 +18,8 @@ inline size_t ArchiveIndexOfRow(size_t archiveCount, size_t row) { return archiv
 
 // "Backup20100203090507" for ...\Backup20100203090507.zip
 std::wstring BackupRowName(const std::wstring& archivePath);
-// "February 03, 2010 (09:05:07)" from the last fourteen characters of the name.
+// "February 03, 2010 (09:05:07)" from the last fourteen characters of the name,
+// less a suffix "_<number>" (Backup20100203090507_2.zip).
 std::wstring BackupRowDate(const std::wstring& archivePath);
 
 // Deletes the archive if it exists; true when it was deleted.

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include "repair/RepairEngine.h"
+#include "repair/RepairLock.h"
 #include "repair/ScanHistory.h"
+#include "scan/ScanResult.h"
 #include "scan/ScanView.h"
 
 namespace {
@@ -20,17 +22,24 @@ std::wstring BackupFailedText(const BackupOutcome& outcome) {
     return outcome.problem.empty() ? kBackupFailedText : outcome.problem + L"\r\n" + kBackupFailedText;
 }
 
+namespace {
+
+FixOutcome Refuse(IFixView& view, const std::wstring& text, FixOutcome outcome) {
+    view.SetStatus(text);
+    view.ShowWarning(text);
+    view.ShowPage(kResultsPageIndex);
+    view.EndFixingPage();
+    return outcome;
+}
+
+}  // namespace
+
 FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup) {
+    RepairLock lock(App().programFolder);
+    if (!lock.Held()) return Refuse(view, lock.RefusalText(), kFixNotStarted);
     // The backup reports "Creating backup..." and "Finished backup." itself.
     BackupOutcome outcome = backup(view);
-    if (!outcome.complete) {
-        std::wstring text = BackupFailedText(outcome);
-        view.SetStatus(text);
-        view.ShowWarning(text);
-        view.ShowPage(kResultsPageIndex);
-        view.EndFixingPage();
-        return kFixBackupFailed;
-    }
+    if (!outcome.complete) return Refuse(view, BackupFailedText(outcome), kFixBackupFailed);
     view.SetStatus(L"Start clear...");
     RepairFindings(view);
     view.SetStatus(L"Finished clear.");

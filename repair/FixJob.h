@@ -11,10 +11,13 @@ typedef BackupOutcome (*BackupFunction)(IBackupView& view);
 
 const wchar_t kBackupFailedText[] = L"Backup failed. Nothing was changed.";
 
-enum FixOutcome { kFixDone, kFixBackupFailed };
+enum FixOutcome { kFixDone, kFixBackupFailed, kFixNotStarted };
 
-// Without a complete backup nothing is deleted, the history is left as it is
-// and the results page comes back so that the user can try again.
+// Holds the program folder's repair lock (RepairLock) from the backup to the
+// history; when another repair holds it, nothing is done (kFixNotStarted).
+// Without a complete backup nothing is deleted. Either way the history is left
+// as it is, the reason is shown as a warning and the results page comes back
+// so that the user can try again.
 FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup = RunBackup);
 
 // The status text after an incomplete backup: the reason, then kBackupFailedText.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/IgnoreList.h"
+
 struct ScanResult {
     int kind = 0;  // 1: the value valueName of subKey; otherwise the whole key subKey
     std::wstring subKey;
@@ -49,7 +51,7 @@ struct ScanModel {
     // administrator rights): their entries were not checked.
     std::vector<std::wstring> skippedKeys;
 
-    std::vector<std::wstring> ignoreList;
+    IgnoreList ignoreList;
     std::wstring programFolder;  // with its trailing backslash
     std::wstring backupStamp;    // "%Y%m%d%H%M%S" of the last backup
     int autoRepair = 0;          // Options\AutoRepair

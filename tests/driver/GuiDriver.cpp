@@ -245,6 +245,15 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"task" && argc > 2) return TaskInfo(argv[2], false);
     if (command == L"delete-task" && argc > 2) return TaskInfo(argv[2], true);
+    if (command == L"hold-file" && argc > 3) {
+        // Holds the file open without sharing (deleted at its close) for a while, as a repair holds its lock.
+        HANDLE file = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return 1;
+        Sleep(wcstoul(argv[3], nullptr, 10));
+        CloseHandle(file);
+        return 0;
+    }
     int result = RunPageCommand(command, argc, argv);
     if (result >= 0) return result;
     result = RunScanCommand(command, argc, argv);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RegFiles.h"
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
 #include "repair/Backup.h"
 #include "repair/BackupArchive.h"
+#include "repair/BackupFolder.h"
 #include "repair/SortStringArray.h"
 #include "scan/PathUtil.h"
 
@@ -131,23 +134,90 @@ TEST_F(Backup, ShortcutsAreCopiedAndListed) {
     EXPECT_EQ(list, std::string(reinterpret_cast<const char*>(expected.data()), expected.size() * 2));
 }
 
-TEST_F(Backup, ArchiveThatCannotBeWrittenKeepsTheExportAndFails) {
-    reg.CreateKey(L"HKCU\\Software\\Vt");
+TEST_F(Backup, TakenNamesAreNeverReplaced) {
+    reg.Load(
+        LR"([HKCU\Software\Vt]
+"v"="first")");
     model.comResults.push_back(MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\Vt", L"", L"", L"REGISTRY_ERROR_1"));
-    temp.MakeFolder(L"Backup\\Backup20100203090507.zip");
-    BackupOutcome outcome = RunBackupAt(log, kTime);
-    EXPECT_FALSE(outcome.complete);
+    BackupOutcome first = RunBackupAt(log, kTime);
+    ASSERT_TRUE(first.complete) << Narrow(first.problem);
+    std::string firstBytes = ReadBytesFile(first.archivePath);
+
+    // The same second again, with a file and a folder holding the next names.
+    reg.Load(
+        LR"([HKCU\Software\Vt]
+"v"="second")");
+    temp.MakeFile(L"Backup\\Backup20100203090507_2.zip", "someone else's");
+    temp.MakeFolder(L"Backup\\Backup20100203090507_3.reg");
+    BackupOutcome second = RunBackupAt(log, kTime);
+    ASSERT_TRUE(second.complete) << Narrow(second.problem);
+    EXPECT_EQ(second.archivePath, temp.Path(L"Backup\\Backup20100203090507_4.zip"));
+    EXPECT_EQ(Members(second.archivePath), (std::vector<std::wstring>{L"Backup20100203090507_4.reg"}));
+    EXPECT_EQ(ReadBytesFile(first.archivePath), firstBytes);
+    EXPECT_EQ(ReadBytesFile(temp.Path(L"Backup\\Backup20100203090507_2.zip")), "someone else's");
     std::vector<std::wstring> folder = BackupFolder();
-    EXPECT_NE(std::find(folder.begin(), folder.end(), L"Backup20100203090507.reg"), folder.end());
+    std::sort(folder.begin(), folder.end());
+    EXPECT_EQ(folder, (std::vector<std::wstring>{L"Backup20100203090507.zip", L"Backup20100203090507_2.zip",
+                                                 L"Backup20100203090507_3.reg", L"Backup20100203090507_4.zip"}));
+    EXPECT_NE(ExportMember().find(L"\"v\"=\"first\""), std::wstring::npos) << "the first archive keeps its keys";
+    for (std::wstring name : {L"Backup20100203090507", L"Backup20100203090507_4"}) {
+        EXPECT_EQ(BackupRowName(temp.Path(L"Backup\\" + name + L".zip")), name);
+        EXPECT_EQ(BackupRowDate(temp.Path(L"Backup\\" + name + L".zip")), L"February 03, 2010 (09:05:07)");
+    }
 }
 
-TEST_F(Backup, ExportThatCannotBeCreatedFailsWithoutArchive) {
-    reg.CreateKey(L"HKCU\\Software\\Vt");
-    model.comResults.push_back(MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\Vt", L"", L"", L"REGISTRY_ERROR_1"));
-    temp.MakeFolder(L"Backup\\Backup20100203090507.reg");
+// Whatever stops a backup part-way, it takes back every file it made.
+TEST_F(Backup, FailedBackupLeavesNoFile) {
+    reg.Load(
+        LR"([HKCU\Software\Vt]
+"v"="1")");
+    std::wstring link = temp.MakeFile(L"links\\Link.lnk", std::string(5000, 'l'));
+    model.comResults = {MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\Vt", L"", L"", L"REGISTRY_ERROR_1")};
+    model.shortcutResults = {MakeFinding(0, link, L"", L"", L"")};
+    BackupOutcome whole = RunBackupAt(log, kTime);
+    ASSERT_TRUE(whole.complete) << Narrow(whole.problem);
+    long long size = static_cast<long long>(ReadBytesFile(whole.archivePath).size());
+    DeleteFileW(whole.archivePath.c_str());
+
+    struct Case {
+        const char* what;
+        long long archiveRoom;  // bytes the disk takes of the archive; 0: all
+        bool lockShortcut;
+        bool unwritableName;
+    } cases[] = {
+        {"the disk fills up while the members are written", size / 3, false, false},
+        {"the disk fills up as the archive's directory is written", size - 10, false, false},
+        {"a shortcut file cannot be read", 0, true, false},
+        {"a value name that an export file cannot hold", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        model.comResults = {MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\Vt", L"", L"", L"REGISTRY_ERROR_1")};
+        model.shortcutResults = {MakeFinding(0, link, L"", L"", L"")};
+        HANDLE locked = c.lockShortcut ? CreateFileW(link.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                                       : INVALID_HANDLE_VALUE;
+        HKEY key = nullptr;
+        if (c.unwritableName) {
+            RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Vt", 0, KEY_SET_VALUE, &key);
+            RegSetValueExW(key, L"two\nlines", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
+        }
+        SetArchiveWriteRoomForTesting(c.archiveRoom ? c.archiveRoom : ~0ull);
+        BackupOutcome outcome = RunBackupAt(log, kTime);
+        SetArchiveWriteRoomForTesting(~0ull);
+        if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
+        if (key) {
+            RegDeleteValueW(key, L"two\nlines");
+            RegCloseKey(key);
+        }
+        EXPECT_FALSE(outcome.complete) << c.what;
+        EXPECT_FALSE(outcome.problem.empty()) << c.what;
+        EXPECT_TRUE(outcome.archivePath.empty()) << c.what;
+        EXPECT_TRUE(BackupFolder().empty())
+            << c.what << ": " << Narrow(BackupFolder().empty() ? L"" : BackupFolder()[0]);
+    }
+    // And with nothing in the way the same backup is made.
     BackupOutcome outcome = RunBackupAt(log, kTime);
-    EXPECT_FALSE(outcome.complete);
-    EXPECT_EQ(BackupFolder(), (std::vector<std::wstring>{L"Backup20100203090507.reg"}));
+    EXPECT_TRUE(outcome.complete) << Narrow(outcome.problem);
+    EXPECT_EQ(BackupFolder(), (std::vector<std::wstring>{L"Backup20100203090507.zip"}));
 }
 
 TEST(BackupArchive, MemberNamesThatLeaveTheFolderAreRefused) {

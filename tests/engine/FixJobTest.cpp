@@ -5,7 +5,9 @@
 #include "repair/BackupFolder.h"
 #include "repair/FixJob.h"
 #include "repair/RepairEngine.h"
+#include "repair/RepairLock.h"
 #include "repair/RestoreArchive.h"
+#include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
 
 namespace {
@@ -40,6 +42,7 @@ protected:
         model.sharedDllResults.push_back(
             MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Stale", L"Gone", L"C:\\gone.dll", L"REGISTRY_ERROR_31"));
         ini = folder.Path(L"Veltrane.ini");
+        model.programFolder = folder.Path();
     }
     void TearDown() override { SetScanModel(nullptr); }
     ScanModel model;
@@ -106,6 +109,34 @@ TEST_F(FixJobTest, RealBackupLeavesOneArchiveBeforeTheRepair) {
     // The archive gives the value back.
     EXPECT_EQ(RestoreArchive(model.programFolder, archives[0]), kRestoreDone);
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+}
+
+// The lock file held open by another process, as a repair holds it.
+TEST_F(FixJobTest, AnotherRepairOfTheFolderKeepsThisOneFromStarting) {
+    std::wstring lockPath = folder.Path(kRepairLockName);
+    HANDLE other = CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(RunFixJob(view, ini), kFixNotStarted);
+    std::string busy = Narrow(kRepairBusyText);
+    EXPECT_EQ(view.events, (std::vector<std::string>{"status:" + busy, "warning:" + busy, "page:2", "end"}));
+    EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+    EXPECT_FALSE(FileExists(folder.Path(L"Backup"))) << "no backup was started";
+    EXPECT_FALSE(FileExists(ini));
+    CloseHandle(other);
+
+    // Free again: the repair runs, holding the lock file only while it runs.
+    view.events.clear();
+    {
+        RepairLock mine(folder.Path());  // a console fix holds it from before its scan
+        ASSERT_TRUE(mine.Held());
+        EXPECT_EQ(RunFixJob(view, ini), kFixDone);
+        RepairLock elsewhere(folder.Path() + L"..\\" + FileNamePart(folder.Path().substr(0, folder.Path().size() - 1)) +
+                             L"\\");
+        EXPECT_TRUE(elsewhere.Held()) << "the same folder spelled otherwise is the same lock";
+    }
+    EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+    EXPECT_FALSE(FileExists(lockPath));
 }
 
 TEST_F(FixJobTest, EmptyListsEndWithFinishedClearAndTheUnchangedCount) {

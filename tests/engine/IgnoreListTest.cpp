@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestSupport.h"
 #include "scan/IgnoreList.h"
 
@@ -107,6 +109,137 @@ TEST_F(IgnoreListTest, ReaderDeliversTheUnendedLastLine) {
     EXPECT_FALSE(reader.ReadLine(line));
     EXPECT_EQ(line, L"b");
     EXPECT_FALSE(reader.Open(folder.Path(L"missing.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+// Every entry compared in turn, as lstrcmpiW compares: what the index must answer.
+bool IgnoredByEveryEntry(const std::vector<std::wstring>& entries, const std::wstring& fullPath,
+                         const std::wstring& valueName, const std::wstring& data) {
+    std::wstring name = valueName.empty() ? std::wstring(L"{Default}") : valueName;
+    std::wstring value = data == L"ERR" ? std::wstring() : data;
+    for (const std::wstring& entry : entries) {
+        IgnoreEntry parts;
+        if (!ParseIgnoreEntry(entry, parts)) continue;
+        if (lstrcmpiW(fullPath.c_str(), std::wstring(parts.keyPath).c_str()) == 0 &&
+            lstrcmpiW(name.c_str(), std::wstring(parts.valueName).c_str()) == 0 &&
+            lstrcmpiW(value.c_str(), std::wstring(parts.data).c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
+TEST(IgnoreListIndex, AnswersAsComparingEveryEntryWould) {
+    const std::wstring nul(1, L'\0');
+    const std::vector<std::wstring> entries = {
+        L"1;HKEY_CURRENT_USER\\Software\\Plain|Name|Data",
+        L";HKEY_CURRENT_USER\\Software\\A|B|{default}|",
+        L"9;HKEY_CURRENT_USER\\Software\\Nul|v|d" + nul + L"after the NUL",
+        L";HKEY_CURRENT_USER\\Software\\Stra\u00DFe|v|d",  // compared by the locale's rules
+        L";HKEY_CURRENT_USER\\Software\\Caf\u00E9|v|\u00C9T\u00C9",
+        L";HKEY_CURRENT_USER\\Software\\Tab\there|v|d",
+        L";HKEY_CURRENT_USER\\Software\\Ctl\x01|v|d",
+        L";HKEY_CURRENT_USER\\Software\\Co-op|v|d",
+        L"123;HKEY_CURRENT_USER\\Software\\Plain|Name|Other",  // never matches
+        L"1;no bars at all",
+    };
+    struct Candidate {
+        const wchar_t* path;
+        const wchar_t* name;
+        std::wstring data;
+    };
+    const Candidate candidates[] = {
+        {L"hkey_current_user\\software\\plain", L"NAME", L"data"},
+        {L"HKEY_CURRENT_USER\\Software\\Plain", L"Name", L"Data "},
+        {L"HKEY_CURRENT_USER\\Software\\Plain", L"Name", L"Other"},
+        {L"HKEY_CURRENT_USER\\Software\\A|B", L"", L"ERR"},
+        {L"HKEY_CURRENT_USER\\Software\\A|B", L"{DEFAULT}", L""},
+        {L"HKEY_CURRENT_USER\\Software\\A|B", L"", L"err"},
+        {L"HKEY_CURRENT_USER\\Software\\Nul", L"v", L"d"},
+        {L"HKEY_CURRENT_USER\\Software\\Nul", L"v", L"d" + nul + L"anything"},
+        {L"HKEY_CURRENT_USER\\Software\\STRASSE", L"v", L"d"},
+        {L"HKEY_CURRENT_USER\\Software\\stra\u00DFe", L"V", L"D"},
+        {L"HKEY_CURRENT_USER\\Software\\CAF\u00C9", L"v", L"\u00E9t\u00E9"},
+        {L"HKEY_CURRENT_USER\\Software\\Cafe", L"v", L"ete"},
+        {L"HKEY_CURRENT_USER\\Software\\TAB\tHERE", L"v", L"d"},
+        {L"HKEY_CURRENT_USER\\Software\\Ctl", L"v", L"d"},
+        {L"HKEY_CURRENT_USER\\Software\\Ctl\x01", L"v", L"d"},
+        {L"HKEY_CURRENT_USER\\Software\\Coop", L"v", L"d"},
+        {L"HKEY_CURRENT_USER\\Software\\CO-OP", L"v", L"d"},
+        {L"", L"no bars at all", L""},
+    };
+    // Plain entries alone, every entry, and each candidate asked first (the
+    // sort keys of all entries are made at the first candidate that needs them).
+    for (size_t count : {size_t(3), entries.size()}) {
+        std::vector<std::wstring> list(entries.begin(), entries.begin() + count);
+        for (const Candidate& c : candidates) {
+            ScanModel model;
+            SetScanModel(&model);
+            model.ignoreList = list;
+            for (const Candidate& asked : {c, candidates[9], c}) {
+                EXPECT_EQ(IsIgnored(nullptr, asked.path, asked.name, asked.data),
+                          IgnoredByEveryEntry(list, asked.path, asked.name, asked.data))
+                    << Narrow(asked.path) << " | " << Narrow(asked.name) << " | " << Narrow(asked.data) << " with "
+                    << count << " entries";
+            }
+            SetScanModel(nullptr);
+        }
+    }
+}
+
+// The index compares texts of printable ASCII characters by folding A-Z:
+// lstrcmpiW must agree on every pair of them, also inside a longer text.
+TEST(IgnoreListIndex, PrintableAsciiIsEqualInTheLocaleExactlyWhenFoldedEqual) {
+    int disagreements = 0;
+    for (wchar_t a = 0x20; a <= 0x7E; ++a) {
+        for (wchar_t b = 0x20; b <= 0x7E; ++b) {
+            const wchar_t one[] = {L'x', a, L'y', 0}, other[] = {L'x', b, L'y', 0};
+            bool folded = towlower(a) == towlower(b) || (a == b);
+            if ((lstrcmpiW(one, other) == 0) != folded && ++disagreements < 10)
+                ADD_FAILURE() << "characters " << int(a) << " and " << int(b);
+        }
+    }
+    const wchar_t* pairs[][2] = {{L"ab", L"a b"}, {L"ab", L"a-b"}, {L"ab", L"a'b"}, {L"a", L"a "}, {L"", L" "}};
+    for (auto& pair : pairs) EXPECT_NE(lstrcmpiW(pair[0], pair[1]), 0) << Narrow(pair[0]) << " / " << Narrow(pair[1]);
+}
+
+// Lines that straddle the reader's blocks come out whole, in every encoding.
+TEST_F(IgnoreListTest, LongFilesReadLineByLine) {
+    std::vector<std::wstring> lines;
+    std::wstring text;
+    for (int i = 0; i < 6000; ++i) {
+        // ASCII lines and others, which the reader converts each its own way.
+        lines.push_back(L"1;HKEY_CURRENT_USER\\Software\\" + std::wstring(i % 2 ? L"Aerger" : L"\u00C4rger") +
+                        L"\\Key" + std::to_wstring(i) + L"|v|" + std::wstring(i % 37, L'x'));
+        text += lines.back() + L"\n";
+    }
+    std::vector<std::wstring> bigEndian;
+    for (const std::wstring& line : lines) bigEndian.push_back(line.substr(0, line.size() - 1));
+    bigEndian.erase(std::remove(bigEndian.begin(), bigEndian.end(), L""), bigEndian.end());
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const std::vector<std::wstring>& lines;
+    } cases[] = {
+        {"utf-8", "\xEF\xBB\xBF" + Narrow(text), lines},
+        {"utf-16le", "\xFF\xFE" + Utf16(text, false), lines},
+        {"utf-16be", "\xFE\xFF" + Utf16(text, true), bigEndian},
+    };
+    for (const Case& c : cases) {
+        folder.MakeFile(L"IgnoreList.dat", c.bytes);
+        LoadIgnoreList(folder.Path());
+        EXPECT_EQ(App().ignoreList, c.lines) << c.name;
+        // Big-endian lines have lost their last character.
+        EXPECT_EQ(IsIgnored(HKEY_CURRENT_USER, L"Software\\\u00E4RGER\\key5998", L"v", std::wstring(5998 % 37, L'x')),
+                  &c.lines == &lines)
+            << c.name;
+        EXPECT_EQ(IsIgnored(HKEY_CURRENT_USER, L"Software\\AERGER\\key5999", L"v", std::wstring(5999 % 37, L'x')),
+                  &c.lines == &lines)
+            << c.name;
+    }
 }
 
 }  // namespace

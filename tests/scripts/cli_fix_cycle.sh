@@ -33,7 +33,18 @@ cli scan --json >"$work/scan-after-blocked.json"
 echo "blocked: $(tr '\n' ' ' <"$work/fix-blocked.txt")"
 chmod 644 "$app/Backup" && rm -f "$app/Backup"
 
-cli fix --quiet >"$work/fix.txt" || fail "fix"
+(cli fix --quiet >"$work/fix.txt") &
+first=$!
+for _ in $(seq 400); do [ -e "$app/Repair.lock" ] && break; sleep 0.05; done
+[ -e "$app/Repair.lock" ] || fail "the first fix never took the lock"
+cli fix --quiet >"$work/fix-second.txt"
+rc=$?
+wait "$first" || fail "fix"
+[ "$rc" = 1 ] || fail "the second fix exited $rc"
+[ "$(cat "$work/fix-second.txt")" = 'Another repair of this program folder is running. Nothing was changed.' ] ||
+    fail "the second fix said: $(cat "$work/fix-second.txt")"
+echo "second fix: $(cat "$work/fix-second.txt")"
+[ -e "$app/Repair.lock" ] && fail "the lock file stayed"
 cat "$work/fix.txt"
 # Wine may have made a volatile empty key of its own since the scan (a busy
 # machine lets the server end between processes): fix repairs what it found.

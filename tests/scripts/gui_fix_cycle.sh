@@ -3,7 +3,8 @@
 # driven from outside by gui_driver.exe: the no-errors notice with AutoRepair
 # off and on, the settings page's Run value, Stop Scan answered Cancel and OK,
 # leaving the results page answered No, a repair refused for want of a Backup
-# folder, the repair itself (registry cleaned, exactly one new archive), and
+# folder, a repair refused while another holds the program folder's lock, the
+# repair itself (registry cleaned, exactly one new archive), and
 # the restore from the rescue page that gives back byte-identical exports.
 # Screenshots of every page go to <build>/artifacts/screenshots/fix-cycle-*.png.
 set -u
@@ -144,6 +145,22 @@ expect_page ScanResult
 cli scan --json >"$work/scan-blocked.json"
 [ "$(planted_in "$work/scan-blocked.json" | sort)" = "$expected_planted" ] || fail "entries deleted without a backup"
 chmod 644 "$app/Backup" && rm -f "$app/Backup"
+
+# Another repair holds the program folder's lock: nothing is deleted, the user is told.
+"$run" "$driver" hold-file "$(win_path "$app/Repair.lock")" 15000 >/dev/null 2>&1 &
+holder=$!
+for _ in $(seq 100); do [ -e "$app/Repair.lock" ] && break; sleep 0.1; done
+[ -e "$app/Repair.lock" ] || fail "the lock was not taken"
+drive post-click 1001 >/dev/null
+said=$(drive answer 1 60000)
+[ "$said" = 'Another repair of this program folder is running. Nothing was changed.' ] ||
+    fail "repair beside another said '$said'"
+echo "repair beside another: $said"
+expect_page ScanResult
+wait "$holder"
+cli scan --json >"$work/scan-locked.json"
+[ "$(planted_in "$work/scan-locked.json" | sort)" = "$expected_planted" ] || fail "entries deleted beside another repair"
+[ "$(archives)" = 0 ] || fail "a backup was made beside another repair"
 
 # The repair.
 drive post-click 1001 >/dev/null

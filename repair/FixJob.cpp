@@ -32,11 +32,13 @@ FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction
         return kFixBackupFailed;
     }
     view.SetStatus(L"Start clear...");
+    // fixedCount counts every repair of the run; the page shows this one's.
+    int fixedBefore = fixedCount;
     RepairFindings(view);
     view.SetStatus(L"Finished clear.");
     WriteScanHistory(iniPath);
     wchar_t count[16];
-    wsprintfW(count, L"%d", fixedCount);
+    wsprintfW(count, L"%d", fixedCount - fixedBefore);
     view.SetFixedCount(count);
     view.ShowPage(kFixDonePage);
     view.EndFixingPage();

@@ -20,6 +20,9 @@ command -v dpkg-source >/dev/null || need+=(dpkg-dev)
 # The GUI tests grab the screen with ImageMagick's import; a stand-in named
 # convert may exist without ImageMagick, so ask the program that is called.
 import -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
+# A GUI test copies the X screen natively (tests/driver/xframes.c).
+command -v gcc >/dev/null || need+=(gcc libc6-dev)
+[ -f /usr/include/X11/Xlib.h ] || need+=(libx11-dev)
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 if [ ${#need[@]} -gt 0 ]; then

@@ -17,6 +17,11 @@ UINT CFontStatic::AlignmentFormat(int styleFlags) {
 void CFontStatic::Paint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
+    Draw(dc);
+    EndPaint(hwnd, &paint);
+}
+
+void CFontStatic::Draw(HDC dc) {
     LOGFONTW font = {};
     font.lfHeight = height;
     font.lfWeight = (flags & kBold) ? FW_HEAVY : FW_NORMAL;
@@ -28,7 +33,6 @@ void CFontStatic::Paint() {
     lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
     HFONT made = CreateFontIndirectW(&font);
     if (!made) {
-        EndPaint(hwnd, &paint);
         MessageBoxW(GetParent(hwnd), L"Font could not be created!", nullptr, MB_OK);
         return;
     }
@@ -41,13 +45,15 @@ void CFontStatic::Paint() {
               DT_WORDBREAK | DT_NOPREFIX | AlignmentFormat(flags));
     SelectObject(dc, old);
     DeleteObject(made);
-    EndPaint(hwnd, &paint);
 }
 
 LRESULT CFontStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
             Paint();
+            return 0;
+        case WM_PRINTCLIENT:
+            Draw(reinterpret_cast<HDC>(wParam));
             return 0;
         case WM_ERASEBKGND:
             return 1;

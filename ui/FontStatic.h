@@ -28,6 +28,7 @@ public:
 private:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Paint();
+    void Draw(HDC dc);
 
     std::wstring face = L"Verdana";
     int height = 14;

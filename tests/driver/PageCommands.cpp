@@ -324,18 +324,30 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"key") {
-        HWND focus = FocusedControl();
-        if (!focus) return 1;
-        WPARAM key = wcstoul(arg(2).c_str(), nullptr, 0);
-        PostMessageW(focus, WM_KEYDOWN, key, 1);
-        PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
-        return 0;
+        // Real keyboard input to the program, which must be in the foreground.
+        HWND main = FindMainWindow();
+        if (!main) return 1;
+        SetForegroundWindow(main);
+        Sleep(100);
+        WORD key = static_cast<WORD>(wcstoul(arg(2).c_str(), nullptr, 0));
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = input[1].ki.wVk = key;
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        return SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
     }
     if (command == L"box-default") {
         HWND box = nullptr;
         if (!Wait(number(2, 10000), [&] { return (box = MessageBoxWindow()) != nullptr; })) return 1;
-        LRESULT id = SendMessageW(box, DM_GETDEFID, 0, 0);
-        HWND button = HIWORD(id) == DC_HASDEFID ? GetDlgItem(box, LOWORD(id)) : nullptr;
+        // The default button carries the default push-button style.
+        HWND button = nullptr;
+        for (HWND child = GetWindow(box, GW_CHILD); child && !button; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t cls[32] = L"";
+            GetClassNameW(child, cls, 32);
+            if (lstrcmpiW(cls, L"Button") == 0 &&
+                (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                button = child;
+        }
         Print(button ? Text(button) : L"(none)");
         return 0;
     }

@@ -29,7 +29,7 @@ HWND FindMainWindow();
 //   name ID [main]       print the control's window text (the name a screen reader says); with
 //                        "main" the main window's control of that id
 //   focus                print the id and window text of the program's focused control
-//   key VK               post a key press (virtual-key code) to the program's focused control
+//   key VK               press and release a key (virtual-key code) with the program in the foreground
 //   box-default MS       wait for a message box and print the text of its default button
 //   box-owner MS         wait for a message box; print whether its owner is the main window, and enabled
 //   page-rect            print the visible page's screen rectangle as "X Y WIDTH HEIGHT"

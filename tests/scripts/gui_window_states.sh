@@ -35,9 +35,9 @@ start_app
 expect_page Home
 
 # Every image button has its name as window text.
-for pair in '1001 Home' '1002 Rescue' '1003 Settings' '1120 Update' '1025 Help' '1117 Close' '1118 Minimize'; do
+for pair in '1001 Scan_and_Fix' '1002 Rescue' '1003 Settings' '1120 Update' '1025 Help' '1117 Close' '1118 Minimize'; do
     set -- $pair
-    [ "$(drive name "$1" main)" = "$2" ] || fail "button $1 is named '$(drive name "$1" main)', expected $2"
+    [ "$(drive name "$1" main)" = "${2//_/ }" ] || fail "button $1 is named '$(drive name "$1" main)', expected ${2//_/ }"
 done
 [ "$(drive name 1001)" = 'Start Scan' ] || fail "the home page's button is named '$(drive name 1001)'"
 
@@ -79,7 +79,7 @@ done
 echo "focus: $focused"
 [ "$focused" = '1002 Rescue' ] || fail "Tab did not reach the Rescue button: $focused"
 window_shot focus-cue
-drive key 13 >/dev/null  # Enter presses the focused button
+drive key 32 >/dev/null  # Space presses the focused button
 expect_page Rescue
 [ "$(current_section)" = 010 ] || fail "rescue page: sections pressed $(current_section)"
 

@@ -144,6 +144,25 @@ bool CDEFDlg::ShowPage(int index, HWND parent) {
 }
 
 bool CDEFDlg::SwitchPage(int index, HWND parent) {
+    // A switch asked for while one is under way (a worker's sent message
+    // served inside it) waits for that one to end, so the pages never mix.
+    if (switching) {
+        pendingPage = index;
+        pendingParent = parent;
+        return true;
+    }
+    switching = true;
+    bool shown = SwitchPageNow(index, parent);
+    switching = false;
+    while (pendingPage >= 0) {
+        int next = pendingPage;
+        pendingPage = -1;
+        shown = SwitchPage(next, pendingParent);
+    }
+    return shown;
+}
+
+bool CDEFDlg::SwitchPageNow(int index, HWND parent) {
     int count = static_cast<int>(pages.size());
     HWND old = nullptr;
     if (currentPage >= 0 && currentPage < count) {

@@ -57,6 +57,7 @@ private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
     bool SwitchPage(int index, HWND parent);
+    bool SwitchPageNow(int index, HWND parent);
     void MarkCurrentSection(int index);
     void OpenVendorPage(bool help);
     void SetUpButtons();
@@ -76,6 +77,9 @@ private:
     CDlgSettingsGeneral settingsPage;
     std::vector<PageEntry> pages;
     int currentPage = -1;
+    bool switching = false;
+    int pendingPage = -1;
+    HWND pendingParent = nullptr;
     RECT pageRect = {};
 
     CXButton homeButton, rescueButton, settingsButton, updateButton, helpButton, closeButton, minimizeButton;

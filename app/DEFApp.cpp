@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <ole2.h>
+#include <shellapi.h>
 
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/ScheduledTask.h"
 #include "app/VendorLink.h"
 #include "registry/NtRegistry.h"
+#include "res/resource.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
 
@@ -16,6 +18,20 @@ namespace {
 const wchar_t kOptions[] = L"Options";
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kProductName[] = L"Veltrane";
+// How long a new copy waits for one that is closing to end.
+const DWORD kClosingCopyWaitMs = 8000;
+
+bool HasScanSwitch() {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments) return false;
+    bool found = false;
+    for (int i = 1; i < count; ++i) {
+        if (lstrcmpiW(arguments[i], kScanSwitch) == 0 || lstrcmpiW(arguments[i], L"-scan") == 0) found = true;
+    }
+    LocalFree(arguments);
+    return found;
+}
 
 std::wstring ModulePath() {
     std::vector<wchar_t> path(MAX_PATH);
@@ -61,22 +77,38 @@ bool CDEFApp::ActivateRunningCopy() {
     return false;
 }
 
+bool CDEFApp::ClaimSingleInstance() {
+    // The running copy owns the mutex until its very end, after its window
+    // is gone and its options are written.
+    singleInstance = CreateMutexW(nullptr, TRUE, exeName.c_str());
+    if (!singleInstance) return false;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return true;
+    // Another copy: a running one is brought forward; one that is closing
+    // (its window already gone) is waited for, so that a start right after
+    // closing the program is not lost.
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (ActivateRunningCopy()) break;
+        DWORD waited = WaitForSingleObject(singleInstance, 100);
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return true;
+        if (waited != WAIT_TIMEOUT || GetTickCount() - start >= kClosingCopyWaitMs) break;
+    }
+    CloseHandle(singleInstance);
+    singleInstance = nullptr;
+    return false;
+}
+
 bool CDEFApp::InitInstance() {
     exePath = ModulePath();
     exeName = FileTitlePart(exePath);
-    semaphore = CreateSemaphoreW(nullptr, 1, 1, exeName.c_str());
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(semaphore);
-        semaphore = nullptr;
-        ActivateRunningCopy();
-        return false;
-    }
+    if (!ClaimSingleInstance()) return false;
 
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     if (FAILED(OleInitialize(nullptr))) return false;
     oleReady = true;
-    // No arguments are taken; whatever the command line holds is ignored.
+    // The one switch: the weekly task's start scans at once. Anything else is ignored.
+    scanAtStart = HasScanSwitch();
 
     programFolder = exePath.substr(0, exePath.rfind(L'\\') + 1);
     iniPath = programFolder + kProductName + L".ini";
@@ -95,8 +127,11 @@ int CDEFApp::ExitInstance() {
     if (optionsLoaded) SaveOptions();
     if (oleReady) OleUninitialize();
     oleReady = false;
-    if (semaphore) CloseHandle(semaphore);
-    semaphore = nullptr;
+    if (singleInstance) {
+        ReleaseMutex(singleInstance);
+        CloseHandle(singleInstance);
+    }
+    singleInstance = nullptr;
     return 0;
 }
 
@@ -119,7 +154,31 @@ void CDEFApp::SaveOptions() {
 
 void CDEFApp::RegisterSchedule() {
     scheduleTask = ReadOption(iniPath, L"Schedule Task", 1);
-    if (scheduleTask != 1) return;
+    if (scheduleTask != 1) {
+        // A task saved by an older version only opened the window.
+        std::wstring parameters;
+        if (SUCCEEDED(CScheduledTask::ReadParameters(taskName, parameters)) && parameters != kScanSwitch)
+            CScheduledTask::WriteParameters(taskName, kScanSwitch);
+        return;
+    }
+    if (SaveWeeklyTask()) {
+        scheduleTask = 0;
+        WriteOption(iniPath, L"Schedule Task", 0);
+    }
+}
+
+bool CDEFApp::WeeklyScanRegistered() const { return CScheduledTask::TaskExists(taskName) == S_OK; }
+
+bool CDEFApp::SetWeeklyScan(bool on) {
+    if (!on) return SUCCEEDED(CScheduledTask::DeleteTask(taskName));
+    if (!SaveWeeklyTask()) return false;
+    // Registered now: nothing is left for the next start to do.
+    scheduleTask = 0;
+    WriteOption(iniPath, L"Schedule Task", 0);
+    return true;
+}
+
+bool CDEFApp::SaveWeeklyTask() const {
     SYSTEMTIME start;
     GetLocalTime(&start);
     start.wHour = 19;
@@ -127,20 +186,20 @@ void CDEFApp::RegisterSchedule() {
     CScheduledTask task;
     NormalizedPath program(exePath);
     task.SetProgram(program);
-    task.SetParameters(L"");
+    task.SetParameters(kScanSwitch);
     task.SetWorkingFolder(programFolder);
     task.SetComment(L"Run " + std::wstring(kProductName) + L" at Scheduled Time.");
     task.SetFrequency(CScheduledTask::kWeekly);
     task.SetStartDateTime(start);
-    if (task.SaveTask(taskName, false) == S_OK) {
-        scheduleTask = 0;
-        WriteOption(iniPath, L"Schedule Task", 0);
-    }
+    return task.SaveTask(taskName, false) == S_OK;
 }
 
 bool CDEFApp::PreTranslateMessage(MSG& msg) {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
-        OpenHelpPage();
+        // As the Help button: the main window says so when no browser opens it.
+        HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        if (root && GetPropW(root, exeName.c_str()))
+            PostMessageW(root, WM_COMMAND, MAKEWPARAM(IDC_HELP_BUTTON, BN_CLICKED), 0);
         return true;
     }
     return false;
@@ -150,5 +209,5 @@ int CDEFApp::ShowMessage(HWND owner, const std::wstring& text, UINT flags) const
     return MessageBoxW(owner, text.c_str(), exeName.c_str(), flags);
 }
 
-void CDEFApp::OpenHelpPage() const { OpenVendorPage(vendorHost, kHelpPagePath); }
-void CDEFApp::OpenDownloadPage() const { OpenVendorPage(vendorHost, kDownloadPagePath); }
+std::wstring CDEFApp::HelpPageAddress() const { return VendorPageAddress(vendorHost, kHelpPagePath); }
+std::wstring CDEFApp::DownloadPageAddress() const { return VendorPageAddress(vendorHost, kDownloadPagePath); }

@@ -1,12 +1,16 @@
 // The application object: one copy per desktop, the options in Veltrane.ini
-// beside the program, the weekly scheduled task, and the main window run as
-// a modal dialog. It holds the scan's lists and counters (ScanModel).
+// beside the program, the weekly scheduled task (whose start, with
+// kScanSwitch, scans at once), and the main window run as a modal dialog.
+// It holds the scan's lists and counters (ScanModel).
 #pragma once
 
 #include <string>
 
 #include "scan/ScanResult.h"
 #include "ui/Dialog.h"
+
+// The command-line switch of the weekly task's start.
+const wchar_t kScanSwitch[] = L"/scan";
 
 class CDEFApp : public ScanModel, public IMessageHook {
 public:
@@ -22,12 +26,16 @@ public:
     void LoadOptions();
     void SaveOptions();
     void RegisterSchedule();
+    // The weekly task "Veltrane Schedule", which starts the program with kScanSwitch.
+    bool WeeklyScanRegistered() const;
+    // Registers or removes the weekly task; false when that failed.
+    bool SetWeeklyScan(bool on);
     bool PreTranslateMessage(MSG& msg) override;
 
     // The caption of every message box is the application title.
     int ShowMessage(HWND owner, const std::wstring& text, UINT flags) const;
-    void OpenHelpPage() const;
-    void OpenDownloadPage() const;
+    std::wstring HelpPageAddress() const;
+    std::wstring DownloadPageAddress() const;
 
     std::wstring exeName;  // the executable's base name: semaphore, window property, title
     std::wstring exePath;
@@ -36,12 +44,18 @@ public:
     std::wstring vendorHost;
     int startup = 0;
     int scheduleTask = 1;
+    // Started by the weekly task (kScanSwitch): the window scans at once.
+    bool scanAtStart = false;
 
 private:
     bool ActivateRunningCopy();
+    // True when this copy is the one that runs, after waiting a few seconds
+    // for a copy that is closing.
+    bool ClaimSingleInstance();
+    bool SaveWeeklyTask() const;
 
     static CDEFApp* instance;
-    HANDLE semaphore = nullptr;
+    HANDLE singleInstance = nullptr;
     bool oleReady = false;
     bool optionsLoaded = false;
 };

@@ -1,9 +1,11 @@
 #include "app/DEFDlg.h"
 
 #include "app/DEFApp.h"
+#include "app/VendorLink.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
 #include "scan/ScanView.h"
+#include "ui/BufferedPaint.h"
 #include "ui/SplashScreenEx.h"
 
 namespace {
@@ -12,6 +14,7 @@ const UINT_PTR kDragTimer = 5;
 struct ButtonSetup {
     CXButton CDEFDlg::*button;
     int id, normal, hover;
+    const wchar_t* name;  // the window text, for screen readers
     const wchar_t* tooltip;
     int style;
 };
@@ -24,7 +27,7 @@ CDEFDlg::CDEFDlg(CDEFApp& app)
       scanPage(app, *this),
       resultsPage(app, *this),
       fixPage(app),
-      fixResultPage(app),
+      fixResultPage(app, *this),
       rescuePage(app),
       settingsPage(app) {
     pages = {{&homePage, IDD_HOME, L"Home"},
@@ -85,6 +88,8 @@ bool CDEFDlg::OnInit() {
         if (!entry.page->Exists() && !entry.page->Create(hwnd)) continue;
         HWND page = entry.page->Handle();
         SetWindowTextW(page, entry.name);
+        // A page paints neither over its controls nor over a page above it.
+        SetWindowLongPtrW(page, GWL_STYLE, GetWindowLongPtrW(page, GWL_STYLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
         MoveWindow(page, pageRect.left, pageRect.top, pageRect.right - pageRect.left, pageRect.bottom - pageRect.top,
                    FALSE);
         ShowWindow(page, SW_HIDE);
@@ -99,29 +104,33 @@ bool CDEFDlg::OnInit() {
                  work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     SetForegroundWindow(hwnd);
+    if (app.scanAtStart) PostMessageW(hwnd, WM_APP_SCAN_AT_START, 0, 0);
     return true;
 }
 
 void CDEFDlg::SetUpButtons() {
     int width = ClientRect().right;
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, width - 48, 2, 30, 26, hwnd,
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 48, 2, 30, 26, hwnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLOSE_BUTTON)), ResourceInstance(), nullptr);
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, width - 81, 2, 30, 26, hwnd,
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 81, 2, 30, 26, hwnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MINIMIZE_BUTTON)), ResourceInstance(), nullptr);
     const ButtonSetup setups[] = {
-        {&CDEFDlg::homeButton, IDC_NAV_HOME, IDB_NAV_HOME, IDB_NAV_HOME_HOVER, L"Fix Errors and Problems", 5},
-        {&CDEFDlg::rescueButton, IDC_NAV_RESCUE, IDB_NAV_RESCUE, IDB_NAV_RESCUE_HOVER, L"Restore", 5},
-        {&CDEFDlg::settingsButton, IDC_NAV_SETTINGS, IDB_NAV_SETTINGS, IDB_NAV_SETTINGS_HOVER, L"Settings", 5},
-        {&CDEFDlg::updateButton, IDC_UPDATE_BUTTON, IDB_UPDATE, IDB_UPDATE_HOVER, L"Update", 5},
-        {&CDEFDlg::helpButton, IDC_HELP_BUTTON, IDB_HELP, IDB_HELP_HOVER, L"Help", 4},
-        {&CDEFDlg::closeButton, IDC_CLOSE_BUTTON, IDB_CLOSE, IDB_CLOSE_HOVER, nullptr, 5},
-        {&CDEFDlg::minimizeButton, IDC_MINIMIZE_BUTTON, IDB_MINIMIZE, IDB_MINIMIZE_HOVER, nullptr, 5},
+        {&CDEFDlg::homeButton, IDC_NAV_HOME, IDB_NAV_HOME, IDB_NAV_HOME_HOVER, L"Scan and Fix",
+         L"Fix Errors and Problems", 5},
+        {&CDEFDlg::rescueButton, IDC_NAV_RESCUE, IDB_NAV_RESCUE, IDB_NAV_RESCUE_HOVER, L"Rescue", L"Restore", 5},
+        {&CDEFDlg::settingsButton, IDC_NAV_SETTINGS, IDB_NAV_SETTINGS, IDB_NAV_SETTINGS_HOVER, L"Settings", L"Settings",
+         5},
+        {&CDEFDlg::updateButton, IDC_UPDATE_BUTTON, IDB_UPDATE, IDB_UPDATE_HOVER, L"Update", L"Update", 5},
+        {&CDEFDlg::helpButton, IDC_HELP_BUTTON, IDB_HELP, IDB_HELP_HOVER, L"Help", L"Help", 4},
+        {&CDEFDlg::closeButton, IDC_CLOSE_BUTTON, IDB_CLOSE, IDB_CLOSE_HOVER, L"Close", nullptr, 5},
+        {&CDEFDlg::minimizeButton, IDC_MINIMIZE_BUTTON, IDB_MINIMIZE, IDB_MINIMIZE_HOVER, L"Minimize", nullptr, 5},
     };
     for (const ButtonSetup& setup : setups) {
         CXButton& button = this->*setup.button;
         button.Attach(hwnd, setup.id);
         button.SetStyle(setup.style);
         button.SetBitmaps(setup.normal, setup.hover, setup.hover, setup.hover);
+        button.SetName(setup.name);
         if (font) SendMessageW(button.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (setup.tooltip) button.SetTooltip(setup.tooltip);
     }
@@ -135,25 +144,83 @@ bool CDEFDlg::ShowPage(int index, HWND parent) {
 }
 
 bool CDEFDlg::SwitchPage(int index, HWND parent) {
+    // A switch asked for while one is under way (a worker's sent message
+    // served inside it) waits for that one to end, so the pages never mix.
+    if (switching) {
+        pendingPage = index;
+        pendingParent = parent;
+        return true;
+    }
+    switching = true;
+    bool shown = SwitchPageNow(index, parent);
+    switching = false;
+    while (pendingPage >= 0) {
+        int next = pendingPage;
+        pendingPage = -1;
+        shown = SwitchPage(next, pendingParent);
+    }
+    return shown;
+}
+
+bool CDEFDlg::SwitchPageNow(int index, HWND parent) {
     int count = static_cast<int>(pages.size());
+    HWND old = nullptr;
     if (currentPage >= 0 && currentPage < count) {
         CDialog* current = pages[currentPage].page;
         if (!current) return false;
-        if (current->Exists()) ShowWindow(current->Handle(), SW_HIDE);
+        if (current->Exists()) old = current->Handle();
     }
-    if (index < 0 || index >= count || !pages[index].page) return false;
+    if (index < 0 || index >= count || !pages[index].page) {
+        if (old) ShowWindow(old, SW_HIDE);
+        return false;
+    }
     CDialog* page = pages[index].page;
     if (!page->Exists()) page->Create(hwnd);
-    if (page->Exists()) {
-        HWND window = page->Handle();
+    HWND window = page->Exists() ? page->Handle() : nullptr;
+    if (window) {
+        // The new page is shown under the old one, which hides whatever it
+        // paints meanwhile; it is then drawn off screen with all its
+        // controls, and put on the screen in one copy once the old page is
+        // gone, instead of a blank page that fills in control by control.
         SetParent(window, parent ? parent : hwnd);
-        MoveWindow(window, pageRect.left, pageRect.top, pageRect.right - pageRect.left, pageRect.bottom - pageRect.top,
-                   TRUE);
-        ShowWindow(window, SW_SHOW);
+        HWND below = old && old != window && IsWindowVisible(old) ? old : HWND_TOP;
+        SetWindowPos(window, below, pageRect.left, pageRect.top, pageRect.right - pageRect.left,
+                     pageRect.bottom - pageRect.top, SWP_NOACTIVATE | SWP_NOREDRAW);
+        ShowWindow(window, SW_SHOWNA);
         SetFocus(window);
+        CPagePicture picture(window);
+        if (old && old != window) ShowWindow(old, SW_HIDE);
+        BringWindowToTop(window);
+        picture.Show();
+    } else if (old) {
+        ShowWindow(old, SW_HIDE);
     }
     currentPage = index;
+    MarkCurrentSection(index);
     return true;
+}
+
+void CDEFDlg::MarkCurrentSection(int index) {
+    homeButton.SetSelected(index != kRescuePage && index != kSettingsPage);
+    rescueButton.SetSelected(index == kRescuePage);
+    settingsButton.SetSelected(index == kSettingsPage);
+}
+
+void CDEFDlg::StartScan() {
+    if (FixRunning()) return;
+    scanPage.canStart = 1;
+    scanPage.running = 1;
+    scanPage.StartScan();
+    ShowPage(kScanPageIndex);
+}
+
+void CDEFDlg::OpenVendorPage(bool help) {
+    std::wstring address = help ? app.HelpPageAddress() : app.DownloadPageAddress();
+    if (OpenWebPage(address)) return;
+    app.ShowMessage(hwnd,
+                    std::wstring(L"No web browser could open the ") + (help ? L"help" : L"download") +
+                        L" page.\nPlease visit it yourself:\n" + address,
+                    MB_OK | MB_ICONINFORMATION);
 }
 
 void CDEFDlg::NavigateTo(int index) {
@@ -181,6 +248,9 @@ void CDEFDlg::Close() {
             if (entry.page->Exists()) entry.page->End(IDCANCEL);
         }
     }
+    // A copy started from now on waits for this one to end instead of
+    // bringing a closing window forward.
+    RemovePropW(hwnd, app.exeName.c_str());
     End(IDCANCEL);
     PostQuitMessage(0);
 }
@@ -205,10 +275,10 @@ bool CDEFDlg::OnCommand(int id, int code, HWND control) {
             NavigateTo(kSettingsPage);
             return true;
         case IDC_UPDATE_BUTTON:
-            app.OpenDownloadPage();
+            OpenVendorPage(false);
             return true;
         case IDC_HELP_BUTTON:
-            app.OpenHelpPage();
+            OpenVendorPage(true);
             return true;
         case IDC_CLOSE_BUTTON:
             Close();
@@ -309,6 +379,10 @@ INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
         case WM_APP_SHOW_PAGE:
             handled = true;
             return SwitchPage(static_cast<int>(wParam), reinterpret_cast<HWND>(lParam)) ? 1 : 0;
+        case WM_APP_SCAN_AT_START:
+            handled = true;
+            StartScan();
+            return 0;
         case WM_PAINT:
             Paint();
             handled = true;

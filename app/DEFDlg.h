@@ -20,6 +20,8 @@ class CDEFApp;
 // Sent to the main window to switch pages from another thread:
 // wParam the index, lParam the parent window or 0; answers 1 when shown.
 const UINT WM_APP_SHOW_PAGE = WM_APP + 1;
+// Posted by the initialisation when the program was started to scan at once.
+const UINT WM_APP_SCAN_AT_START = WM_APP + 10;
 
 class CDEFDlg : public CDialog {
 public:
@@ -29,6 +31,8 @@ public:
     // Callable from any thread; the switch itself runs on the window thread.
     bool ShowPage(int index, HWND parent = nullptr);
     void NavigateTo(int index);
+    // Starts a scan and shows the scan page (never during a repair).
+    void StartScan();
     void Close();
     int CurrentPage() const { return currentPage; }
 
@@ -53,6 +57,9 @@ private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
     bool SwitchPage(int index, HWND parent);
+    bool SwitchPageNow(int index, HWND parent);
+    void MarkCurrentSection(int index);
+    void OpenVendorPage(bool help);
     void SetUpButtons();
     void Minimize();
     void BeginDrag(POINT click);
@@ -70,6 +77,9 @@ private:
     CDlgSettingsGeneral settingsPage;
     std::vector<PageEntry> pages;
     int currentPage = -1;
+    bool switching = false;
+    int pendingPage = -1;
+    HWND pendingParent = nullptr;
     RECT pageRect = {};
 
     CXButton homeButton, rescueButton, settingsButton, updateButton, helpButton, closeButton, minimizeButton;

@@ -1,9 +1,7 @@
 #include "app/DlgHome.h"
 
 #include "app/DEFDlg.h"
-#include "repair/FixJob.h"
 #include "res/resource.h"
-#include "scan/ScanView.h"
 
 CDlgHome::CDlgHome(CDEFApp& app, CDEFDlg& mainWindow) : CPage(IDD_HOME), app(app), mainWindow(mainWindow) {}
 
@@ -11,17 +9,13 @@ bool CDlgHome::OnInit() {
     scanButton.Attach(hwnd, IDC_PAGE_BUTTON);
     scanButton.SetStyle(kButtonStyleBitmapIcon);
     scanButton.SetBitmaps(IDB_HOME_SCAN, IDB_HOME_SCAN_HOVER, IDB_HOME_SCAN_HOVER, IDB_HOME_SCAN_HOVER);
+    scanButton.SetName(L"Start Scan");
     scanButton.SetTooltip(L"Start Scan Error Code Errors Now!");
     return true;
 }
 
 bool CDlgHome::OnCommand(int id, int code, HWND control) {
     if (id != IDC_PAGE_BUTTON || code != BN_CLICKED) return CPage::OnCommand(id, code, control);
-    if (FixRunning()) return true;
-    CDlgScan& scanPage = mainWindow.ScanPage();
-    scanPage.canStart = 1;
-    scanPage.running = 1;
-    scanPage.StartScan();
-    mainWindow.ShowPage(kScanPageIndex);
+    mainWindow.StartScan();
     return true;
 }

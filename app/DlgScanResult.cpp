@@ -4,7 +4,9 @@
 #include "app/DEFDlg.h"
 #include "app/PageStyle.h"
 #include "repair/FixJob.h"
+#include "repair/ScanHistory.h"
 #include "res/resource.h"
+#include "scan/ScanDriver.h"
 #include "scan/ScanView.h"
 
 namespace {
@@ -71,9 +73,15 @@ INT_PTR CDlgScanResult::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
 void CDlgScanResult::AfterFirstPaint() {
     if (!firstPaint) return;
     firstPaint = 0;
-    if (app.autoRepair && app.totalCount <= 1)
+    if (!app.autoRepair) return;
+    if (app.totalCount <= 1) {
         app.ShowMessage(mainWindow.Handle(), L"We have found no error code errors on your computer.",
                         MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // Only a scan that ran to its end repairs by itself: a stopped one may
+    // still be writing the lists, and the user chose to look first.
+    if (!ScanStopRequested() && !mainWindow.ScanPage().running && shown) FixErrorsNow();
 }
 
 bool CDlgScanResult::ConfirmLeave() {
@@ -83,10 +91,15 @@ bool CDlgScanResult::ConfirmLeave() {
 
 void CDlgScanResult::FixErrorsNow() {
     if (FixRunning()) return;
+    // The history keeps the group counters it holds; the repair writes them
+    // back with the new time.
     for (int& count : app.groupCounts) count = 0;
+    LoadScanHistory(app.iniPath);
     CDlgFix& fixPage = mainWindow.FixPage();
     fixPage.mayStart = 1;
     fixPage.mainWindow = &mainWindow;
-    mainWindow.ShowPage(kFixDonePage);
+    // The fixing page stays up until the fix thread switches to the
+    // fix-completed page with this repair's figures.
+    mainWindow.ShowPage(kFixingPage);
     fixPage.RunFix();
 }

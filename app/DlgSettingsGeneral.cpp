@@ -12,6 +12,7 @@ bool CDlgSettingsGeneral::OnInit() {
     SetItemText(IDC_RUN_AT_STARTUP, L"Launch Veltrane when Windows starts");
     SetItemText(IDC_AUTO_REPAIR, L"Automatically repair errors and problems after scanning");
     CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
+    SetItemText(IDC_WEEKLY_SCAN, L"Scan for errors every week (scheduled task)");
     return true;
 }
 
@@ -27,6 +28,16 @@ bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
         SetRunAtStartup(Checked(IDC_RUN_AT_STARTUP), app.exePath);
         return true;
     }
+    if (code == BN_CLICKED && id == IDC_WEEKLY_SCAN) {
+        bool on = Checked(IDC_WEEKLY_SCAN);
+        if (!app.SetWeeklyScan(on))
+            app.ShowMessage(hwnd,
+                            on ? L"The weekly scan could not be scheduled." : L"The weekly scan could not be removed.",
+                            MB_OK | MB_ICONWARNING);
+        // The box shows the task as it is, whatever the click asked for.
+        CheckDlgButton(hwnd, IDC_WEEKLY_SCAN, app.WeeklyScanRegistered() ? BST_CHECKED : BST_UNCHECKED);
+        return true;
+    }
     return CPage::OnCommand(id, code, control);
 }
 
@@ -39,5 +50,6 @@ void CDlgSettingsGeneral::OnShow(bool shown) {
     if (ReadRunAtStartup(registered))
         CheckDlgButton(hwnd, IDC_RUN_AT_STARTUP, registered ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hwnd, IDC_WEEKLY_SCAN, app.WeeklyScanRegistered() ? BST_CHECKED : BST_UNCHECKED);
     InvalidateRect(hwnd, nullptr, TRUE);
 }

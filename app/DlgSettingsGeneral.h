@@ -1,4 +1,5 @@
-// Page 6: the AutoRepair option and the run-at-start-up registration.
+// Page 6: the AutoRepair option, the run-at-start-up registration and the
+// weekly scan (the scheduled task, read from the Task Scheduler when shown).
 #pragma once
 
 #include "ui/FontStatic.h"

@@ -103,3 +103,75 @@ HRESULT CScheduledTask::SaveTask(const std::wstring& taskName, bool failIfExists
     scheduler->Release();
     return hr;
 }
+
+namespace {
+// The Task Scheduler, or null with the failure in hr.
+ITaskScheduler* OpenScheduler(HRESULT& hr) {
+    ITaskScheduler* scheduler = nullptr;
+    hr = CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskScheduler,
+                          reinterpret_cast<void**>(&scheduler));
+    return SUCCEEDED(hr) ? scheduler : nullptr;
+}
+
+bool IsMissingTask(HRESULT hr) {
+    return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+}
+}  // namespace
+
+HRESULT CScheduledTask::TaskExists(const std::wstring& taskName) {
+    HRESULT hr;
+    ITaskScheduler* scheduler = OpenScheduler(hr);
+    if (!scheduler) return hr;
+    ITask* task = nullptr;
+    hr = scheduler->Activate(taskName.c_str(), IID_ITask, reinterpret_cast<IUnknown**>(&task));
+    if (task) task->Release();
+    scheduler->Release();
+    if (SUCCEEDED(hr)) return S_OK;
+    return IsMissingTask(hr) ? S_FALSE : hr;
+}
+
+HRESULT CScheduledTask::DeleteTask(const std::wstring& taskName) {
+    HRESULT hr;
+    ITaskScheduler* scheduler = OpenScheduler(hr);
+    if (!scheduler) return hr;
+    hr = scheduler->Delete(taskName.c_str());
+    scheduler->Release();
+    return IsMissingTask(hr) ? S_OK : hr;
+}
+
+HRESULT CScheduledTask::ReadParameters(const std::wstring& taskName, std::wstring& parameters) {
+    parameters.clear();
+    HRESULT hr;
+    ITaskScheduler* scheduler = OpenScheduler(hr);
+    if (!scheduler) return hr;
+    ITask* task = nullptr;
+    hr = scheduler->Activate(taskName.c_str(), IID_ITask, reinterpret_cast<IUnknown**>(&task));
+    if (SUCCEEDED(hr)) {
+        LPWSTR text = nullptr;
+        hr = task->GetParameters(&text);
+        if (SUCCEEDED(hr) && text) parameters = text;
+        CoTaskMemFree(text);
+        task->Release();
+    }
+    scheduler->Release();
+    return hr;
+}
+
+HRESULT CScheduledTask::WriteParameters(const std::wstring& taskName, const std::wstring& parameters) {
+    HRESULT hr;
+    ITaskScheduler* scheduler = OpenScheduler(hr);
+    if (!scheduler) return hr;
+    ITask* task = nullptr;
+    hr = scheduler->Activate(taskName.c_str(), IID_ITask, reinterpret_cast<IUnknown**>(&task));
+    if (SUCCEEDED(hr)) {
+        hr = task->SetParameters(parameters.c_str());
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(hr) && SUCCEEDED(hr = task->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            hr = file->Save(nullptr, FALSE);
+            file->Release();
+        }
+        task->Release();
+    }
+    scheduler->Release();
+    return hr;
+}

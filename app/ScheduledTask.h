@@ -32,6 +32,13 @@ public:
     TASK_TRIGGER MakeTrigger() const;
     HRESULT SaveTask(const std::wstring& taskName, bool failIfExists) const;
 
+    // S_OK when a task of that name exists, S_FALSE when it does not, else the failure.
+    static HRESULT TaskExists(const std::wstring& taskName);
+    static HRESULT DeleteTask(const std::wstring& taskName);
+    // The saved task's parameters (empty when it has none).
+    static HRESULT ReadParameters(const std::wstring& taskName, std::wstring& parameters);
+    static HRESULT WriteParameters(const std::wstring& taskName, const std::wstring& parameters);
+
 private:
     HRESULT FillTask(ITask* task) const;
 

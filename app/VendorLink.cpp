@@ -5,6 +5,8 @@
 #include <shellapi.h>
 // clang-format on
 
+#include "scan/ScanDriver.h"
+
 const wchar_t kDefaultVendorHost[] = L"www.veltrane.example.com";
 const wchar_t kHelpPagePath[] = L"/help.html?from=Veltrane";
 const wchar_t kDownloadPagePath[] = L"/download.html?from=Veltrane";
@@ -31,7 +33,22 @@ std::wstring VendorPageAddress(const std::wstring& host, const std::wstring& pat
     return L"https://" + (IsPlainHostName(host) ? host : std::wstring(kDefaultVendorHost)) + path;
 }
 
-void OpenVendorPage(const std::wstring& host, const std::wstring& path) {
-    std::wstring address = VendorPageAddress(host, path);
-    ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+bool OpenWebPage(const std::wstring& address, DWORD handlerWaitMs) {
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = address.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info)) return false;
+    if (!info.hProcess) return true;  // handed to a running browser
+    // A handler that finds no browser ends at once with an error; a browser
+    // that opens the page keeps running or hands it on and ends with 0.
+    bool opened = true;
+    if (WaitServingMessages(info.hProcess, handlerWaitMs)) {
+        DWORD code = 0;
+        opened = GetExitCodeProcess(info.hProcess, &code) && code == 0;
+    }
+    CloseHandle(info.hProcess);
+    return opened;
 }

@@ -2,6 +2,8 @@
 // only ever used as a plain host name inside a fixed https:// address.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 extern const wchar_t kDefaultVendorHost[];
@@ -13,5 +15,7 @@ extern const wchar_t kDownloadPagePath[];  // "/download.html?from=Veltrane"
 bool IsPlainHostName(const std::wstring& host);
 // https://<host><path>, with the default host when the given one is not plain.
 std::wstring VendorPageAddress(const std::wstring& host, const std::wstring& path);
-// Opens the page with the shell; failures are ignored.
-void OpenVendorPage(const std::wstring& host, const std::wstring& path);
+// Opens the address with the shell's "open"; false when nothing could open
+// it, including a handler that ends with an error within handlerWaitMs
+// (window messages are served meanwhile).
+bool OpenWebPage(const std::wstring& address, DWORD handlerWaitMs = 4000);

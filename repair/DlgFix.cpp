@@ -31,6 +31,7 @@ INT_PTR CDlgFix::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
 void CDlgFix::RunFix() {
     if (!mayStart) return;
     mayStart = 0;
+    SetItemText(IDC_STATUS_TEXT, L"");
     SetFixRunning(true);
     HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDlgFix::FixThread, this, 0, nullptr));
     if (!thread) {

@@ -1,21 +1,35 @@
 #include "repair/DlgFixResult.h"
 
 #include "app/DEFApp.h"
+#include "app/DEFDlg.h"
 #include "app/PageStyle.h"
 #include "repair/ScanHistory.h"
 #include "res/resource.h"
 
-CDlgFixResult::CDlgFixResult(CDEFApp& app) : CPage(IDD_FIX_RESULT), app(app) {}
+CDlgFixResult::CDlgFixResult(CDEFApp& app, CDEFDlg& mainWindow)
+    : CPage(IDD_FIX_RESULT), app(app), mainWindow(mainWindow) {}
 
 bool CDlgFixResult::OnInit() {
     StyleTitle(title, hwnd);
     StyleTotal(totalCaption, total, hwnd);
     SetItemText(IDC_TOTAL_COUNT, L"0");
+    SetItemText(IDC_STATUS_TEXT,
+                L"A repair can leave keys empty that held only the entries it removed. "
+                L"Scan again to find and clean them.");
+    StyleSmallButton(scanAgainButton, hwnd, IDC_SCAN_AGAIN, L"Scan Again");
     return true;
+}
+
+bool CDlgFixResult::OnCommand(int id, int code, HWND control) {
+    if (id == IDC_SCAN_AGAIN && code == BN_CLICKED) {
+        mainWindow.StartScan();
+        return true;
+    }
+    return CPage::OnCommand(id, code, control);
 }
 
 void CDlgFixResult::OnShow(bool shown) {
     if (!shown) return;
     InvalidateRect(hwnd, nullptr, TRUE);
-    SetItemText(IDC_LAST_SCAN_TEXT, LoadScanHistory(app.iniPath));
+    SetItemText(IDC_LAST_SCAN_TEXT, L"Last repair: " + LoadScanHistory(app.iniPath));
 }

@@ -1,21 +1,28 @@
-// Page 4, shown while a repair runs and when it has ended: errors fixed and,
-// loaded from the scan history each time it is shown, the last scan's time.
+// Page 4, shown when a repair has ended: this repair's count of errors fixed,
+// the time of the last repair from the scan history (loaded each time the
+// page is shown), and "Scan Again", since a repair can leave keys empty that
+// a new scan then finds.
 #pragma once
 
 #include "ui/FontStatic.h"
 #include "ui/Page.h"
+#include "ui/XButton.h"
 
 class CDEFApp;
+class CDEFDlg;
 
 class CDlgFixResult : public CPage {
 public:
-    explicit CDlgFixResult(CDEFApp& app);
+    CDlgFixResult(CDEFApp& app, CDEFDlg& mainWindow);
 
 private:
     bool OnInit() override;
+    bool OnCommand(int id, int code, HWND control) override;
     void OnOK() override { End(IDOK); }
     void OnShow(bool shown) override;
 
     CDEFApp& app;
+    CDEFDlg& mainWindow;
     CFontStatic title, totalCaption, total;
+    CXButton scanAgainButton;
 };

@@ -8,6 +8,12 @@
 #include "repair/RestoreArchive.h"
 #include "res/resource.h"
 
+namespace {
+const wchar_t kNoBackupsText[] = L"There are no backups yet.\nVeltrane makes one before every repair.";
+// The longest date text a row can show, for the column's width.
+const wchar_t kWidestDate[] = L"September 30, 2010 (23:59:59)";
+}  // namespace
+
 CDlgRescue::CDlgRescue(CDEFApp& app) : CPage(IDD_RESCUE), app(app) {}
 
 bool CDlgRescue::OnInit() {
@@ -19,10 +25,15 @@ bool CDlgRescue::OnInit() {
     for (int c = 0; c < 2; ++c) {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.cx = 240;
+        column.cx = 100;
         column.pszText = const_cast<wchar_t*>(columns[c]);
         ListView_InsertColumn(list, c, &column);
     }
+    SizeColumns();
+    // The empty-list text lies over the list, which must not paint over it.
+    SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | WS_CLIPSIBLINGS);
+    SetWindowPos(Item(IDC_BACKUP_EMPTY), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetItemText(IDC_BACKUP_EMPTY, kNoBackupsText);
     StyleSmallButton(restoreButton, hwnd, IDC_PAGE_BUTTON, L"Restore");
     StyleSmallButton(removeButton, hwnd, IDC_REMOVE_BUTTON, L"Remove");
     return true;
@@ -43,6 +54,7 @@ bool CDlgRescue::OnCommand(int id, int code, HWND control) {
 void CDlgRescue::OnShow(bool shown) {
     if (!shown) return;
     FillList();
+    ShowEmptyText();
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -65,6 +77,43 @@ void CDlgRescue::FillList() {
     }
 }
 
+void CDlgRescue::SizeColumns() {
+    // Both columns fit the list beside a vertical scroll bar, so that no
+    // horizontal one is needed; the date gets the room its longest text needs.
+    HWND list = Item(IDC_BACKUP_LIST);
+    RECT client = {};
+    GetClientRect(list, &client);
+    int room = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    int date = ListView_GetStringWidth(list, kWidestDate) + 16;
+    if (date > room * 3 / 5) date = room * 3 / 5;
+    ListView_SetColumnWidth(list, 0, room - date);
+    ListView_SetColumnWidth(list, 1, date);
+}
+
+void CDlgRescue::ShowEmptyText() {
+    HWND list = Item(IDC_BACKUP_LIST);
+    bool empty = ListView_GetItemCount(list) == 0;
+    // An empty list's grid would run through the text.
+    ListView_SetExtendedListViewStyleEx(list, LVS_EX_GRIDLINES, empty ? 0 : LVS_EX_GRIDLINES);
+    ShowWindow(Item(IDC_BACKUP_EMPTY), empty ? SW_SHOWNA : SW_HIDE);
+}
+
+void CDlgRescue::ForgetArchive(int index, int row) {
+    app.backupFiles.erase(app.backupFiles.begin() + index);
+    ListView_DeleteItem(Item(IDC_BACKUP_LIST), row);
+    ShowEmptyText();
+}
+
+int CDlgRescue::SelectedOrSay(const wchar_t* button) {
+    int index = SelectedArchive();
+    if (index >= 0) return index;
+    std::wstring text = ListView_GetItemCount(Item(IDC_BACKUP_LIST)) == 0
+                            ? std::wstring(L"There are no backups yet.")
+                            : std::wstring(L"Select a backup in the list first, then press ") + button + L".";
+    app.ShowMessage(hwnd, text, MB_OK | MB_ICONINFORMATION);
+    return -1;
+}
+
 int CDlgRescue::SelectedArchive() const {
     int row = ListView_GetNextItem(Item(IDC_BACKUP_LIST), -1, LVNI_SELECTED);
     size_t count = app.backupFiles.size();
@@ -73,24 +122,32 @@ int CDlgRescue::SelectedArchive() const {
 }
 
 void CDlgRescue::RestoreBackup() {
-    int index = SelectedArchive();
+    int index = SelectedOrSay(L"Restore");
     if (index < 0) return;
     if (app.ShowMessage(hwnd, L"Would you like to restore now?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     std::wstring archive = app.backupFiles[index];
     RestoreReport report;
-    bool done = RestoreArchive(app.programFolder, archive, report) == kRestoreDone;
+    RestoreOutcome outcome = RestoreArchive(app.programFolder, archive, report);
+    bool done = outcome == kRestoreDone;
     app.ShowMessage(hwnd, RestoreMessage(archive, report), done ? MB_OK : MB_OK | MB_ICONWARNING);
+    // An archive deleted meanwhile leaves the list, so the list stays true.
+    if (outcome == kRestoreArchiveMissing)
+        ForgetArchive(index, ListView_GetNextItem(Item(IDC_BACKUP_LIST), -1, LVNI_SELECTED));
 }
 
 void CDlgRescue::RemoveBackup() {
-    int index = SelectedArchive();
+    int index = SelectedOrSay(L"Remove");
     if (index < 0) return;
-    if (app.ShowMessage(hwnd, L"Are you sure to remove this backup file now?\nThis operation is not reversible!",
-                        MB_YESNO | MB_ICONWARNING) != IDYES)
-        return;
+    const std::wstring& archive = app.backupFiles[index];
+    // Irreversible: No is the default answer, and the question names the archive.
+    std::wstring question = L"Are you sure to remove the backup " + BackupRowName(archive) + L" of " +
+                            BackupRowDate(archive) + L" now?\nThis operation is not reversible!";
+    if (app.ShowMessage(hwnd, question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return;
     int row = ListView_GetNextItem(Item(IDC_BACKUP_LIST), -1, LVNI_SELECTED);
-    // A file that could not be deleted keeps its row, so the list stays true.
-    if (!RemoveBackupFile(app.backupFiles[index])) return;
-    app.backupFiles.erase(app.backupFiles.begin() + index);
-    ListView_DeleteItem(Item(IDC_BACKUP_LIST), row);
+    // A file that could not be deleted keeps its row, so the list stays true;
+    // one that is gone already leaves it.
+    if (!RemoveBackupFile(app.backupFiles[index]) &&
+        GetFileAttributesW(app.backupFiles[index].c_str()) != INVALID_FILE_ATTRIBUTES)
+        return;
+    ForgetArchive(index, row);
 }

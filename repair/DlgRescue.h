@@ -1,4 +1,5 @@
-// Page 5, the rescue center: the backup archives, restored or removed.
+// Page 5, the rescue center: the backup archives, restored or removed. An
+// archive found missing leaves the list.
 #pragma once
 
 #include "ui/FontStatic.h"
@@ -21,6 +22,13 @@ private:
     void FillList();
     // The backupFiles entry of the selected row, or -1.
     int SelectedArchive() const;
+    // As SelectedArchive, but without a selection it tells the user what to do.
+    int SelectedOrSay(const wchar_t* button);
+    void SizeColumns();
+    // The "no backups" text shows while the list is empty.
+    void ShowEmptyText();
+    // Drops the entry and its row.
+    void ForgetArchive(int index, int row);
 
     CDEFApp& app;
     CFontStatic title;

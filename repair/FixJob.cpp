@@ -41,11 +41,13 @@ FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction
     BackupOutcome outcome = backup(view);
     if (!outcome.complete) return Refuse(view, BackupFailedText(outcome), kFixBackupFailed);
     view.SetStatus(L"Start clear...");
+    // fixedCount counts every repair of the run; the page shows this one's.
+    int fixedBefore = fixedCount;
     RepairFindings(view);
     view.SetStatus(L"Finished clear.");
     WriteScanHistory(iniPath);
     wchar_t count[16];
-    wsprintfW(count, L"%d", fixedCount);
+    wsprintfW(count, L"%d", fixedCount - fixedBefore);
     view.SetFixedCount(count);
     view.ShowPage(kFixDonePage);
     view.EndFixingPage();

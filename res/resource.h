@@ -46,6 +46,7 @@
 #define IDD_RESCUE 111
 #define IDC_BACKUP_LIST 1013
 #define IDC_REMOVE_BUTTON 1002
+#define IDC_BACKUP_EMPTY 1182
 
 // Home page (template 112)
 #define IDD_HOME 112
@@ -58,6 +59,7 @@
 #define IDD_SETTINGS 114
 #define IDC_RUN_AT_STARTUP 1108
 #define IDC_AUTO_REPAIR 1008
+#define IDC_WEEKLY_SCAN 1181
 
 // Scan page (template 115) and results page (template 116)
 #define IDD_SCAN 115
@@ -81,3 +83,4 @@
 #define IDD_FIX 117
 #define IDD_FIX_RESULT 118
 #define IDC_LAST_SCAN_TEXT 1174
+#define IDC_SCAN_AGAIN 1180

@@ -26,6 +26,9 @@ command -v dpkg-source >/dev/null || need+=(dpkg-dev)
 if [ "$programs_only" = 0 ]; then
     import -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
     [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+    # A GUI test copies the X screen natively (tests/driver/xframes.c).
+    command -v gcc >/dev/null || need+=(gcc libc6-dev)
+    [ -f /usr/include/X11/Xlib.h ] || need+=(libx11-dev)
 fi
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
 if [ ${#need[@]} -gt 0 ]; then

@@ -31,6 +31,22 @@ void CFontStatic::PaintParentBackground(HDC dc) {
 void CFontStatic::Paint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
+    RECT area = ClientRect();
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP surface = CreateCompatibleBitmap(dc, area.right, area.bottom);
+    HGDIOBJ oldSurface = SelectObject(memory, surface);
+    PaintParentBackground(memory);
+    Draw(memory);
+    BitBlt(dc, 0, 0, area.right, area.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, oldSurface);
+    DeleteObject(surface);
+    DeleteDC(memory);
+    EndPaint(hwnd, &paint);
+}
+
+// The text alone, over whatever the device context already holds (the page's
+// own background when the page is printed off screen).
+void CFontStatic::Draw(HDC dc) {
     LOGFONTW font = {};
     font.lfHeight = height;
     font.lfWeight = (flags & kBold) ? FW_HEAVY : FW_NORMAL;
@@ -42,34 +58,27 @@ void CFontStatic::Paint() {
     lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
     HFONT made = CreateFontIndirectW(&font);
     if (!made) {
-        EndPaint(hwnd, &paint);
         MessageBoxW(GetParent(hwnd), L"Font could not be created!", nullptr, MB_OK);
         return;
     }
+    HGDIOBJ old = SelectObject(dc, made);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, color);
     RECT area = ClientRect();
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP surface = CreateCompatibleBitmap(dc, area.right, area.bottom);
-    HGDIOBJ oldSurface = SelectObject(memory, surface);
-    PaintParentBackground(memory);
-    HGDIOBJ old = SelectObject(memory, made);
-    SetBkMode(memory, TRANSPARENT);
-    SetTextColor(memory, color);
     std::wstring text = Text();
-    DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &area,
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
               DT_WORDBREAK | DT_NOPREFIX | AlignmentFormat(flags));
-    SelectObject(memory, old);
+    SelectObject(dc, old);
     DeleteObject(made);
-    BitBlt(dc, 0, 0, area.right, area.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, oldSurface);
-    DeleteObject(surface);
-    DeleteDC(memory);
-    EndPaint(hwnd, &paint);
 }
 
 LRESULT CFontStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
             Paint();
+            return 0;
+        case WM_PRINTCLIENT:
+            Draw(reinterpret_cast<HDC>(wParam));
             return 0;
         case WM_ERASEBKGND:
             return 1;

@@ -30,6 +30,7 @@ private:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Paint();
     void PaintParentBackground(HDC dc);
+    void Draw(HDC dc);
 
     std::wstring face = L"Verdana";
     int height = 14;

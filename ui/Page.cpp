@@ -11,3 +11,22 @@ void CPage::OnCancel() {
     HWND parent = GetParent(hwnd);
     if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
+
+INT_PTR CPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message == WM_ERASEBKGND) {
+        // A themed control paints the page's background behind itself through
+        // its own device context, which the system does not clip to the
+        // control: only the control's own rectangle is filled then.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        HWND owner = WindowFromDC(dc);
+        if (owner && owner != hwnd && IsChild(hwnd, owner)) {
+            RECT area = {};
+            GetWindowRect(owner, &area);
+            MapWindowPoints(HWND_DESKTOP, hwnd, reinterpret_cast<POINT*>(&area), 2);
+            FillRect(dc, &area, backgroundBrush);
+            handled = true;
+            return 1;
+        }
+    }
+    return CDialog::OnMessage(message, wParam, lParam, handled);
+}

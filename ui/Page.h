@@ -12,4 +12,5 @@ public:
 protected:
     void OnOK() override {}
     void OnCancel() override;
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 };

@@ -93,7 +93,17 @@ void CXButton::SetCaptionOffset(int x, int y) { captionOffset = POINT{x, y}; }
 
 void CXButton::SetCaption(const std::wstring& text) {
     caption = text;
+    SetName(text);
     Repaint();
+}
+
+void CXButton::SetName(const std::wstring& text) {
+    if (hwnd) SetWindowTextW(hwnd, text.c_str());
+}
+
+void CXButton::SetSelected(bool select) {
+    selected = select;
+    if (hwnd) SendMessageW(hwnd, BM_SETSTATE, select ? TRUE : FALSE, 0);
 }
 
 void CXButton::Enable(bool enable) {
@@ -188,6 +198,12 @@ bool CXButton::OnDrawItem(DRAWITEMSTRUCT& item) {
     }
     SelectObject(memory, oldFont);
     DeleteObject(font);
+    if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT) && width > 8 && height > 8) {
+        RECT cue = {3, 3, width - 3, height - 3};
+        SetTextColor(memory, RGB(0, 0, 0));
+        SetBkColor(memory, RGB(255, 255, 255));
+        DrawFocusRect(memory, &cue);
+    }
 
     BitBlt(item.hDC, area.left, area.top, width, height, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldSurface);
@@ -200,6 +216,10 @@ LRESULT CXButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ERASEBKGND:
             if (style) return 1;
+            break;
+        case BM_SETSTATE:
+            // The button of the current section stays pressed through clicks.
+            if (selected) wParam = TRUE;
             break;
         case BM_SETSTYLE:
             // The dialog manager moves the default-button style around; keep owner drawing.

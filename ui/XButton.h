@@ -1,5 +1,6 @@
 // A push button painted from four state bitmaps (normal, hover, pressed,
-// disabled) with its caption, and in style 5 an icon bitmap, drawn over them.
+// disabled) with its caption, and in style 5 an icon bitmap, drawn over them;
+// the keyboard focus shows as a dotted frame.
 //
 //   CXButton fix;  fix.Attach(page, 1001);  fix.SetStyle(5);  fix.SetBitmaps(602, 603, 603, 603);
 #pragma once
@@ -21,7 +22,14 @@ public:
     void SetFont(int height, const std::wstring& face, int weight);
     void SetTextColors(COLORREF normal, COLORREF hover);
     void SetCaptionOffset(int x, int y);
+    // The caption drawn on the button; it is also the button's name.
     void SetCaption(const std::wstring& text);
+    // The window text, which screen readers say; nothing draws it.
+    void SetName(const std::wstring& text);
+    // A selected button looks and reports itself pressed (BM_GETSTATE gives
+    // BST_PUSHED), for example the navigation button of the current section.
+    void SetSelected(bool selected);
+    bool Selected() const { return selected; }
     void Enable(bool enable);
     // An empty text takes the window text.
     void SetTooltip(const std::wstring& text, bool show = true);
@@ -53,6 +61,7 @@ private:
     bool enabled = true;
     bool hovering = false;
     bool tracking = false;
+    bool selected = false;
     HWND tooltip = nullptr;
     std::wstring tooltipText;
 };

@@ -180,15 +180,18 @@ int TaskInfo(const wchar_t* name, bool remove) {
                 trigger->GetTrigger(&t);
                 trigger->Release();
             }
-            LPWSTR application = nullptr, comment = nullptr;
+            LPWSTR application = nullptr, comment = nullptr, parameters = nullptr;
             task->GetApplicationName(&application);
             task->GetComment(&comment);
+            task->GetParameters(&parameters);
             SYSTEMTIME today;
             GetLocalTime(&today);
             std::printf("triggers=%u type=%d weeks=%u days=%u today=%u at=%02u:%02u\n", count, t.TriggerType,
                         t.Type.Weekly.WeeksInterval, t.Type.Weekly.rgfDaysOfTheWeek, 1u << today.wDayOfWeek,
                         t.wStartHour, t.wStartMinute);
-            std::printf("application=%ls\ncomment=%ls\n", application ? application : L"", comment ? comment : L"");
+            std::printf("application=%ls\ncomment=%ls\nparameters=%ls\n", application ? application : L"",
+                        comment ? comment : L"", parameters ? parameters : L"");
+            CoTaskMemFree(parameters);
             CoTaskMemFree(application);
             CoTaskMemFree(comment);
             bool weeklyToday = count == 1 && t.TriggerType == TASK_TIME_TRIGGER_WEEKLY &&

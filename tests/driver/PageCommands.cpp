@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -143,6 +144,35 @@ int PrintRows() {
     return 0;
 }
 
+int StringWidth(HWND list, const std::wstring& text) {
+    RemoteBuffer buffer(list, (text.size() + 1) * sizeof(wchar_t));
+    if (!buffer.Write(text.c_str(), (text.size() + 1) * sizeof(wchar_t))) return -1;
+    return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(buffer.At(0))));
+}
+
+// Whether the list shows a horizontal scroll bar, and how many cells and
+// headers are narrower than their text.
+int PrintListFit() {
+    HWND list = Control(1013);
+    if (!list) return 1;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    const wchar_t* headers[2] = {L"Name", L"Date and Time"};
+    int cut = 0;
+    for (int c = 0; c < columns && c < 2; ++c) {
+        int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+        // The list view pads a cell's text by about 6 pixels on each side.
+        if (StringWidth(list, headers[c]) + 12 > width) ++cut;
+        for (int row = 0; row < rows; ++row) {
+            if (StringWidth(list, ListItemText(list, row, c)) + 12 > width) ++cut;
+        }
+    }
+    bool hscroll = (GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL) != 0;
+    std::printf("hscroll=%d cut=%d\n", hscroll ? 1 : 0, cut);
+    return 0;
+}
+
 int SelectRow(int row) {
     HWND list = Control(1013);
     if (!list) return 1;
@@ -163,6 +193,47 @@ int Answer(int button, DWORD timeoutMs) {
     Print(Text(GetDlgItem(box, kMessageTextId)));
     if (button) PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     if (button && !Wait(timeoutMs, [&] { return !IsWindow(box) || !IsWindowVisible(box); })) return 1;
+    return 0;
+}
+
+HWND FocusedControl(DWORD* threadOut = nullptr) {
+    HWND main = FindMainWindow();
+    if (!main) return nullptr;
+    DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    if (threadOut) *threadOut = thread;
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(thread, &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+int SamplePages(const std::wstring& end, DWORD timeoutMs) {
+    std::wstring last;
+    int count = 0;
+    DWORD start = GetTickCount(), runStart = start;
+    auto flush = [&] {
+        if (count) std::printf("%ls %d %lu\n", last.c_str(), count, GetTickCount() - runStart);
+    };
+    for (;;) {
+        HWND page = VisiblePage();
+        std::wstring name = page ? Text(page) : L"none";
+        if (name != last) {
+            flush();
+            last = name;
+            count = 0;
+            runStart = GetTickCount();
+        }
+        ++count;
+        if (name == end) break;
+        if (GetTickCount() - start > timeoutMs) {
+            flush();
+            std::printf("timeout\n");
+            return 1;
+        }
+        Sleep(10);
+    }
+    flush();
+    std::fflush(stdout);
     return 0;
 }
 
@@ -224,7 +295,84 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         if (appeared) Print(L"box: " + Text(GetDlgItem(MessageBoxWindow(), kMessageTextId)));
         return appeared ? 1 : 0;
     }
+    if (command == L"visible") {
+        HWND control = Control(_wtoi(arg(2).c_str()));
+        if (!control) return 1;
+        std::printf("%d\n", IsWindowVisible(control) ? 1 : 0);
+        return 0;
+    }
+    if (command == L"pushed") {
+        HWND main = FindMainWindow();
+        HWND control = main ? GetDlgItem(main, _wtoi(arg(2).c_str())) : nullptr;
+        if (!control) return 1;
+        std::printf("%d\n", (SendMessageW(control, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0);
+        return 0;
+    }
+    if (command == L"name") {
+        HWND main = FindMainWindow();
+        int id = _wtoi(arg(2).c_str());
+        HWND control = arg(3) == L"main" && main ? GetDlgItem(main, id) : Control(id);
+        if (!control) return 1;
+        Print(Text(control));
+        return 0;
+    }
+    if (command == L"focus") {
+        HWND focus = FocusedControl();
+        if (!focus) return 1;
+        std::printf("%d ", GetDlgCtrlID(focus));
+        Print(Text(focus));
+        return 0;
+    }
+    if (command == L"key") {
+        // Real keyboard input to the program, which must be in the foreground.
+        HWND main = FindMainWindow();
+        if (!main) return 1;
+        SetForegroundWindow(main);
+        Sleep(100);
+        WORD key = static_cast<WORD>(wcstoul(arg(2).c_str(), nullptr, 0));
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = input[1].ki.wVk = key;
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        return SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
+    }
+    if (command == L"box-default") {
+        HWND box = nullptr;
+        if (!Wait(number(2, 10000), [&] { return (box = MessageBoxWindow()) != nullptr; })) return 1;
+        // The default button carries the default push-button style.
+        HWND button = nullptr;
+        for (HWND child = GetWindow(box, GW_CHILD); child && !button; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t cls[32] = L"";
+            GetClassNameW(child, cls, 32);
+            if (lstrcmpiW(cls, L"Button") == 0 &&
+                (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                button = child;
+        }
+        Print(button ? Text(button) : L"(none)");
+        return 0;
+    }
+    if (command == L"box-owner") {
+        HWND box = nullptr;
+        if (!Wait(number(2, 10000), [&] { return (box = MessageBoxWindow()) != nullptr; })) return 1;
+        HWND owner = GetWindow(box, GW_OWNER);
+        HWND main = FindMainWindow();
+        std::printf("owner=%s enabled=%d\n",
+                    !owner          ? "none"
+                    : owner == main ? "main"
+                                    : "other",
+                    owner && IsWindowEnabled(owner) ? 1 : 0);
+        return 0;
+    }
+    if (command == L"page-rect") {
+        HWND page = VisiblePage();
+        RECT area = {};
+        if (!page || !GetWindowRect(page, &area)) return 1;
+        std::printf("%ld %ld %ld %ld\n", area.left, area.top, area.right - area.left, area.bottom - area.top);
+        return 0;
+    }
+    if (command == L"sample-pages") return SamplePages(arg(2), number(3, 120000));
     if (command == L"rows") return PrintRows();
+    if (command == L"list-fit") return PrintListFit();
     if (command == L"select-row") return SelectRow(_wtoi(arg(2).c_str()));
     return -1;
 }

@@ -22,4 +22,17 @@ HWND FindMainWindow();
 //   no-box MS            succeed when no message box shows within MS
 //   rows                 print the rows of the visible page's list view (name<TAB>date)
 //   select-row N         select row N of that list view
+//   list-fit             print "hscroll=0|1 cut=N": the list view's horizontal scroll bar, and how
+//                        many of its headers and cells are narrower than their text
+//   visible ID           print 1 or 0: is the control on the visible page (else the main window) shown
+//   pushed ID            print 1 or 0: does the main window's button report itself pressed (BM_GETSTATE)
+//   name ID [main]       print the control's window text (the name a screen reader says); with
+//                        "main" the main window's control of that id
+//   focus                print the id and window text of the program's focused control
+//   key VK               press and release a key (virtual-key code) with the program in the foreground
+//   box-default MS       wait for a message box and print the text of its default button
+//   box-owner MS         wait for a message box; print whether its owner is the main window, and enabled
+//   page-rect            print the visible page's screen rectangle as "X Y WIDTH HEIGHT"
+//   sample-pages END MS  sample the visible page every 10 ms until page END shows (or MS pass);
+//                        print each run of one page as "NAME COUNT" and the run's milliseconds
 int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv);

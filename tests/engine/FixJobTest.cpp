@@ -139,13 +139,15 @@ TEST_F(FixJobTest, AnotherRepairOfTheFolderKeepsThisOneFromStarting) {
     EXPECT_FALSE(FileExists(lockPath));
 }
 
-TEST_F(FixJobTest, EmptyListsEndWithFinishedClearAndTheUnchangedCount) {
+// The count shown is this repair's, not the run's total of fixedCount.
+TEST_F(FixJobTest, EmptyListsEndWithFinishedClearAndACountOfZero) {
     model.sharedDllResults.clear();
     fixedCount = 5;
     RunFixJob(view, ini, BackupSucceeds);
     ASSERT_GE(view.events.size(), 3u);
     EXPECT_EQ(view.events[view.events.size() - 4], "status:Finished clear.");
-    EXPECT_EQ(view.events[view.events.size() - 3], "count:5");
+    EXPECT_EQ(view.events[view.events.size() - 3], "count:0");
+    EXPECT_EQ(fixedCount, 5);
 }
 
 }  // namespace

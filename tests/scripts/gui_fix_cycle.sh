@@ -82,6 +82,12 @@ drive post-click 1001 >/dev/null
 expect_box 1 "$no_errors"
 expect_page Home
 drive no-box 1500 >/dev/null || fail "a second notice"
+# With findings AutoRepair goes straight on into the repair
+# (gui_window_states.sh): off for the steps below.
+drive click 1003 >/dev/null
+drive click 1008 >/dev/null
+[ "$(drive checked 1008)" = 0 ] || fail "AutoRepair did not clear"
+drive click 1001 >/dev/null
 
 plant_bulk 10000
 plant_stale
@@ -122,7 +128,7 @@ drive post-click 1001 >/dev/null
 expect_box 2 'Are you sure you want to stop the scan?'
 [ "$(drive page)" = Scan ] || fail "Cancel left the scan page"
 expect_page ScanResult 120000
-drive no-box 1500 >/dev/null || fail "AutoRepair on with findings showed a notice"
+drive no-box 1500 >/dev/null || fail "a scan with findings showed a notice"
 for pair in "1062 $g1" "1063 $g2" "1064 $g3" "1075 $total"; do
     set -- $pair
     [ "$(drive text "$1")" = "$2" ] || fail "label $1 reads '$(drive text "$1")', expected $2"
@@ -162,9 +168,9 @@ cli scan --json >"$work/scan-locked.json"
 [ "$(planted_in "$work/scan-locked.json" | sort)" = "$expected_planted" ] || fail "entries deleted beside another repair"
 [ "$(archives)" = 0 ] || fail "a backup was made beside another repair"
 
-# The repair.
+# The repair (the fixing page shows while it runs: gui_window_states.sh).
 drive post-click 1001 >/dev/null
-expect_page FixResult
+expect_page FixResult 120000
 drive wait-text 1075 "$total" 120000 >/dev/null || fail "fixed count reads '$(drive text 1075)', expected $total"
 sleep 1
 last=$(drive text 1174)
@@ -197,14 +203,18 @@ ls "$app/Backup" | grep -qv '\.zip$' && fail "restore left files in the Backup f
 # Remove: No keeps the archive, Yes deletes it and its row.
 drive select-row 0 >/dev/null
 drive post-click 1002 >/dev/null
-expect_box 7 $'Are you sure to remove this backup file now?\nThis operation is not reversible!'
+row=$(printf '%s\n' "$rows" | sed -n 1p)
+question="Are you sure to remove the backup ${row%%$'\t'*} of ${row#*$'\t'} now?"$'\nThis operation is not reversible!'
+expect_box 7 "$question"
 [ "$(archives)" = 1 ] || fail "No removed the archive"
 drive post-click 1002 >/dev/null
-expect_box 6 $'Are you sure to remove this backup file now?\nThis operation is not reversible!'
+expect_box 6 "$question"
 for _ in $(seq 25); do [ "$(archives)" = 0 ] && break; sleep 0.2; done
 [ "$(archives)" = 0 ] || fail "Yes kept the archive"
 [ -z "$(drive rows)" ] || fail "row stayed after removal"
 
+drive click 1003 >/dev/null
+drive click 1008 >/dev/null
 stop_app
 grep -qx 'AutoRepair=1' <(tr -d '\r' <"$app/Veltrane.ini") || fail "AutoRepair not saved"
 echo "screenshots in $shots"

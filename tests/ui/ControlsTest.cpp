@@ -159,6 +159,53 @@ TEST(XButtonDrawing, DisabledButtonUsesTheGreyCaptionWhateverTheMouseDoes) {
     EXPECT_LT(white.leftmost, 0);
 }
 
+// The pixels of a button drawn with the given state, row by row.
+std::vector<COLORREF> ButtonPixels(CXButton& button, int width, int height, UINT state) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP image = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, image);
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_BUTTON;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, width, height};
+    item.itemState = state;
+    EXPECT_TRUE(button.OnDrawItem(item));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(image);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// The keyboard focus shows as a frame 3 pixels inside the edge, unless the
+// window hides focus cues (no keyboard use yet).
+TEST(XButtonDrawing, FocusShowsAsAFrameInsideTheEdge) {
+    CXButton button;
+    button.SetStyle(kButtonStyleBitmap);
+    const int width = 60, height = 24;
+    std::vector<COLORREF> plain = ButtonPixels(button, width, height, 0);
+    std::vector<COLORREF> focused = ButtonPixels(button, width, height, ODS_FOCUS);
+    std::vector<COLORREF> hidden = ButtonPixels(button, width, height, ODS_FOCUS | ODS_NOFOCUSRECT);
+    EXPECT_EQ(plain, hidden);
+    int changed = 0, outside = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            size_t at = static_cast<size_t>(y) * width + x;
+            if (plain[at] == focused[at]) continue;
+            ++changed;
+            bool onFrame = (x == 3 || x == width - 4 || y == 3 || y == height - 4) && x >= 3 && x <= width - 4 &&
+                           y >= 3 && y <= height - 4;
+            if (!onFrame) ++outside;
+        }
+    }
+    EXPECT_GT(changed, width);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST(FontStaticAlignment, CentredWinsOverRightAligned) {
     const struct {
         int flags;

@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# What the window shows at every moment, in a real window driven from outside
+# (gui_driver.exe) in a throwaway prefix: image buttons named for screen
+# readers, the current section marked, the keyboard focus cue, page switches
+# painted without a blank frame, the weekly scan's check box and task, Help
+# and Update without a browser, the rescue page with no backups, a repair of
+# more than 4,000 findings that shows the fixing page for its whole duration,
+# "Scan Again", AutoRepair going on into the repair, the rescue list's columns,
+# questions and a missing archive, a start right after closing, and the weekly
+# start's scan. Screenshots go to <build>/artifacts/screenshots/window-*.png.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/fix_cycle_common.bash"
+setup_cycle "$1" gui-window-states
+source "$here/prerequisites.bash"
+require_file "$app/Veltrane.exe" "$build/bin/gui_driver.exe"
+require_imagemagick_import
+require_program gcc
+require_file /usr/include/X11/Xlib.h
+xframes=$build/bin/xframes
+gcc -O2 -o "$xframes" "$here/../driver/xframes.c" -lX11 || fail "building xframes"
+source "$here/gui_common.bash"
+gui_setup
+window_shot() { shoot "window-$1"; }
+no_errors='We have found no error code errors on your computer.'
+bulk=4100
+
+# No browser can open a page in this prefix: Wine's browser launcher gets a
+# program that does not exist.
+"$run" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d veltrane-no-such-browser /f >/dev/null 2>&1 ||
+    fail "setting the browser"
+drive delete-task "Veltrane Schedule" >/dev/null
+
+start_app
+expect_page Home
+
+# Every image button has its name as window text.
+for pair in '1001 Scan_and_Fix' '1002 Rescue' '1003 Settings' '1120 Update' '1025 Help' '1117 Close' '1118 Minimize'; do
+    set -- $pair
+    [ "$(drive name "$1" main)" = "${2//_/ }" ] || fail "button $1 is named '$(drive name "$1" main)', expected ${2//_/ }"
+done
+[ "$(drive name 1001)" = 'Start Scan' ] || fail "the home page's button is named '$(drive name 1001)'"
+
+# The navigation marks the current section.
+current_section() { echo "$(drive pushed 1001)$(drive pushed 1002)$(drive pushed 1003)"; }
+[ "$(current_section)" = 100 ] || fail "home page: sections pressed $(current_section)"
+window_shot home
+
+# Page switches: the X screen is copied as fast as it can while the page
+# changes; between the old and the new page no picture may show a blank or
+# half-painted page. A picture made of pieces of both is one copy caught while
+# the X server drew it; the few pixels of a focus cue drawn after the copy are
+# allowed.
+for index in 5 6 0 2 4 6 5 0; do
+    DISPLAY=$(cat "$build/.xvfb.display") "$xframes" $(drive page-rect) 2000 >"$work/frames.txt" &
+    capture=$!
+    sleep 0.5
+    drive show-page $index >/dev/null
+    wait "$capture"
+    read -r _ frames _ between _ foreign _ pixels <"$work/frames.txt"
+    echo "switch to page $index: $(cat "$work/frames.txt")"
+    [ "$frames" -ge 2 ] || fail "switch to page $index: the copies never changed"
+    [ "$pixels" -le 1000 ] || fail "switch to page $index: a picture between the pages had $pixels pixels of neither"
+done
+
+# The focus cue: Tab moves the focus on to the named buttons.
+drive click 1003 >/dev/null
+expect_page General
+[ "$(current_section)" = 001 ] || fail "settings page: sections pressed $(current_section)"
+drive click 1001 >/dev/null
+expect_page Home
+focused=
+for _ in 1 2 3 4 5 6 7 8; do
+    drive key 9 >/dev/null
+    sleep 0.3
+    focused=$(drive focus)
+    case $focused in '1002 Rescue') break ;; esac
+done
+echo "focus: $focused"
+[ "$focused" = '1002 Rescue' ] || fail "Tab did not reach the Rescue button: $focused"
+window_shot focus-cue
+drive key 32 >/dev/null  # Space presses the focused button
+expect_page Rescue
+[ "$(current_section)" = 010 ] || fail "rescue page: sections pressed $(current_section)"
+
+# The rescue page with no backups says so, and so do its buttons.
+[ "$(drive visible 1182)" = 1 ] || fail "no 'no backups' text on the empty rescue page"
+case $(drive text 1182) in 'There are no backups yet.'*) ;; *) fail "empty rescue text: $(drive text 1182)" ;; esac
+fit=$(drive list-fit)
+[ "$fit" = 'hscroll=0 cut=0' ] || fail "empty rescue list: $fit"
+window_shot rescue-empty
+drive post-click 1001 >/dev/null
+expect_box 1 'There are no backups yet.'
+drive post-click 1002 >/dev/null
+expect_box 1 'There are no backups yet.'
+
+# Help and Update say so when no browser opens them, with the address.
+drive post-nav 1025 >/dev/null
+said=$(drive box 20000)
+window_shot help-no-browser
+drive answer 1 5000 >/dev/null
+case $said in *'No web browser could open the help page.'*'https://www.veltrane.example.com/help.html?from=Veltrane') ;;
+    *) fail "Help without a browser said '$said'" ;; esac
+drive post-nav 1120 >/dev/null
+said=$(drive answer 1 20000)
+case $said in *'download page.'*'https://www.veltrane.example.com/download.html?from=Veltrane') ;;
+    *) fail "Update without a browser said '$said'" ;; esac
+
+# The weekly scan: registered at the first start with the scan switch; the
+# settings page's box removes and registers the task.
+task=$(drive task "Veltrane Schedule") || fail "no weekly task after the first start: $task"
+case $task in *'parameters=/scan'*) ;; *) fail "the weekly task does not scan: $task" ;; esac
+drive click 1003 >/dev/null
+expect_page General
+[ "$(drive checked 1181)" = 1 ] || fail "weekly scan box clear while the task exists"
+window_shot settings
+drive click 1181 >/dev/null
+[ "$(drive checked 1181)" = 0 ] || fail "weekly scan box still ticked"
+drive task "Veltrane Schedule" >/dev/null && fail "clearing the box left the task"
+drive click 1181 >/dev/null
+[ "$(drive checked 1181)" = 1 ] || fail "weekly scan box did not tick"
+task=$(drive task "Veltrane Schedule") || fail "ticking the box registered no task: $task"
+case $task in *'parameters=/scan'*) ;; *) fail "the re-registered task does not scan: $task" ;; esac
+drive click 1001 >/dev/null
+expect_page Home
+
+# More than 4,000 findings, repaired with "Fix Errors Now": the fixing page
+# shows from the click to the end, then the fix-completed page with this
+# repair's count.
+python3 - "$work/help.reg" "$bulk" <<'PY'
+import sys
+lines = ["REGEDIT4", "", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\Help]"]
+lines += ['"ghost%05d.hlp"="C:\\\\nowhere"' % i for i in range(int(sys.argv[2]))]
+open(sys.argv[1], "w").write("\r\n".join(lines + [""]))
+PY
+"$run" regedit /s "$(win_path "$work/help.reg")" >/dev/null 2>&1 || fail "planting $bulk help entries"
+drive post-click 1001 >/dev/null
+expect_page Scan
+expect_page ScanResult 300000
+found=$(drive text 1075)
+echo "found: $found"
+[ "${found:-0}" -ge "$bulk" ] || fail "the scan found $found, expected at least $bulk"
+window_shot results
+drive sample-pages FixResult 600000 >"$work/repair-pages.txt" &
+sampler=$!
+sleep 0.3
+drive post-click 1001 >/dev/null
+drive wait-page Fix 20000 >/dev/null && window_shot fixing
+wait "$sampler" || fail "the repair did not end on the fix-completed page"
+tr -d '\r' <"$work/repair-pages.txt" >"$work/repair-runs.txt"
+echo "pages during the repair (name, samples, ms):"
+cat "$work/repair-runs.txt"
+# Runs after the click: the fixing page, then the fix-completed page; a
+# single sample between two pages may catch neither.
+runs=$(awk '$1 != "ScanResult" && !($1 == "none" && $2 <= 2) { print $1 }' "$work/repair-runs.txt" | tr '\n' ' ')
+[ "$runs" = 'Fix FixResult ' ] || fail "pages during the repair: $runs"
+fix_ms=$(awk '$1 == "Fix" { print $3 }' "$work/repair-runs.txt")
+echo "fixing page shown for ${fix_ms:-0} ms"
+fixed=$(drive text 1075)
+[ "$fixed" = "$found" ] || fail "fix-completed page reads $fixed, expected this repair's $found"
+case $(drive text 1174) in 'Last repair: '*', 20'[0-9][0-9]' ('[0-9][0-9]:[0-9][0-9]:[0-9][0-9]')') ;;
+    *) fail "last repair text '$(drive text 1174)'" ;; esac
+[ "$(drive name 1180)" = 'Scan Again' ] || fail "no Scan Again button"
+window_shot fix-completed
+"$run" reg query 'HKLM\SOFTWARE\Microsoft\Windows\Help' /v ghost00000.hlp >/dev/null 2>&1 && fail "the repair left the help entries"
+
+# Scan Again scans at once.
+drive post-click 1180 >/dev/null
+expect_page Scan
+drive wait-page ScanResult 300000 >/dev/null || {
+    expect_box 1 "$no_errors"
+    expect_page Home
+}
+if [ "$(drive page)" = ScanResult ]; then
+    drive post-nav 1003 >/dev/null
+    expect_box 6 'Error Code errors fix not completed! Are you sure to go to the other function?'
+else
+    drive click 1003 >/dev/null
+fi
+
+# AutoRepair on: a scan that finds something goes on into the repair.
+expect_page General
+drive click 1008 >/dev/null
+[ "$(drive checked 1008)" = 1 ] || fail "AutoRepair did not tick"
+drive click 1001 >/dev/null
+expect_page Home
+plant_stale
+drive sample-pages FixResult 600000 >"$work/auto-pages.txt" &
+sampler=$!
+sleep 0.3
+drive post-click 1001 >/dev/null
+wait "$sampler" || fail "AutoRepair did not end on the fix-completed page"
+runs=$(tr -d '\r' <"$work/auto-pages.txt" | awk '!($1 == "none" && $2 <= 2) { print $1 }' | tr '\n' ' ')
+echo "pages of a scan with AutoRepair: $runs"
+case $runs in 'Home Scan ScanResult Fix FixResult ' | 'Home Scan Fix FixResult ') ;;
+    *) fail "pages of a scan with AutoRepair: $runs" ;; esac
+drive no-box 1500 >/dev/null || fail "AutoRepair with findings showed a message"
+cli scan --json >"$work/scan-auto.json"
+[ -z "$(planted_in "$work/scan-auto.json")" ] || fail "AutoRepair left findings: $(planted_in "$work/scan-auto.json")"
+[ "$(archives)" = 2 ] || fail "expected two archives, found $(archives)"
+drive click 1003 >/dev/null
+expect_page General
+drive click 1008 >/dev/null
+
+# The rescue page: both archives, readable and without a horizontal scroll bar.
+drive click 1002 >/dev/null
+expect_page Rescue
+rows=$(drive rows)
+echo "rescue list:"
+echo "$rows"
+[ "$(printf '%s\n' "$rows" | grep -c .)" = 2 ] || fail "rescue list: $rows"
+[ "$(drive visible 1182)" = 0 ] || fail "the 'no backups' text shows over a list with rows"
+fit=$(drive list-fit)
+[ "$fit" = 'hscroll=0 cut=0' ] || fail "rescue list: $fit"
+window_shot rescue
+drive post-click 1001 >/dev/null
+expect_box 1 'Select a backup in the list first, then press Restore.'
+drive post-click 1002 >/dev/null
+expect_box 1 'Select a backup in the list first, then press Remove.'
+
+# Remove asks with the archive's name and date, No as the default answer, the
+# window held while it asks.
+first=$(printf '%s\n' "$rows" | sed -n 1p)
+name=${first%%$'\t'*}
+date=${first#*$'\t'}
+drive select-row 0 >/dev/null
+drive post-click 1002 >/dev/null
+owner=$(drive box-owner 20000)
+[ "$owner" = 'owner=main enabled=0' ] || fail "Remove question: $owner"
+[ "$(drive box-default 5000)" = '&No' ] || fail "Remove question's default button: $(drive box-default 5000)"
+window_shot remove-question
+expect_box 7 "Are you sure to remove the backup $name of $date now?"$'\n''This operation is not reversible!'
+[ "$(archives)" = 2 ] || fail "No removed the archive"
+
+# An archive deleted meanwhile leaves the list when the restore finds it missing.
+second=$(printf '%s\n' "$rows" | sed -n 2p)
+rm -f "$app/Backup/${second%%$'\t'*}.zip"
+drive select-row 1 >/dev/null
+drive post-click 1001 >/dev/null
+expect_box 6 'Would you like to restore now?'
+said=$(drive answer 1 20000)
+case $said in *"${second%%$'\t'*}.zip"*) ;; *) fail "missing archive: '$said'" ;; esac
+rows=$(drive rows)
+[ "$rows" = "$first" ] || fail "rescue list after a missing archive: $rows"
+window_shot rescue-after-missing
+stop_app
+
+# A start right after closing waits for the closing copy instead of ending.
+start_app
+old_pid=$app_pid
+drive close >/dev/null
+"$run" "$app/Veltrane.exe" >/dev/null 2>&1 &
+app_pid=$!
+drive wait-gone 30000 >/dev/null || fail "the first copy did not close"
+wait "$old_pid" 2>/dev/null
+drive wait-main 30000 >/dev/null || fail "a start right after closing was dropped"
+expect_page Home
+# A plain start stays on the home page.
+sleep 2
+[ "$(drive page)" = Home ] || fail "a plain start left the home page: $(drive page)"
+stop_app
+
+# The weekly task's start scans at once.
+start_app /scan
+expect_page Scan 20000
+drive wait-page ScanResult 300000 >/dev/null || {
+    expect_box 1 "$no_errors"
+    expect_page Home
+}
+stop_app
+
+echo "screenshots in $shots"
+[ "$failures" -eq 0 ] && echo PASS
+exit $((failures > 0))

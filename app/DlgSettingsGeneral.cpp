@@ -5,19 +5,21 @@
 #include "app/RunAtStartup.h"
 #include "res/resource.h"
 
-CDlgSettingsGeneral::CDlgSettingsGeneral(CDEFApp& app) : CPage(IDD_SETTINGS), app(app) {}
+CDlgSettingsGeneral::CDlgSettingsGeneral(CDEFApp& app) : CPage(IDD_SETTINGS), app(app), ignoredItems(app) {}
 
 bool CDlgSettingsGeneral::OnInit() {
     StyleTitle(title, hwnd);
     SetItemText(IDC_RUN_AT_STARTUP, L"Launch Veltrane when Windows starts");
     SetItemText(IDC_AUTO_REPAIR, L"Automatically repair errors and problems after scanning");
     CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
+    ignoredItems.Attach(hwnd);
     return true;
 }
 
 bool CDlgSettingsGeneral::Checked(int id) const { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; }
 
 bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
+    if (code == BN_CLICKED && ignoredItems.OnCommand(id)) return true;
     if (code == BN_CLICKED && id == IDC_AUTO_REPAIR) {
         app.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
         return true;
@@ -39,5 +41,6 @@ void CDlgSettingsGeneral::OnShow(bool shown) {
     if (ReadRunAtStartup(registered))
         CheckDlgButton(hwnd, IDC_RUN_AT_STARTUP, registered ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
+    ignoredItems.Refresh();
     InvalidateRect(hwnd, nullptr, TRUE);
 }

@@ -1,6 +1,8 @@
-// Page 6: the AutoRepair option and the run-at-start-up registration.
+// Page 6: the AutoRepair option, the run-at-start-up registration and the
+// ignored items.
 #pragma once
 
+#include "app/IgnoredItemsPanel.h"
 #include "ui/FontStatic.h"
 #include "ui/Page.h"
 
@@ -18,4 +20,5 @@ private:
 
     CDEFApp& app;
     CFontStatic title;
+    CIgnoredItemsPanel ignoredItems;
 };

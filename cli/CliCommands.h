@@ -42,3 +42,9 @@ private:
 void RunWholeScan(IScanView& view);
 // The readable report of the current results, grouped by the three captions.
 void PrintReport();
+
+// "a,b" as the names a and b (empty names kept, so that they are refused).
+std::vector<std::wstring> SplitListNames(const std::wstring& text);
+// True when every name is a result list's; otherwise says which is not, and
+// which names there are, on stderr.
+bool CheckListNames(const std::vector<std::wstring>& names);

@@ -55,12 +55,17 @@ public:
         outcome.archivePath = folder + L"Backup" + outcome.stamp + L".zip";
         shortcutListPath = folder + L"ShortCuts.txt";
 
+        // Only the findings ticked for the repair are saved (and deleted).
         CSortStringArray keys;
         for (ResultList ScanModel::*list : kKeyLists)
-            for (const ScanResult& finding : model.*list) keys.Add(finding.keyPath);
+            for (const ScanResult& finding : model.*list)
+                if (finding.ticked) keys.Add(finding.keyPath);
         keys.Sort();
+        ResultList shortcuts;
+        for (const ScanResult& finding : model.shortcutResults)
+            if (finding.ticked) shortcuts.push_back(finding);
         outcome.keysListed = static_cast<int>(keys.GetSize());
-        outcome.nothingToSave = keys.GetSize() == 0 && model.shortcutResults.empty();
+        outcome.nothingToSave = keys.GetSize() == 0 && shortcuts.empty();
         outcome.complete = true;
 
         bool exported = false;
@@ -68,7 +73,7 @@ public:
             if (!WriteExport(keys)) return;
             exported = true;
         }
-        if (exported || !model.shortcutResults.empty()) WriteArchive(exported, model.shortcutResults);
+        if (exported || !shortcuts.empty()) WriteArchive(exported, shortcuts);
     }
 
 private:

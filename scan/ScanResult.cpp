@@ -38,6 +38,7 @@ void ScanModel::ResetForScan() {
     for (const ResultListInfo& info : AllResultLists()) (this->*info.list).clear();
     groupCounts[0] = groupCounts[1] = groupCounts[2] = 1;
     totalCount = 1;
+    ++scanSerial;
 }
 
 void AddFinding(ResultList& list, int group, ScanResult finding) {

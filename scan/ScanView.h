@@ -14,7 +14,16 @@ const int kTotalCountLabel = 1075;
 const int kGroupIndicators[3] = {476, 477, 478};
 
 // Page indices of the main window.
-enum PageIndex { kHomePage = 0, kScanPageIndex, kResultsPageIndex, kFixingPage, kFixDonePage, kRescuePage, kSettingsPage };
+enum PageIndex {
+    kHomePage = 0,
+    kScanPageIndex,
+    kResultsPageIndex,
+    kFixingPage,
+    kFixDonePage,
+    kRescuePage,
+    kSettingsPage,
+    kReviewPage
+};
 
 class IScanView {
 public:

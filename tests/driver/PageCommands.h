@@ -22,4 +22,14 @@ HWND FindMainWindow();
 //   no-box MS            succeed when no message box shows within MS
 //   rows                 print the rows of the visible page's list view (name<TAB>date)
 //   select-row N         select row N of that list view
+//   check-rows ID        print every row of list view ID: box (1/0), then each column, tab-separated
+//   set-check ID N 0|1   clear or tick row N's box
+//   select-rows ID N...  highlight exactly rows N... (the first gets the focus)
+//   selected-rows ID     print the highlighted rows' numbers
+//   row-count ID         print the number of rows of list view ID
+//   top-row ID           print the first visible row
+//   scroll-rows ID N     scroll by N rows
+//   click-header ID COL  click column COL's header
+//   key ID space|ctrl+a  press the keys, as typed, into control ID
+//   time-page N          switch to page N and print the milliseconds until it is painted
 int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv);

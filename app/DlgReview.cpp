@@ -228,6 +228,12 @@ void CDlgReview::IgnoreSelected() {
     int removedAbove = 0;
     std::vector<FindingRef> refs;
     filling = true;
+    // The control scrolls its focused row into view: give the focus to a row
+    // that stays, the first one the user sees.
+    int keep = top;
+    while (std::binary_search(ignored.begin(), ignored.end(), keep)) ++keep;
+    ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (keep < ListView_GetItemCount(view)) ListView_SetItemState(view, keep, LVIS_FOCUSED, LVIS_FOCUSED);
     SendMessageW(view, WM_SETREDRAW, FALSE, 0);
     for (auto it = ignored.rbegin(); it != ignored.rend(); ++it) {
         refs.push_back(rows[RowOfItem(*it)].ref);
@@ -244,11 +250,7 @@ void CDlgReview::IgnoreSelected() {
     }
     SendMessageW(view, WM_SETREDRAW, TRUE, 0);
     filling = false;
-    int wantedTop = top - removedAbove, nowTop = ListView_GetTopIndex(view);
-    RECT first = {};
-    if (wantedTop != nowTop && ListView_GetItemRect(view, 0, &first, LVIR_BOUNDS))
-        ListView_Scroll(view, 0, (wantedTop - nowTop) * (first.bottom - first.top));
-    InvalidateRect(view, nullptr, TRUE);
+    ScrollToTop(top - removedAbove);
     mainWindow.ResultsPage().ShowCounts();
     ShowSelectedCount();
 
@@ -257,10 +259,19 @@ void CDlgReview::IgnoreSelected() {
         wsprintfW(count, L"%d", refused);
         app.ShowMessage(hwnd,
                         std::wstring(count) + (refused == 1 ? L" finding was" : L" findings were") +
-                            L" not ignored and stay in the list. " + refusedProblem +
-                            L" The ignore list cannot hold such an entry.",
+                            L" not ignored and stay" + (refused == 1 ? L"s" : L"") + L" in the list. " +
+                            refusedProblem + L" The ignore list cannot hold such an entry.",
                         MB_OK | MB_ICONWARNING);
     }
+}
+
+void CDlgReview::ScrollToTop(int wantedTop) {
+    HWND view = list.Handle();
+    int nowTop = ListView_GetTopIndex(view);
+    RECT first = {};
+    if (wantedTop != nowTop && ListView_GetItemRect(view, 0, &first, LVIR_BOUNDS))
+        ListView_Scroll(view, 0, (wantedTop - nowTop) * (first.bottom - first.top));
+    InvalidateRect(view, nullptr, TRUE);
 }
 
 void CDlgReview::FixSelected() {

@@ -39,6 +39,7 @@ private:
     void TickAll(bool ticked);
     void IgnoreSelected();
     void FixSelected();
+    void ScrollToTop(int wantedTop);
     int RowOfItem(int item) const;
     static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM page);
 

@@ -32,14 +32,14 @@ int RunFix(const CliArgs& args) {
     if (!onlyLists.empty() && !CheckListNames(onlyLists)) return 2;
     ConsoleScanView scanView(quiet);
     RunWholeScan(scanView);
+    wchar_t found[64];
+    wsprintfW(found, L"Total Errors Found: %d", App().totalCount - 1);
+    OutLine(found);
     std::wstring unknown;
     if (!onlyLists.empty()) {
         TickOnlyLists(onlyLists, unknown);
         OutLine(L"Selected for repair: " + std::to_wstring(CountTicked()) + L" of " + std::to_wstring(CountFindings()));
     }
-    wchar_t found[64];
-    wsprintfW(found, L"Total Errors Found: %d", App().totalCount - 1);
-    OutLine(found);
     // As "Fix Errors Now" and the fix-completed page do before the repair.
     std::wstring iniPath = App().programFolder + L"Veltrane.ini";
     for (int& count : App().groupCounts) count = 0;

@@ -21,7 +21,7 @@ expect_exit() {  # code, what, command...
     out=$(cli_all "$@")
     rc=$?
     [ "$rc" = "$want" ] || fail "$what: exit $rc, expected $want ($out)"
-    echo "$what: exit $rc: $(printf '%s' "$out" | head -n 1)"
+    echo "$what: exit $rc: $(printf '%s' "$out" | head -n 1)" >&2
     printf '%s' "$out"
 }
 help_key='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help'
@@ -66,9 +66,10 @@ expected_entry="1;$help_key|ghost.hlp|C:\\nowhere"
 entries=$(python3 -c '
 import sys
 data = open(sys.argv[1], "rb").read()
-assert data[:2] == b"\xff\xfe", data[:2]
-print(data[2:].decode("utf-16-le"), end="")' "$app/IgnoreList.dat")
-[ "$entries" = "$expected_entry"$'\n' ] || fail "IgnoreList.dat holds '$entries'"
+text = data[2:].decode("utf-16-le")
+assert data[:2] == b"\xff\xfe" and text.endswith("\n") and "\r" not in text, data
+print(text, end="")' "$app/IgnoreList.dat")
+[ "$entries" = "$expected_entry" ] || fail "IgnoreList.dat holds '$entries'"
 cli ignore add "$help_key" ghost.hlp 'C:\nowhere' | grep -q '^Already ignored' || fail "a second add was not recognised"
 [ "$(cli ignore list)" = "1	$help_key	ghost.hlp	C:\\nowhere" ] || fail "ignore list: $(cli ignore list)"
 cli scan --json >"$work/scan-ignored.json"

@@ -49,15 +49,18 @@ trap 'stop_app' EXIT
 # The review list's rows as "box<TAB>problem<TAB>location<TAB>points to<TAB>group".
 rows() { drive check-rows 1210; }
 row_of() {  # the row whose location is $1
-    rows | awk -F'\t' -v want="$1" '$3 == want { print NR - 1; exit }'
+    rows | want=$1 awk -F'\t' '$3 == ENVIRON["want"] { print NR - 1; exit }'
 }
 selected_label() { drive text 1215; }
 ignore_entries() {
     [ -f "$app/IgnoreList.dat" ] || return 0
+    # UTF-16 with its mark, each entry ended by a line feed alone.
     python3 -c '
 import sys
 data = open(sys.argv[1], "rb").read()
-print(data[2:].decode("utf-16-le") if data[:2] == b"\xff\xfe" else data.decode("utf-8"), end="")' "$app/IgnoreList.dat"
+text = data[2:].decode("utf-16-le")
+assert data[:2] == b"\xff\xfe" and (text == "" or text.endswith("\n")) and "\r" not in text, data
+print(text, end="")' "$app/IgnoreList.dat"
 }
 
 start_app
@@ -141,26 +144,24 @@ case $said in *'"|"'*) echo "refused: $said" ;; *) fail "refusal said '$said'" ;
 [ "$(rows | wc -l)" = "$total" ] || fail "the refused row was removed"
 
 # Ignore a row below the top of a scrolled list: the view stays where it was.
-drive scroll-rows 1210 20 >/dev/null
+help='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help'
+target=$(row_of "$help [extra05.hlp]")
+drive scroll-rows 1210 $((target - 3)) >/dev/null
 top=$(drive top-row 1210)
-[ "$top" -gt 0 ] || fail "the list did not scroll"
-font='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts'
-target=$(row_of "$font [Ghost 07 (TrueType)]")
-[ "$target" -gt "$top" ] || fail "the row to ignore ($target) is above the top row ($top)"
+[ "$top" -gt 0 ] && [ "$top" -lt "$target" ] || fail "the list did not scroll to just above row $target: top $top"
 drive select-rows 1210 "$target" >/dev/null
 drive post-click 1213 >/dev/null
 drive no-box 1500 >/dev/null || fail "ignoring a plain row showed a message"
-[ "$(ignore_entries)" = "1;$font|Ghost 07 (TrueType)|C:\\nowhere\\ghost07.ttf"$'\n' ] ||
-    fail "IgnoreList.dat holds '$(ignore_entries)'"
+[ "$(ignore_entries)" = "1;$help|extra05.hlp|C:\\nowhere\\help05" ] || fail "IgnoreList.dat holds '$(ignore_entries)'"
 [ "$(drive top-row 1210)" = "$top" ] || fail "top row moved from $top to $(drive top-row 1210) after ignoring"
-[ -z "$(row_of "$font [Ghost 07 (TrueType)]")" ] || fail "the ignored row is still listed"
+[ -z "$(row_of "$help [extra05.hlp]")" ] || fail "the ignored row is still listed"
 left=$((total - 1))
 [ "$(rows | wc -l)" = "$left" ] || fail "$(rows | wc -l) rows after ignoring one of $total"
 [ "$(drive text 1075 ScanResult)" = "$left" ] || fail "results total reads $(drive text 1075 ScanResult)"
 cli scan --json >"$work/scan-ignored.json"
 python3 -c '
 import json, sys
-assert not [f for f in json.load(open(sys.argv[1]))["findings"] if f["valueName"] == "Ghost 07 (TrueType)"]' \
+assert not [f for f in json.load(open(sys.argv[1]))["findings"] if f["valueName"] == "extra05.hlp"]' \
     "$work/scan-ignored.json" || fail "a new scan still reports the ignored finding"
 
 # Untick two rows, then fix: only the ticked findings go, and only they are saved.
@@ -176,12 +177,16 @@ drive post-click 1001 >/dev/null
 expect_page FixResult 120000
 drive wait-text 1075 "$ticked" 120000 >/dev/null || fail "fixed count reads '$(drive text 1075)', expected $ticked"
 cli scan --json >"$work/scan-fixed.json"
-python3 - "$work/scan-fixed.json" <<'PY' || fail "after the fix: other findings than the two unticked"
+python3 - "$work/scan-fixed.json" "$work/rows-fixed.txt" <<'PY' || fail "after the fix: ticked findings left or unticked ones gone"
 import json, sys
-left = sorted((f["list"], f["keyPath"], f["valueName"]) for f in json.load(open(sys.argv[1]))["findings"])
-want = [("historyResults", r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\OpenSaveMRU\vtx", "a"),
-        ("uninstallResults", r"HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostApp", "UninstallString")]
-assert left == want, left
+found = set()
+for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
+    found.add(f["keyPath"] + (" [%s]" % (f["valueName"] or "(default)") if f["kind"] == 1 else ""))
+rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[2], encoding="utf-8")]
+unticked = sorted(r[2] for r in rows if r[0] == "0")
+assert len(unticked) == 2 and all(u in found for u in unticked), (unticked, found)
+assert not [r[2] for r in rows if r[0] == "1" and r[2] in found], [r[2] for r in rows if r[0] == "1" and r[2] in found]
+print("after the fix: the two unticked findings are still found, none of the ticked ones")
 PY
 [ "$(archives)" = 1 ] || fail "expected one archive, found $(archives)"
 zip=$(ls "$app/Backup"/*.zip)
@@ -205,7 +210,7 @@ same_snapshots "$work/before" "$work/after" || fail "restored keys differ from b
 # The settings page lists the ignored entry; Remove brings the finding back.
 drive click 1003 >/dev/null
 expect_page General
-[ "$(drive check-rows 1216 | cut -f2-)" = "$font	Ghost 07 (TrueType)	C:\\nowhere\\ghost07.ttf" ] ||
+[ "$(drive check-rows 1216 | cut -f2-)" = "$help	extra05.hlp	C:\\nowhere\\help05" ] ||
     fail "ignored items: $(drive check-rows 1216)"
 drive select-rows 1216 0 >/dev/null
 shoot page6-settings-ignored-items
@@ -215,7 +220,7 @@ drive click 1217 >/dev/null
 cli scan --json >"$work/scan-back.json"
 python3 -c '
 import json, sys
-assert [f for f in json.load(open(sys.argv[1]))["findings"] if f["valueName"] == "Ghost 07 (TrueType)"]' \
+assert [f for f in json.load(open(sys.argv[1]))["findings"] if f["valueName"] == "extra05.hlp"]' \
     "$work/scan-back.json" || fail "the removed entry still hides the finding"
 
 stop_app

@@ -74,20 +74,9 @@ void CDlgReview::OnShow(bool show) {
     ShowSelectedCount();
 }
 
-int CDlgReview::RowOfItem(int item) const {
-    LVITEMW lv = {};
-    lv.mask = LVIF_PARAM;
-    lv.iItem = item;
-    if (!ListView_GetItem(list.Handle(), &lv)) return -1;
-    return lv.lParam >= 0 && static_cast<size_t>(lv.lParam) < rows.size() ? static_cast<int>(lv.lParam) : -1;
-}
-
 void CDlgReview::Fill() {
-    HWND view = list.Handle();
-    filling = true;
-    SendMessageW(view, WM_SETREDRAW, FALSE, 0);
-    ListView_DeleteAllItems(view);
     rows.clear();
+    order.clear();
     for (const FindingRef& ref : AllFindingRefs()) {
         const ScanResult& finding = FindingAt(ref);
         Row row;
@@ -96,30 +85,39 @@ void CDlgReview::Fill() {
         row.cells[kLocation] = LocationOf(finding);
         row.cells[kPointsTo] = finding.valueData;
         row.cells[kGroup] = kGroupNames[ListGroup(ref.list) - 1];
+        order.push_back(static_cast<int>(rows.size()));
         rows.push_back(row);
     }
-    ListView_SetItemCount(view, static_cast<int>(rows.size()));
-    for (size_t r = 0; r < rows.size(); ++r) {
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
-        item.iItem = static_cast<int>(r);
-        item.pszText = &rows[r].cells[kProblem][0];
-        item.lParam = static_cast<LPARAM>(r);
-        item.state = INDEXTOSTATEIMAGEMASK(FindingAt(rows[r].ref).ticked ? 2 : 1);
-        item.stateMask = LVIS_STATEIMAGEMASK;
-        int at = ListView_InsertItem(view, &item);
-        for (int c = 1; c < kColumns && at >= 0; ++c) ListView_SetItemText(view, at, c, &rows[r].cells[c][0]);
+    HWND view = list.Handle();
+    ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(view, static_cast<int>(order.size()), 0);
+    if (sortColumn >= 0) {
+        sortColumn = -1;
+        SortBy(-1);
     }
-    // Some versions of the control start every inserted row unticked.
-    for (int item = 0; item < static_cast<int>(rows.size()); ++item) {
-        bool ticked = FindingAt(rows[item].ref).ticked;
-        if (list.IsChecked(item) != ticked) list.SetChecked(item, ticked);
-    }
-    sortColumn = -1;
-    SendMessageW(view, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(view, nullptr, TRUE);
-    filling = false;
     filledSerial = app.scanSerial;
+}
+
+void CDlgReview::GiveItem(NMLVDISPINFOW& info) const {
+    LVITEMW& item = info.item;
+    if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= order.size()) return;
+    const Row& row = rows[order[item.iItem]];
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0 && item.iSubItem >= 0 &&
+        item.iSubItem < kColumns)
+        lstrcpynW(item.pszText, row.cells[item.iSubItem].c_str(), item.cchTextMax);
+    if (item.mask & LVIF_STATE) {
+        item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(FindingAt(row.ref).ticked ? 2 : 1);
+        item.stateMask |= LVIS_STATEIMAGEMASK;
+    }
+}
+
+void CDlgReview::Toggle(int item) {
+    if (item < 0 || static_cast<size_t>(item) >= order.size()) return;
+    ScanResult& finding = FindingOfItem(item);
+    finding.ticked = !finding.ticked;
+    ListView_RedrawItems(list.Handle(), item, item);
+    ShowSelectedCount();
 }
 
 void CDlgReview::ShowSelectedCount() {
@@ -128,21 +126,32 @@ void CDlgReview::ShowSelectedCount() {
     SetItemText(IDC_REVIEW_COUNT, text);
 }
 
+INT_PTR CDlgReview::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message == WM_APP_TOGGLE_CHECK && wParam == IDC_REVIEW_LIST) {
+        Toggle(static_cast<int>(lParam));
+        handled = true;
+        return 0;
+    }
+    return CPage::OnMessage(message, wParam, lParam, handled);
+}
+
 bool CDlgReview::OnNotify(NMHDR& header) {
     if (header.idFrom != IDC_REVIEW_LIST) return false;
+    if (header.code == LVN_GETDISPINFOW) {
+        GiveItem(reinterpret_cast<NMLVDISPINFOW&>(header));
+        return true;
+    }
     if (header.code == LVN_ITEMCHANGED) {
+        // A box set from outside (LVM_SETITEMSTATE, accessibility tools).
         const NMLISTVIEW& change = reinterpret_cast<const NMLISTVIEW&>(header);
-        if (filling || !(change.uChanged & LVIF_STATE) ||
-            !((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK))
-            return false;
+        if (!(change.uChanged & LVIF_STATE) || !(change.uNewState & LVIS_STATEIMAGEMASK)) return false;
+        bool ticked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
         if (change.iItem < 0) {
-            // One change for every row (Select All and Select None).
-            bool ticked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
             ::TickAll(ticked);
-        } else {
-            int row = RowOfItem(change.iItem);
-            if (row >= 0) FindingAt(rows[row].ref).ticked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
+        } else if (static_cast<size_t>(change.iItem) < order.size()) {
+            FindingOfItem(change.iItem).ticked = ticked;
         }
+        InvalidateRect(list.Handle(), nullptr, FALSE);
         ShowSelectedCount();
         return true;
     }
@@ -153,38 +162,41 @@ bool CDlgReview::OnNotify(NMHDR& header) {
     return false;
 }
 
-int CALLBACK CDlgReview::CompareRows(LPARAM a, LPARAM b, LPARAM page) {
-    const CDlgReview& self = *reinterpret_cast<const CDlgReview*>(page);
-    const std::wstring& x = self.rows[a].cells[self.sortColumn];
-    const std::wstring& y = self.rows[b].cells[self.sortColumn];
-    int order = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, x.c_str(), static_cast<int>(x.size()), y.c_str(),
-                               static_cast<int>(y.size())) -
-                CSTR_EQUAL;
-    if (order == 0) return a < b ? -1 : (a > b ? 1 : 0);  // equal cells keep the lists' order
-    return self.sortAscending ? order : -order;
-}
-
 void CDlgReview::SortBy(int column) {
-    if (column < 0 || column >= kColumns) return;
-    sortAscending = column == sortColumn ? !sortAscending : true;
-    sortColumn = column;
-    ListView_SortItems(list.Handle(), CompareRows, reinterpret_cast<LPARAM>(this));
+    if (column >= kColumns) return;
+    if (column >= 0) {
+        sortAscending = column == sortColumn ? !sortAscending : true;
+        sortColumn = column;
+    }
+    if (sortColumn < 0) {
+        std::sort(order.begin(), order.end());
+    } else {
+        // Equal cells keep the lists' order.
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            const std::wstring& x = rows[a].cells[sortColumn];
+            const std::wstring& y = rows[b].cells[sortColumn];
+            int cmp = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, x.c_str(), static_cast<int>(x.size()),
+                                     y.c_str(), static_cast<int>(y.size())) -
+                      CSTR_EQUAL;
+            return sortAscending ? cmp < 0 : cmp > 0;
+        });
+    }
+    ListView_SetItemState(list.Handle(), -1, 0, LVIS_SELECTED);
+    InvalidateRect(list.Handle(), nullptr, FALSE);
     HWND headerControl = ListView_GetHeader(list.Handle());
     for (int c = 0; c < kColumns; ++c) {
         HDITEMW item = {};
         item.mask = HDI_FORMAT;
         Header_GetItem(headerControl, c, &item);
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (c == column) item.fmt |= sortAscending ? HDF_SORTUP : HDF_SORTDOWN;
+        if (c == sortColumn) item.fmt |= sortAscending ? HDF_SORTUP : HDF_SORTDOWN;
         Header_SetItem(headerControl, c, &item);
     }
 }
 
 void CDlgReview::TickAll(bool ticked) {
-    filling = true;
-    list.SetChecked(-1, ticked);
-    filling = false;
     ::TickAll(ticked);
+    InvalidateRect(list.Handle(), nullptr, FALSE);
     ShowSelectedCount();
 }
 
@@ -205,10 +217,9 @@ void CDlgReview::IgnoreSelected() {
     int refused = 0;
     std::wstring refusedProblem;
     for (int item : items) {
-        int row = RowOfItem(item);
-        if (row < 0) continue;
+        if (static_cast<size_t>(item) >= order.size()) continue;
         std::wstring entry;
-        if (!IgnoreEntryForFinding(FindingAt(rows[row].ref), entry, problem)) {
+        if (!IgnoreEntryForFinding(FindingOfItem(item), entry, problem)) {
             ++refused;
             refusedProblem = problem;
             continue;
@@ -227,29 +238,22 @@ void CDlgReview::IgnoreSelected() {
     int top = ListView_GetTopIndex(view);
     int removedAbove = 0;
     std::vector<FindingRef> refs;
-    filling = true;
-    // The control scrolls its focused row into view: give the focus to a row
-    // that stays, the first one the user sees.
-    int keep = top;
-    while (std::binary_search(ignored.begin(), ignored.end(), keep)) ++keep;
-    ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    if (keep < ListView_GetItemCount(view)) ListView_SetItemState(view, keep, LVIS_FOCUSED, LVIS_FOCUSED);
-    SendMessageW(view, WM_SETREDRAW, FALSE, 0);
     for (auto it = ignored.rbegin(); it != ignored.rend(); ++it) {
-        refs.push_back(rows[RowOfItem(*it)].ref);
+        refs.push_back(rows[order[*it]].ref);
         if (*it < top) ++removedAbove;
-        ListView_DeleteItem(view, *it);
+        order.erase(order.begin() + *it);
     }
     RemoveFindings(refs);
     // The findings behind the remaining rows moved up in their lists.
-    for (Row& row : rows) {
+    for (int shown : order) {
+        FindingRef& ref = rows[shown].ref;
         size_t below = 0;
         for (const FindingRef& gone : refs)
-            if (gone.list == row.ref.list && gone.index < row.ref.index) ++below;
-        row.ref.index -= below;
+            if (gone.list == ref.list && gone.index < ref.index) ++below;
+        ref.index -= below;
     }
-    SendMessageW(view, WM_SETREDRAW, TRUE, 0);
-    filling = false;
+    ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(view, static_cast<int>(order.size()), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     ScrollToTop(top - removedAbove);
     mainWindow.ResultsPage().ShowCounts();
     ShowSelectedCount();

@@ -2,6 +2,11 @@
 // whether the repair takes it, and the choice to ignore findings for good.
 #pragma once
 
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
 #include <string>
 #include <vector>
 
@@ -32,16 +37,19 @@ private:
     bool OnNotify(NMHDR& header) override;
     void OnShow(bool show) override;
 
-    // All rows in one batch with redraw off; the item data is the row's index.
+    // A virtual list: the control asks for what it shows, so filling it is
+    // setting its row count.
     void Fill();
+    void GiveItem(NMLVDISPINFOW& info) const;
+    void Toggle(int item);
     void ShowSelectedCount();
     void SortBy(int column);
     void TickAll(bool ticked);
     void IgnoreSelected();
     void FixSelected();
     void ScrollToTop(int wantedTop);
-    int RowOfItem(int item) const;
-    static int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM page);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    ScanResult& FindingOfItem(int item) { return FindingAt(rows[order[item]].ref); }
 
     CDEFApp& app;
     CDEFDlg& mainWindow;
@@ -49,8 +57,8 @@ private:
     CCheckListView list;
     CXButton selectAllButton, selectNoneButton, ignoreButton, fixButton;
     std::vector<Row> rows;
+    std::vector<int> order;  // the rows shown, in the list's order
     int filledSerial = -1;
     int sortColumn = -1;
     bool sortAscending = true;
-    bool filling = false;
 };

@@ -2,14 +2,6 @@
 
 #include <commctrl.h>
 
-bool CCheckListView::IsChecked(int row) const {
-    return ((ListView_GetItemState(hwnd, row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12) == 2;
-}
-
-void CCheckListView::SetChecked(int row, bool checked) {
-    ListView_SetItemState(hwnd, row, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), LVIS_STATEIMAGEMASK);
-}
-
 int CCheckListView::FocusedRow() const { return ListView_GetNextItem(hwnd, -1, LVNI_FOCUSED); }
 
 void CCheckListView::SelectedRows(std::vector<int>& rows) const {
@@ -22,14 +14,30 @@ void CCheckListView::SelectedRows(std::vector<int>& rows) const {
 void CCheckListView::OnAttach() {
     const DWORD styles = LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP;
     ListView_SetExtendedListViewStyleEx(hwnd, styles, styles);
+    // The boxes' state comes from the owner, like the texts.
+    ListView_SetCallbackMask(hwnd, LVIS_STATEIMAGEMASK);
+}
+
+void CCheckListView::RequestToggle(int row) const {
+    SendMessageW(GetParent(hwnd), WM_APP_TOGGLE_CHECK, GetDlgCtrlID(hwnd), row);
 }
 
 LRESULT CCheckListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    // The control's own space handling differs between versions (it may
-    // toggle every highlighted row); the focused row is the one meant.
+    // A virtual list cannot keep the boxes itself, and versions of the control
+    // differ in what they do on a click or space (some toggle every
+    // highlighted row): the owner toggles exactly the row meant.
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+        LVHITTESTINFO hit = {};
+        hit.pt = POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (ListView_HitTest(hwnd, &hit) >= 0 && (hit.flags & LVHT_ONITEMSTATEICON)) {
+            SetFocus(hwnd);
+            RequestToggle(hit.iItem);
+            return 0;
+        }
+    }
     if (message == WM_KEYDOWN && wParam == VK_SPACE) {
         int row = FocusedRow();
-        if (row >= 0) SetChecked(row, !IsChecked(row));
+        if (row >= 0) RequestToggle(row);
         return 0;
     }
     if (message == WM_CHAR && wParam == L' ') return 0;

@@ -1,19 +1,21 @@
-// A report list view with a check box on every row and the keyboard of
-// Windows' own check lists: space toggles the focused row's box, Ctrl+A
-// selects every row. Box changes reach the parent as LVN_ITEMCHANGED with
-// the state image changed, whether made by mouse, key or program.
+// A virtual report list view (LVS_OWNERDATA) with a check box on every row,
+// whose owner keeps the rows and their boxes, and the keyboard of Windows'
+// own check lists: space toggles the focused row's box, Ctrl+A selects every
+// row. A click on a box or the space key asks the parent to toggle that row
+// with WM_APP_TOGGLE_CHECK (wParam the control's id, lParam the row); the
+// parent answers LVN_GETDISPINFO with the texts and the box state.
 //
-//   CCheckListView list;  list.Attach(page, 1210);  list.SetChecked(0, true);
+//   CCheckListView list;  list.Attach(page, 1210);  ListView_SetItemCountEx(list.Handle(), n, 0);
 #pragma once
 
 #include <vector>
 
 #include "ui/Control.h"
 
+const UINT WM_APP_TOGGLE_CHECK = WM_APP + 4;
+
 class CCheckListView : public CControl {
 public:
-    bool IsChecked(int row) const;
-    void SetChecked(int row, bool checked);  // row -1: every row
     int FocusedRow() const;
     // The rows highlighted, in ascending order.
     void SelectedRows(std::vector<int>& rows) const;
@@ -21,4 +23,5 @@ public:
 private:
     void OnAttach() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void RequestToggle(int row) const;
 };

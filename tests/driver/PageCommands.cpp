@@ -206,6 +206,25 @@ int RowHeight(HWND list) {
     return r.bottom - r.top;
 }
 
+// Clicks row's check box as the mouse would, when it is not already as wanted.
+int ClickCheck(int id, int row, bool wanted) {
+    HWND list = Control(id);
+    if (!list) return 1;
+    if (RowChecked(list, row) == wanted) return 0;
+    SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+    RemoteBuffer buffer(list, sizeof(RECT));
+    RECT r = {LVIR_BOUNDS, 0, 0, 0};
+    if (!buffer.Write(&r, sizeof(r)) ||
+        !SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(buffer.At(0))))
+        return 1;
+    buffer.Read(&r, sizeof(r));
+    // The box is the row's state image, at its left end.
+    LPARAM at = MAKELPARAM(r.left + 10, (r.top + r.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    return Wait(3000, [&] { return RowChecked(list, row) == wanted; }) ? 0 : 1;
+}
+
 // Clicks a column header as the mouse would.
 int ClickHeader(int id, int column) {
     HWND list = Control(id);
@@ -322,11 +341,7 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     if (command == L"rows") return PrintRows();
     if (command == L"select-row") return SelectRow(_wtoi(arg(2).c_str()));
     if (command == L"check-rows") return PrintCheckRows(_wtoi(arg(2).c_str()));
-    if (command == L"set-check") {
-        HWND list = Control(_wtoi(arg(2).c_str()));
-        UINT state = INDEXTOSTATEIMAGEMASK(_wtoi(arg(4).c_str()) ? 2 : 1);
-        return list && SetRowState(list, _wtoi(arg(3).c_str()), state, LVIS_STATEIMAGEMASK) ? 0 : 1;
-    }
+    if (command == L"set-check") return ClickCheck(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), arg(4) == L"1");
     if (command == L"select-rows") return SelectOnly(_wtoi(arg(2).c_str()), argc, argv, 3);
     if (command == L"selected-rows") {
         HWND list = Control(_wtoi(arg(2).c_str()));

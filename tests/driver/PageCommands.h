@@ -23,7 +23,7 @@ HWND FindMainWindow();
 //   rows                 print the rows of the visible page's list view (name<TAB>date)
 //   select-row N         select row N of that list view
 //   check-rows ID        print every row of list view ID: box (1/0), then each column, tab-separated
-//   set-check ID N 0|1   clear or tick row N's box
+//   set-check ID N 0|1   click row N's box unless it is already cleared (0) or ticked (1)
 //   select-rows ID N...  highlight exactly rows N... (the first gets the focus)
 //   selected-rows ID     print the highlighted rows' numbers
 //   row-count ID         print the number of rows of list view ID

@@ -146,7 +146,7 @@ case $said in *'"|"'*) echo "refused: $said" ;; *) fail "refusal said '$said'" ;
 # Ignore a row below the top of a scrolled list: the view stays where it was.
 help='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help'
 target=$(row_of "$help [extra05.hlp]")
-drive scroll-rows 1210 $((target - 3)) >/dev/null
+drive scroll-rows 1210 $((target - 3 - $(drive top-row 1210))) >/dev/null
 top=$(drive top-row 1210)
 [ "$top" -gt 0 ] && [ "$top" -lt "$target" ] || fail "the list did not scroll to just above row $target: top $top"
 drive select-rows 1210 "$target" >/dev/null

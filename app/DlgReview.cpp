@@ -19,7 +19,7 @@ const wchar_t* const kGroupNames[3] = {L"Brenmar Errors Scan", L"User Related Er
 const struct {
     const wchar_t* title;
     int width;
-} kColumnSetup[] = {{L"Problem", 230}, {L"Location", 260}, {L"Points to", 160}, {L"Group", 130}};
+} kColumnSetup[] = {{L"Problem", 215}, {L"Location", 300}, {L"Points to", 180}, {L"Group", 140}};
 
 std::wstring LocationOf(const ScanResult& finding) {
     if (finding.kind != 1) return finding.keyPath;

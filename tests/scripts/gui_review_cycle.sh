@@ -26,7 +26,14 @@ shoot() {
     sleep 0.7
     DISPLAY=$display import -window root -crop "$(drive rect)" +repage "$shots/review-$1.png" || fail "screenshot $1"
 }
-expect_page() { drive wait-page "$1" "${2:-10000}" >/dev/null || fail "expected page $1, got $(drive page)"; }
+expect_page() {
+    local page
+    drive wait-page "$1" "${2:-10000}" >/dev/null && return
+    # A second look, in case the driver itself failed rather than the wait.
+    page=$(drive page)
+    [ "$page" = "$1" ] || fail "expected page $1, got $page"
+    echo "(page $1 seen only at the second look)"
+}
 expect_box() {  # button, text
     local said
     said=$(drive answer "$1" 20000) || { fail "no message box '$2'"; return; }

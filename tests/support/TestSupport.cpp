@@ -143,8 +143,8 @@ std::vector<std::string> Describe(const ResultList& list) {
     return out;
 }
 
-ScanResult MakeFinding(int kind, const std::wstring& keyPath, const std::wstring& valueName,
-                       const std::wstring& valueData, const std::wstring& errorCode, int checked) {
+ScanResult MakeFinding(int kind, const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& valueData,
+                       const std::wstring& errorCode, int checked) {
     ScanResult f;
     f.kind = kind;
     f.keyPath = keyPath;

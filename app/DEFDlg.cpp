@@ -29,14 +29,16 @@ CDEFDlg::CDEFDlg(CDEFApp& app)
       fixPage(app),
       fixResultPage(app, *this),
       rescuePage(app),
-      settingsPage(app) {
+      settingsPage(app),
+      reviewPage(app, *this) {
     pages = {{&homePage, IDD_HOME, L"Home"},
              {&scanPage, IDD_SCAN, L"Scan"},
              {&resultsPage, IDD_SCAN_RESULT, L"ScanResult"},
              {&fixPage, IDD_FIX, L"Fix"},
              {&fixResultPage, IDD_FIX_RESULT, L"FixResult"},
              {&rescuePage, IDD_RESCUE, L"Rescue"},
-             {&settingsPage, IDD_SETTINGS, L"General"}};
+             {&settingsPage, IDD_SETTINGS, L"General"},
+             {&reviewPage, IDD_REVIEW, L"Review"}};
 }
 
 CDEFDlg::~CDEFDlg() {
@@ -233,7 +235,7 @@ void CDEFDlg::NavigateTo(int index) {
         }
         return;
     }
-    if (resultsPage.shown) {
+    if (resultsPage.shown || reviewPage.shown) {
         if (resultsPage.ConfirmLeave()) ShowPage(index);
         return;
     }

@@ -1,10 +1,11 @@
 // The main window: a borderless skinned dialog with the navigation buttons
-// on the left and one of seven pages shown in its page area.
+// on the left and one of eight pages shown in its page area.
 #pragma once
 
 #include <vector>
 
 #include "app/DlgHome.h"
+#include "app/DlgReview.h"
 #include "app/DlgScan.h"
 #include "app/DlgScanResult.h"
 #include "app/DlgSettingsGeneral.h"
@@ -75,6 +76,7 @@ private:
     CDlgFixResult fixResultPage;
     CDlgRescue rescuePage;
     CDlgSettingsGeneral settingsPage;
+    CDlgReview reviewPage;
     std::vector<PageEntry> pages;
     int currentPage = -1;
     bool switching = false;

@@ -28,12 +28,17 @@ bool CDlgScanResult::OnInit() {
     fixButton.SetFont(-13, L"Verdana", FW_BOLD);
     fixButton.SetCaption(L"Fix Errors Now");
     fixButton.SetTooltip(L"Fix Errors Now");
+    StyleSmallButton(reviewButton, hwnd, IDC_REVIEW_BUTTON, L"Review Errors");
     return true;
 }
 
 bool CDlgScanResult::OnCommand(int id, int code, HWND control) {
     if (id == IDC_PAGE_BUTTON && code == BN_CLICKED) {
         FixErrorsNow();
+        return true;
+    }
+    if (id == IDC_REVIEW_BUTTON && code == BN_CLICKED) {
+        mainWindow.ShowPage(kReviewPage);
         return true;
     }
     return CPage::OnCommand(id, code, control);
@@ -87,6 +92,17 @@ void CDlgScanResult::AfterFirstPaint() {
 bool CDlgScanResult::ConfirmLeave() {
     return app.ShowMessage(hwnd, L"Error Code errors fix not completed! Are you sure to go to the other function?",
                            MB_YESNO) == IDYES;
+}
+
+void CDlgScanResult::ShowCounts() {
+    const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
+    wchar_t text[16];
+    for (int g = 0; g < 3; ++g) {
+        wsprintfW(text, L"%d", app.groupCounts[g] - 1);
+        SetItemText(countIds[g], text);
+    }
+    wsprintfW(text, L"%d", app.totalCount - 1);
+    SetItemText(IDC_TOTAL_COUNT, text);
 }
 
 void CDlgScanResult::FixErrorsNow() {

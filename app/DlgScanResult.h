@@ -1,4 +1,5 @@
-// Page 2, the scan's figures per group and in total, with "Fix Errors Now".
+// Page 2, the scan's figures per group and in total, with "Fix Errors Now"
+// and "Review Errors".
 #pragma once
 
 #include "ui/FontStatic.h"
@@ -14,8 +15,10 @@ public:
 
     // "Error Code errors fix not completed! ..." answered Yes.
     bool ConfirmLeave();
-    // Backs up and repairs every finding; returns when the repair has ended.
+    // Backs up and repairs every ticked finding; returns when the repair has ended.
     void FixErrorsNow();
+    // The figures of the findings as the results now hold them.
+    void ShowCounts();
 
     volatile int shown = 0;
     volatile int firstPaint = 1;
@@ -30,5 +33,5 @@ private:
     CDEFApp& app;
     CDEFDlg& mainWindow;
     CFontStatic title, totalCaption, total, groupCaptions[3], groupTexts[3], groupCounts[3];
-    CXButton fixButton;
+    CXButton fixButton, reviewButton;
 };

@@ -5,7 +5,7 @@
 #include "app/RunAtStartup.h"
 #include "res/resource.h"
 
-CDlgSettingsGeneral::CDlgSettingsGeneral(CDEFApp& app) : CPage(IDD_SETTINGS), app(app) {}
+CDlgSettingsGeneral::CDlgSettingsGeneral(CDEFApp& app) : CPage(IDD_SETTINGS), app(app), ignoredItems(app) {}
 
 bool CDlgSettingsGeneral::OnInit() {
     StyleTitle(title, hwnd);
@@ -13,12 +13,14 @@ bool CDlgSettingsGeneral::OnInit() {
     SetItemText(IDC_AUTO_REPAIR, L"Automatically repair errors and problems after scanning");
     CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
     SetItemText(IDC_WEEKLY_SCAN, L"Scan for errors every week (scheduled task)");
+    ignoredItems.Attach(hwnd);
     return true;
 }
 
 bool CDlgSettingsGeneral::Checked(int id) const { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; }
 
 bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
+    if (code == BN_CLICKED && ignoredItems.OnCommand(id)) return true;
     if (code == BN_CLICKED && id == IDC_AUTO_REPAIR) {
         app.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
         return true;
@@ -51,5 +53,6 @@ void CDlgSettingsGeneral::OnShow(bool shown) {
         CheckDlgButton(hwnd, IDC_RUN_AT_STARTUP, registered ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_WEEKLY_SCAN, app.WeeklyScanRegistered() ? BST_CHECKED : BST_UNCHECKED);
+    ignoredItems.Refresh();
     InvalidateRect(hwnd, nullptr, TRUE);
 }

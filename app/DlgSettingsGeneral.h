@@ -1,7 +1,9 @@
 // Page 6: the AutoRepair option, the run-at-start-up registration and the
-// weekly scan (the scheduled task, read from the Task Scheduler when shown).
+// weekly scan (the scheduled task, read from the Task Scheduler when shown) and
+// the ignored items.
 #pragma once
 
+#include "app/IgnoredItemsPanel.h"
 #include "ui/FontStatic.h"
 #include "ui/Page.h"
 
@@ -19,4 +21,5 @@ private:
 
     CDEFApp& app;
     CFontStatic title;
+    CIgnoredItemsPanel ignoredItems;
 };

@@ -18,7 +18,9 @@ bool RecordUnlessIgnored(ResultList& list, HKEY root, int kind, const std::wstri
                          const std::wstring& valueName, const std::wstring& valueData, const std::wstring& ignoreData,
                          const wchar_t* errorCode) {
     if (IsIgnored(root, subKey, valueName, ignoreData)) return false;
-    RecordFinding(list, root, kind, subKey, valueName, valueData, errorCode);
+    ScanResult finding = BuildFinding(root, kind, subKey, valueName, valueData, errorCode);
+    finding.ignoreData = ignoreData;
+    AddFinding(list, kGroupBrenmar, finding);
     return true;
 }
 

@@ -13,6 +13,7 @@ ScanResult BuildFinding(HKEY root, int kind, const std::wstring& subKey, const s
     finding.valueData = valueData;
     finding.checked = checked;
     finding.errorCode = errorCode;
+    finding.ignoreData = valueData;
     return finding;
 }
 

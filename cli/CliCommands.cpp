@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "checks/Checks.h"
+#include "checks/FindingReasons.h"
 #include "cli/ConsoleOutput.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
@@ -15,6 +18,8 @@ std::vector<CliCommand>& Commands() {
     static std::vector<CliCommand> commands;
     return commands;
 }
+
+std::wstring ToWide(const char* text) { return std::wstring(text, text + strlen(text)); }
 
 const wchar_t* const kGroupCaptions[3] = {L"Brenmar Errors Scan", L"User Related Errors", L"Other Related Errors"};
 
@@ -152,7 +157,7 @@ void PrintReport() {
         for (const ResultListInfo& info : AllResultLists()) {
             if (info.group != g + 1) continue;
             for (const ScanResult& f : model.*info.list) {
-                std::wstring text = L"  " + f.errorCode + L"  " + f.keyPath;
+                std::wstring text = L"  " + f.errorCode + L"  " + FindingReason(f) + L":  " + f.keyPath;
                 if (f.kind == 1)
                     text += L"  [" + (f.valueName.empty() ? std::wstring(L"(default)") : f.valueName) + L"]";
                 if (!f.valueData.empty()) text += L"  -> " + f.valueData;
@@ -171,4 +176,28 @@ void PrintSkippedCount() {
     wchar_t line[96];
     wsprintfW(line, L"Keys not checked (access denied): %u", static_cast<unsigned>(count));
     OutLine(line);
+}
+
+std::vector<std::wstring> SplitListNames(const std::wstring& text) {
+    std::vector<std::wstring> names;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = text.find(L',', start);
+        names.push_back(text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start));
+        if (comma == std::wstring::npos) return names;
+        start = comma + 1;
+    }
+}
+
+bool CheckListNames(const std::vector<std::wstring>& names) {
+    for (const std::wstring& name : names) {
+        bool known = false;
+        for (const ResultListInfo& info : AllResultLists()) known = known || name == ToWide(info.name);
+        if (known) continue;
+        std::wstring all;
+        for (const ResultListInfo& info : AllResultLists()) all += (all.empty() ? L"" : L", ") + ToWide(info.name);
+        ErrLine(L"error: '" + name + L"' is not a result list; the lists are " + all + L".");
+        return false;
+    }
+    return true;
 }

@@ -59,3 +59,9 @@ void RunWholeScan(IScanView& view);
 void PrintReport();
 // "Keys not checked (access denied): N" when the scan skipped any.
 void PrintSkippedCount();
+
+// "a,b" as the names a and b (empty names kept, so that they are refused).
+std::vector<std::wstring> SplitListNames(const std::wstring& text);
+// True when every name is a result list's; otherwise says which is not, and
+// which names there are, on stderr.
+bool CheckListNames(const std::vector<std::wstring>& names);

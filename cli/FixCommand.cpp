@@ -8,6 +8,7 @@
 #include "repair/FixJob.h"
 #include "repair/RepairLock.h"
 #include "repair/ScanHistory.h"
+#include "scan/FindingSelection.h"
 #include "scan/ScanResult.h"
 
 namespace {
@@ -23,12 +24,16 @@ public:
 
 int RunFix(const CliArgs& args) {
     bool quiet = false;
-    for (const std::wstring& a : args) {
-        if (a == L"--quiet")
+    std::vector<std::wstring> onlyLists;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == L"--quiet")
             quiet = true;
+        else if (args[i] == L"--only" && i + 1 < args.size())
+            onlyLists = SplitListNames(args[++i]);
         else
             return -1;
     }
+    if (!onlyLists.empty() && !CheckListNames(onlyLists)) return 2;
     RepairLock lock(CliProgramFolder());
     if (!lock.Held()) {
         OutLine(lock.RefusalText());
@@ -41,6 +46,11 @@ int RunFix(const CliArgs& args) {
     wchar_t found[64];
     wsprintfW(found, L"Total Errors Found: %d", App().totalCount - 1);
     OutLine(found);
+    std::wstring unknown;
+    if (!onlyLists.empty()) {
+        TickOnlyLists(onlyLists, unknown);
+        OutLine(L"Selected for repair: " + std::to_wstring(CountTicked()) + L" of " + std::to_wstring(CountFindings()));
+    }
     // As "Fix Errors Now" and the fix-completed page do before the repair.
     std::wstring iniPath = App().programFolder + L"Veltrane.ini";
     for (int& count : App().groupCounts) count = 0;
@@ -50,6 +60,6 @@ int RunFix(const CliArgs& args) {
     return outcome == kFixDone ? 0 : 1;
 }
 
-CliCommandRegistrar registrar({L"fix", L"fix [--quiet]", RunFix});
+CliCommandRegistrar registrar({L"fix", L"fix [--quiet] [--only LIST[,LIST]]", RunFix});
 
 }  // namespace

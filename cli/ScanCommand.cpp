@@ -1,6 +1,7 @@
 // veltrane-cli scan [--json]
 #include <cstdio>
 
+#include "checks/FindingReasons.h"
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/Elevation.h"
@@ -24,7 +25,8 @@ void PrintJson(bool elevated) {
                    ",\"kind\":" + std::to_string(f.kind) + ",\"subKey\":" + JsonString(f.subKey) +
                    ",\"keyPath\":" + JsonString(f.keyPath) + ",\"valueName\":" + JsonString(f.valueName) +
                    ",\"valueData\":" + JsonString(f.valueData) + ",\"checked\":" + std::to_string(f.checked) +
-                   ",\"errorCode\":" + JsonString(f.errorCode) + "}";
+                   ",\"errorCode\":" + JsonString(f.errorCode) + ",\"reason\":" + JsonString(FindingReason(f)) +
+                   ",\"action\":" + JsonString(FindingAction(f, info.list == &ScanModel::shortcutResults)) + "}";
         }
     }
     out += "]}\n";

@@ -60,18 +60,23 @@ public:
                   time.wSecond);
         outcome.stamp = model.backupStamp = stamp;
 
+        // Only the findings ticked for the repair are saved (and deleted).
         CSortStringArray keys;
         for (ResultList ScanModel::*list : kKeyLists)
-            for (const ScanResult& finding : model.*list) keys.Add(finding.keyPath);
+            for (const ScanResult& finding : model.*list)
+                if (finding.ticked) keys.Add(finding.keyPath);
         keys.Sort();
+        ResultList shortcuts;
+        for (const ScanResult& finding : model.shortcutResults)
+            if (finding.ticked) shortcuts.push_back(finding);
         outcome.keysListed = static_cast<int>(keys.GetSize());
-        outcome.nothingToSave = keys.GetSize() == 0 && model.shortcutResults.empty();
+        outcome.nothingToSave = keys.GetSize() == 0 && shortcuts.empty();
         outcome.complete = true;
         if (outcome.nothingToSave) return;
 
         bool exporting = keys.GetSize() > 0;
         if (ReserveNames(exporting)) {
-            if (!exporting || WriteExport(keys)) WriteArchive(exporting, model.shortcutResults);
+            if (!exporting || WriteExport(keys)) WriteArchive(exporting, shortcuts);
         }
         if (!outcome.complete) RemoveWhatWasStarted();
     }

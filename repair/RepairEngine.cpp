@@ -24,11 +24,12 @@ std::wstring RootNameOf(const std::wstring& keyPath) {
     return slash == std::wstring::npos ? std::wstring() : keyPath.substr(0, slash);
 }
 
-void RepairRecord(const ScanResult& record, IFixView& view) {
+// True when the record's value or key was deleted.
+bool RepairRecord(const ScanResult& record, IFixView& view) {
     HKEY root = RootKeyFromName(RootNameOf(record.keyPath));
     CNtRegistry registry;
     // A key that is gone (or was deleted by an earlier record) is passed over.
-    if (!registry.SetKey(root, record.subKey, false)) return;
+    if (!registry.SetKey(root, record.subKey, false)) return false;
     bool success;
     if (record.kind == 1)
         success = registry.DeleteValue(record.valueName);
@@ -36,6 +37,13 @@ void RepairRecord(const ScanResult& record, IFixView& view) {
         success = SHDeleteKeyW(root, record.subKey.c_str()) == ERROR_SUCCESS;
     if (success) ++fixedCount;
     view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
+    return success;
+}
+
+int GroupOfList(ResultList ScanModel::*list) {
+    for (const ResultListInfo& info : AllResultLists())
+        if (info.list == list) return info.group;
+    return 1;
 }
 
 void DeleteShortcutFile(const std::wstring& path) {
@@ -57,8 +65,13 @@ std::wstring FixedStatusText(bool success, int kind, const std::wstring& keyPath
 
 void RepairFindings(IFixView& view) {
     ScanModel& model = App();
+    // The history's cleaned counts are what this repair deleted, per group.
+    for (int& count : model.cleanedCounts) count = 0;
     for (ResultList ScanModel::*list : kRepairOrder) {
-        for (const ScanResult& record : model.*list) RepairRecord(record, view);
+        int group = GroupOfList(list);
+        for (const ScanResult& record : model.*list)
+            if (record.ticked && RepairRecord(record, view)) ++model.cleanedCounts[group - 1];
     }
-    for (const ScanResult& record : model.shortcutResults) DeleteShortcutFile(record.keyPath);
+    for (const ScanResult& record : model.shortcutResults)
+        if (record.ticked) DeleteShortcutFile(record.keyPath);
 }

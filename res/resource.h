@@ -60,6 +60,8 @@
 #define IDC_RUN_AT_STARTUP 1108
 #define IDC_AUTO_REPAIR 1008
 #define IDC_WEEKLY_SCAN 1181
+#define IDC_IGNORED_LIST 1216
+#define IDC_IGNORED_REMOVE 1217
 
 // Scan page (template 115) and results page (template 116)
 #define IDD_SCAN 115
@@ -78,6 +80,15 @@
 #define IDC_GROUP3_INDICATOR 478
 #define IDB_FIX_NOW 602
 #define IDB_FIX_NOW_HOVER 603
+#define IDC_REVIEW_BUTTON 1214
+
+// Review page (template 119): the findings one by one, with their boxes
+#define IDD_REVIEW 119
+#define IDC_REVIEW_LIST 1210
+#define IDC_REVIEW_SELECT_ALL 1211
+#define IDC_REVIEW_SELECT_NONE 1212
+#define IDC_REVIEW_IGNORE 1213
+#define IDC_REVIEW_COUNT 1215
 
 // Fixing page (template 117) and fix-completed page (template 118)
 #define IDD_FIX 117

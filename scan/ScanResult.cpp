@@ -39,6 +39,7 @@ void ScanModel::ResetForScan() {
     groupCounts[0] = groupCounts[1] = groupCounts[2] = 1;
     totalCount = 1;
     skippedKeys.clear();
+    ++scanSerial;
 }
 
 void RecordSkippedKey(const std::wstring& fullPath) {

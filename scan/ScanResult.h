@@ -15,6 +15,11 @@ struct ScanResult {
     std::wstring valueData;
     int checked = 0;
     std::wstring errorCode;
+    // The data the ignore list was asked about; some checks ask with other
+    // data than they record, and an ignore entry must match what they ask.
+    std::wstring ignoreData;
+    // Chosen for repair: the backup and the repair pass over unticked findings.
+    bool ticked = true;
 };
 
 typedef std::vector<ScanResult> ResultList;
@@ -57,6 +62,7 @@ struct ScanModel {
     int autoRepair = 0;          // Options\AutoRepair
 
     void ResetForScan();
+    int scanSerial = 0;  // advanced by every ResetForScan
 
     // Archives of the Backup folder, in the folder enumeration's order.
     std::vector<std::wstring> backupFiles;

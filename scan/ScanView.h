@@ -27,7 +27,8 @@ enum PageIndex {
     kFixingPage,
     kFixDonePage,
     kRescuePage,
-    kSettingsPage
+    kSettingsPage,
+    kReviewPage
 };
 
 class IScanView {

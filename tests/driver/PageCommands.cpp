@@ -184,6 +184,119 @@ int SelectRow(int row) {
     return SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(buffer.At(0))) ? 0 : 1;
 }
 
+int ColumnCount(HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+}
+
+bool RowChecked(HWND list, int row) {
+    return ((SendMessageW(list, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+// Every row as "<box 1/0><TAB>column 0<TAB>column 1...".
+int PrintCheckRows(int id) {
+    HWND list = Control(id);
+    if (!list) return 1;
+    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)), columns = ColumnCount(list);
+    for (int row = 0; row < count; ++row) {
+        std::wstring line = RowChecked(list, row) ? L"1" : L"0";
+        for (int c = 0; c < columns; ++c) line += L"\t" + ListItemText(list, row, c);
+        Print(line);
+    }
+    return 0;
+}
+
+bool SetRowState(HWND list, int row, UINT state, UINT mask) {
+    RemoteBuffer buffer(list, sizeof(LVITEMW));
+    LVITEMW item = {};
+    item.stateMask = mask;
+    item.state = state;
+    return buffer.Write(&item, sizeof(item)) &&
+           SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(buffer.At(0)));
+}
+
+// Highlights exactly the given rows; the first one gets the focus.
+int SelectOnly(int id, int argc, wchar_t** argv, int first) {
+    HWND list = Control(id);
+    if (!list || !SetRowState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED)) return 1;
+    for (int i = first; i < argc; ++i) {
+        UINT state = LVIS_SELECTED | (i == first ? LVIS_FOCUSED : 0);
+        if (!SetRowState(list, _wtoi(argv[i]), state, state)) return 1;
+    }
+    return 0;
+}
+
+int RowHeight(HWND list) {
+    RemoteBuffer buffer(list, sizeof(RECT));
+    RECT r = {LVIR_BOUNDS, 0, 0, 0};
+    if (!buffer.Write(&r, sizeof(r)) || !SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(buffer.At(0))))
+        return 0;
+    buffer.Read(&r, sizeof(r));
+    return r.bottom - r.top;
+}
+
+// Clicks row's check box as the mouse would, when it is not already as wanted.
+int ClickCheck(int id, int row, bool wanted) {
+    HWND list = Control(id);
+    if (!list) return 1;
+    if (RowChecked(list, row) == wanted) return 0;
+    SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+    RemoteBuffer buffer(list, sizeof(RECT));
+    RECT r = {LVIR_BOUNDS, 0, 0, 0};
+    if (!buffer.Write(&r, sizeof(r)) ||
+        !SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(buffer.At(0))))
+        return 1;
+    buffer.Read(&r, sizeof(r));
+    // The box is the row's state image, at its left end.
+    LPARAM at = MAKELPARAM(r.left + 10, (r.top + r.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    return Wait(3000, [&] { return RowChecked(list, row) == wanted; }) ? 0 : 1;
+}
+
+// Clicks a column header as the mouse would.
+int ClickHeader(int id, int column) {
+    HWND list = Control(id);
+    HWND header = list ? reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)) : nullptr;
+    if (!header) return 1;
+    RemoteBuffer buffer(header, sizeof(RECT));
+    RECT r = {};
+    if (!SendMessageW(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(buffer.At(0)))) return 1;
+    buffer.Read(&r, sizeof(r));
+    LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(header, WM_LBUTTONUP, 0, at);
+    Sleep(300);
+    return 0;
+}
+
+// Real key presses into the control, so that the program sees the key state.
+int TypeKeys(int id, bool control, WORD key) {
+    HWND main = FindMainWindow();
+    HWND target = Control(id);
+    if (!main || !target) return 1;
+    DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+    SetForegroundWindow(main);
+    SetFocus(target);
+    std::vector<INPUT> inputs;
+    auto press = [&](WORD vk, bool up) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(in);
+    };
+    if (control) press(VK_CONTROL, false);
+    press(key, false);
+    press(key, true);
+    if (control) press(VK_CONTROL, true);
+    UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Sleep(500);
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+    return sent == inputs.size() ? 0 : 1;
+}
+
 int Answer(int button, DWORD timeoutMs) {
     HWND box = nullptr;
     if (!Wait(timeoutMs, [&] { return (box = MessageBoxWindow()) != nullptr; })) {
@@ -374,5 +487,51 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     if (command == L"rows") return PrintRows();
     if (command == L"list-fit") return PrintListFit();
     if (command == L"select-row") return SelectRow(_wtoi(arg(2).c_str()));
+    if (command == L"check-rows") return PrintCheckRows(_wtoi(arg(2).c_str()));
+    if (command == L"set-check") return ClickCheck(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), arg(4) == L"1");
+    if (command == L"select-rows") return SelectOnly(_wtoi(arg(2).c_str()), argc, argv, 3);
+    if (command == L"selected-rows") {
+        HWND list = Control(_wtoi(arg(2).c_str()));
+        if (!list) return 1;
+        std::wstring line;
+        for (int row = -1; (row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, row, LVNI_SELECTED))) >= 0;)
+            line += (line.empty() ? L"" : L" ") + std::to_wstring(row);
+        Print(line);
+        return 0;
+    }
+    if (command == L"row-count") {
+        HWND list = Control(_wtoi(arg(2).c_str()));
+        if (!list) return 1;
+        std::printf("%d\n", static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
+        return 0;
+    }
+    if (command == L"top-row") {
+        HWND list = Control(_wtoi(arg(2).c_str()));
+        if (!list) return 1;
+        std::printf("%d\n", static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)));
+        return 0;
+    }
+    if (command == L"scroll-rows") {
+        HWND list = Control(_wtoi(arg(2).c_str()));
+        return list && SendMessageW(list, LVM_SCROLL, 0, _wtoi(arg(3).c_str()) * RowHeight(list)) ? 0 : 1;
+    }
+    if (command == L"click-header") return ClickHeader(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()));
+    if (command == L"type-keys")
+        return TypeKeys(_wtoi(arg(2).c_str()), arg(3) == L"ctrl+a", arg(3) == L"ctrl+a" ? 'A' : VK_SPACE);
+    if (command == L"time-page") {
+        // How long the main window takes to switch to the page (filled and shown).
+        HWND main = FindMainWindow();
+        if (!main) return 1;
+        LARGE_INTEGER start, end, frequency;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        LRESULT shown = SendMessageW(main, WM_APP + 1, _wtoi(arg(2).c_str()), 0);
+        HWND page = VisiblePage();
+        if (page) RedrawWindow(page, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SendMessageW(main, WM_NULL, 0, 0);
+        QueryPerformanceCounter(&end);
+        std::printf("%.1f\n", (end.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart);
+        return shown ? 0 : 1;
+    }
     return -1;
 }

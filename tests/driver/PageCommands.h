@@ -35,4 +35,14 @@ HWND FindMainWindow();
 //   page-rect            print the visible page's screen rectangle as "X Y WIDTH HEIGHT"
 //   sample-pages END MS  sample the visible page every 10 ms until page END shows (or MS pass);
 //                        print each run of one page as "NAME COUNT" and the run's milliseconds
+//   check-rows ID        print every row of list view ID: box (1/0), then each column, tab-separated
+//   set-check ID N 0|1   click row N's box unless it is already cleared (0) or ticked (1)
+//   select-rows ID N...  highlight exactly rows N... (the first gets the focus)
+//   selected-rows ID     print the highlighted rows' numbers
+//   row-count ID         print the number of rows of list view ID
+//   top-row ID           print the first visible row
+//   scroll-rows ID N     scroll by N rows
+//   click-header ID COL  click column COL's header
+//   type-keys ID space|ctrl+a  press the keys, as typed, into control ID
+//   time-page N          switch to page N and print the milliseconds until it is painted
 int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv);

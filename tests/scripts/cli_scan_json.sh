@@ -21,7 +21,7 @@ assert len(groups) == 3 and sum(groups) == doc["total"] == len(findings), (group
 order = [lists.index(f["list"]) for f in findings]
 assert order == sorted(order), "findings out of list order"
 for f in findings:
-    assert set(f) == {"list", "group", "kind", "subKey", "keyPath", "valueName", "valueData", "checked", "errorCode"}
+    assert set(f) == {"list", "group", "kind", "subKey", "keyPath", "valueName", "valueData", "checked", "errorCode", "reason", "action"}
     assert f["keyPath"].split("\\")[0] in ("HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS")
 for g in range(3):
     assert groups[g] == sum(1 for f in findings if f["group"] == g + 1)

@@ -155,5 +155,6 @@ ScanResult MakeFinding(int kind, const std::wstring& keyPath, const std::wstring
     f.valueData = valueData;
     f.checked = checked;
     f.errorCode = errorCode;
+    f.ignoreData = valueData;
     return f;
 }

@@ -1,0 +1,288 @@
+#include "app/DlgReview.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "app/DEFApp.h"
+#include "app/DEFDlg.h"
+#include "app/PageStyle.h"
+#include "checks/FindingReasons.h"
+#include "repair/FixJob.h"
+#include "res/resource.h"
+#include "scan/IgnoreList.h"
+#include "scan/IgnoreListFile.h"
+
+namespace {
+
+const wchar_t* const kGroupNames[3] = {L"Brenmar Errors Scan", L"User Related Errors", L"Other Related Errors"};
+const struct {
+    const wchar_t* title;
+    int width;
+} kColumnSetup[] = {{L"Problem", 215}, {L"Location", 300}, {L"Points to", 180}, {L"Group", 140}};
+
+std::wstring LocationOf(const ScanResult& finding) {
+    if (finding.kind != 1) return finding.keyPath;
+    return finding.keyPath + L" [" + (finding.valueName.empty() ? std::wstring(L"(default)") : finding.valueName) +
+           L"]";
+}
+
+}  // namespace
+
+CDlgReview::CDlgReview(CDEFApp& app, CDEFDlg& mainWindow) : CPage(IDD_REVIEW), app(app), mainWindow(mainWindow) {}
+
+bool CDlgReview::OnInit() {
+    StyleTitle(title, hwnd);
+    list.Attach(hwnd, IDC_REVIEW_LIST);
+    for (int c = 0; c < kColumns; ++c) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.cx = kColumnSetup[c].width;
+        column.pszText = const_cast<wchar_t*>(kColumnSetup[c].title);
+        ListView_InsertColumn(list.Handle(), c, &column);
+    }
+    StyleSmallButton(selectAllButton, hwnd, IDC_REVIEW_SELECT_ALL, L"Select All");
+    StyleSmallButton(selectNoneButton, hwnd, IDC_REVIEW_SELECT_NONE, L"Select None");
+    StyleSmallButton(ignoreButton, hwnd, IDC_REVIEW_IGNORE, L"Ignore Selected");
+    StyleSmallButton(fixButton, hwnd, IDC_PAGE_BUTTON, L"Fix Selected Errors");
+    return true;
+}
+
+bool CDlgReview::OnCommand(int id, int code, HWND control) {
+    if (code != BN_CLICKED) return CPage::OnCommand(id, code, control);
+    switch (id) {
+        case IDC_REVIEW_SELECT_ALL:
+            TickAll(true);
+            return true;
+        case IDC_REVIEW_SELECT_NONE:
+            TickAll(false);
+            return true;
+        case IDC_REVIEW_IGNORE:
+            IgnoreSelected();
+            return true;
+        case IDC_PAGE_BUTTON:
+            FixSelected();
+            return true;
+    }
+    return CPage::OnCommand(id, code, control);
+}
+
+void CDlgReview::OnShow(bool show) {
+    shown = show ? 1 : 0;
+    if (!show) return;
+    if (filledSerial != app.scanSerial) Fill();
+    ShowSelectedCount();
+}
+
+void CDlgReview::Fill() {
+    rows.clear();
+    order.clear();
+    for (const FindingRef& ref : AllFindingRefs()) {
+        const ScanResult& finding = FindingAt(ref);
+        Row row;
+        row.ref = ref;
+        row.cells[kProblem] = FindingReason(finding);
+        row.cells[kLocation] = LocationOf(finding);
+        row.cells[kPointsTo] = finding.valueData;
+        row.cells[kGroup] = kGroupNames[ListGroup(ref.list) - 1];
+        order.push_back(static_cast<int>(rows.size()));
+        rows.push_back(row);
+    }
+    HWND view = list.Handle();
+    ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(view, static_cast<int>(order.size()), 0);
+    if (sortColumn >= 0) {
+        sortColumn = -1;
+        SortBy(-1);
+    }
+    InvalidateRect(view, nullptr, TRUE);
+    filledSerial = app.scanSerial;
+}
+
+void CDlgReview::GiveItem(NMLVDISPINFOW& info) const {
+    LVITEMW& item = info.item;
+    if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= order.size()) return;
+    const Row& row = rows[order[item.iItem]];
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0 && item.iSubItem >= 0 &&
+        item.iSubItem < kColumns)
+        lstrcpynW(item.pszText, row.cells[item.iSubItem].c_str(), item.cchTextMax);
+    if (item.mask & LVIF_STATE) {
+        item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(FindingAt(row.ref).ticked ? 2 : 1);
+        item.stateMask |= LVIS_STATEIMAGEMASK;
+    }
+}
+
+void CDlgReview::Toggle(int item) {
+    if (item < 0 || static_cast<size_t>(item) >= order.size()) return;
+    ScanResult& finding = FindingOfItem(item);
+    finding.ticked = !finding.ticked;
+    ListView_RedrawItems(list.Handle(), item, item);
+    ShowSelectedCount();
+}
+
+void CDlgReview::ShowSelectedCount() {
+    wchar_t text[96];
+    wsprintfW(text, L"%d of %d selected", CountTicked(), CountFindings());
+    SetItemText(IDC_REVIEW_COUNT, text);
+}
+
+INT_PTR CDlgReview::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message == WM_APP_TOGGLE_CHECK && wParam == IDC_REVIEW_LIST) {
+        Toggle(static_cast<int>(lParam));
+        handled = true;
+        return 0;
+    }
+    return CPage::OnMessage(message, wParam, lParam, handled);
+}
+
+bool CDlgReview::OnNotify(NMHDR& header) {
+    if (header.idFrom != IDC_REVIEW_LIST) return false;
+    if (header.code == LVN_GETDISPINFOW) {
+        GiveItem(reinterpret_cast<NMLVDISPINFOW&>(header));
+        return true;
+    }
+    if (header.code == LVN_ITEMCHANGED) {
+        // A box set from outside (LVM_SETITEMSTATE, accessibility tools).
+        const NMLISTVIEW& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if (!(change.uChanged & LVIF_STATE) || !(change.uNewState & LVIS_STATEIMAGEMASK)) return false;
+        bool ticked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
+        if (change.iItem < 0) {
+            ::TickAll(ticked);
+        } else if (static_cast<size_t>(change.iItem) < order.size()) {
+            FindingOfItem(change.iItem).ticked = ticked;
+        }
+        InvalidateRect(list.Handle(), nullptr, FALSE);
+        ShowSelectedCount();
+        return true;
+    }
+    if (header.code == LVN_COLUMNCLICK) {
+        SortBy(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+        return true;
+    }
+    return false;
+}
+
+void CDlgReview::SortBy(int column) {
+    if (column >= kColumns) return;
+    if (column >= 0) {
+        sortAscending = column == sortColumn ? !sortAscending : true;
+        sortColumn = column;
+    }
+    if (sortColumn < 0) {
+        std::sort(order.begin(), order.end());
+    } else {
+        // Equal cells keep the lists' order.
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+            const std::wstring& x = rows[a].cells[sortColumn];
+            const std::wstring& y = rows[b].cells[sortColumn];
+            int cmp = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, x.c_str(), static_cast<int>(x.size()),
+                                     y.c_str(), static_cast<int>(y.size())) -
+                      CSTR_EQUAL;
+            return sortAscending ? cmp < 0 : cmp > 0;
+        });
+    }
+    ListView_SetItemState(list.Handle(), -1, 0, LVIS_SELECTED);
+    InvalidateRect(list.Handle(), nullptr, FALSE);
+    HWND headerControl = ListView_GetHeader(list.Handle());
+    for (int c = 0; c < kColumns; ++c) {
+        HDITEMW item = {};
+        item.mask = HDI_FORMAT;
+        Header_GetItem(headerControl, c, &item);
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (c == sortColumn) item.fmt |= sortAscending ? HDF_SORTUP : HDF_SORTDOWN;
+        Header_SetItem(headerControl, c, &item);
+    }
+}
+
+void CDlgReview::TickAll(bool ticked) {
+    ::TickAll(ticked);
+    InvalidateRect(list.Handle(), nullptr, FALSE);
+    ShowSelectedCount();
+}
+
+void CDlgReview::IgnoreSelected() {
+    std::vector<int> items;
+    list.SelectedRows(items);
+    if (items.empty()) {
+        app.ShowMessage(hwnd, L"Highlight the findings to ignore first.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    IgnoreListFile file(app.programFolder);
+    std::wstring problem;
+    if (!file.Load(problem)) {
+        app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    std::vector<int> ignored;
+    int refused = 0;
+    std::wstring refusedProblem;
+    for (int item : items) {
+        if (static_cast<size_t>(item) >= order.size()) continue;
+        std::wstring entry;
+        if (!IgnoreEntryForFinding(FindingOfItem(item), entry, problem)) {
+            ++refused;
+            refusedProblem = problem;
+            continue;
+        }
+        if (std::find(file.Entries().begin(), file.Entries().end(), entry) == file.Entries().end()) file.Append(entry);
+        ignored.push_back(item);
+    }
+    if (!ignored.empty() && !file.Save(problem)) {
+        app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    LoadIgnoreList(app.programFolder);
+
+    // Take the rows out without moving the rows the user was looking at.
+    HWND view = list.Handle();
+    int top = ListView_GetTopIndex(view);
+    int removedAbove = 0;
+    std::vector<FindingRef> refs;
+    for (auto it = ignored.rbegin(); it != ignored.rend(); ++it) {
+        refs.push_back(rows[order[*it]].ref);
+        if (*it < top) ++removedAbove;
+        order.erase(order.begin() + *it);
+    }
+    RemoveFindings(refs);
+    // The findings behind the remaining rows moved up in their lists.
+    for (int shown : order) {
+        FindingRef& ref = rows[shown].ref;
+        size_t below = 0;
+        for (const FindingRef& gone : refs)
+            if (gone.list == ref.list && gone.index < ref.index) ++below;
+        ref.index -= below;
+    }
+    ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(view, static_cast<int>(order.size()), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    ScrollToTop(top - removedAbove);
+    mainWindow.ResultsPage().ShowCounts();
+    ShowSelectedCount();
+
+    if (refused > 0) {
+        wchar_t count[16];
+        wsprintfW(count, L"%d", refused);
+        app.ShowMessage(hwnd,
+                        std::wstring(count) + (refused == 1 ? L" finding was" : L" findings were") +
+                            L" not ignored and stay" + (refused == 1 ? L"s" : L"") + L" in the list. " +
+                            refusedProblem + L" The ignore list cannot hold such an entry.",
+                        MB_OK | MB_ICONWARNING);
+    }
+}
+
+void CDlgReview::ScrollToTop(int wantedTop) {
+    HWND view = list.Handle();
+    int nowTop = ListView_GetTopIndex(view);
+    RECT first = {};
+    if (wantedTop != nowTop && ListView_GetItemRect(view, 0, &first, LVIR_BOUNDS))
+        ListView_Scroll(view, 0, (wantedTop - nowTop) * (first.bottom - first.top));
+    InvalidateRect(view, nullptr, TRUE);
+}
+
+void CDlgReview::FixSelected() {
+    if (FixRunning()) return;
+    if (CountTicked() == 0) {
+        app.ShowMessage(hwnd, L"No finding is ticked. Tick the findings to repair first.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    mainWindow.ResultsPage().FixErrorsNow();
+}

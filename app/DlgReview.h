@@ -1,0 +1,64 @@
+// Page 7, the review: one row per finding with its reason, a box that says
+// whether the repair takes it, and the choice to ignore findings for good.
+#pragma once
+
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <string>
+#include <vector>
+
+#include "scan/FindingSelection.h"
+#include "ui/CheckListView.h"
+#include "ui/FontStatic.h"
+#include "ui/Page.h"
+#include "ui/XButton.h"
+
+class CDEFApp;
+class CDEFDlg;
+
+class CDlgReview : public CPage {
+public:
+    CDlgReview(CDEFApp& app, CDEFDlg& mainWindow);
+
+    volatile int shown = 0;
+
+private:
+    enum { kProblem, kLocation, kPointsTo, kGroup, kColumns };
+    struct Row {
+        FindingRef ref;
+        std::wstring cells[kColumns];
+    };
+
+    bool OnInit() override;
+    bool OnCommand(int id, int code, HWND control) override;
+    bool OnNotify(NMHDR& header) override;
+    void OnShow(bool show) override;
+
+    // A virtual list: the control asks for what it shows, so filling it is
+    // setting its row count.
+    void Fill();
+    void GiveItem(NMLVDISPINFOW& info) const;
+    void Toggle(int item);
+    void ShowSelectedCount();
+    void SortBy(int column);
+    void TickAll(bool ticked);
+    void IgnoreSelected();
+    void FixSelected();
+    void ScrollToTop(int wantedTop);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    ScanResult& FindingOfItem(int item) { return FindingAt(rows[order[item]].ref); }
+
+    CDEFApp& app;
+    CDEFDlg& mainWindow;
+    CFontStatic title;
+    CCheckListView list;
+    CXButton selectAllButton, selectNoneButton, ignoreButton, fixButton;
+    std::vector<Row> rows;
+    std::vector<int> order;  // the rows shown, in the list's order
+    int filledSerial = -1;
+    int sortColumn = -1;
+    bool sortAscending = true;
+};

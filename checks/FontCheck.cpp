@@ -1,7 +1,6 @@
 // Installed fonts whose font file is gone.
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
-#include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
@@ -25,10 +24,12 @@ void CheckFonts() {
     if (ScanStopRequested()) return;
     CNtRegistry reg;
     const std::wstring fontsFolder = FontsFolder(reg);
-    for (const RegistryView& view : MachineViews()) {
-        const PathViewScope paths(view.paths);
-        const std::wstring fontsKey = view.SoftwareKey(kFontsKey);
-        if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, fontsKey)) continue;
+    // Fonts are the system's, whatever a program's bitness: Windows shares
+    // this key between the registry views (Wine links the 32-bit one to it),
+    // so walking both would report every stale font twice.
+    {
+        const std::wstring fontsKey = kFontsKey;
+        if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, fontsKey)) return;
         StringList fonts;
         reg.EnumValueNames(fonts);
         const size_t count = fonts.size();

@@ -17,7 +17,15 @@ std::wstring TrimSpaces(const std::wstring& text) {
 
 namespace {
 
-thread_local PathView threadPathView = PathView::kNative;
+// A Win32 slot rather than thread_local: the compiler's emulated thread
+// locals go through winpthreads' key lock, which was seen spinning forever in
+// the window thread (settings page, second start of the program).
+const DWORD pathViewSlot = TlsAlloc();
+
+void SetThreadPathView(PathView view) {
+    // The slot starts as null in every thread, which stands for kNative.
+    TlsSetValue(pathViewSlot, reinterpret_cast<void*>(static_cast<INT_PTR>(view) + 1));
+}
 
 std::wstring Variable(const wchar_t* name) {
     DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
@@ -92,11 +100,14 @@ std::wstring StripLongPathPrefix(const std::wstring& text) {
 
 }  // namespace
 
-PathView CurrentPathView() { return threadPathView; }
+PathView CurrentPathView() {
+    INT_PTR stored = reinterpret_cast<INT_PTR>(TlsGetValue(pathViewSlot));
+    return stored == 0 ? PathView::kNative : static_cast<PathView>(stored - 1);
+}
 
-PathViewScope::PathViewScope(PathView view) : saved(threadPathView) { threadPathView = view; }
+PathViewScope::PathViewScope(PathView view) : saved(CurrentPathView()) { SetThreadPathView(view); }
 
-PathViewScope::~PathViewScope() { threadPathView = saved; }
+PathViewScope::~PathViewScope() { SetThreadPathView(saved); }
 
 std::wstring Wow64FileSystemPath(const std::wstring& path) {
     // Folders below System32 that every program shares.

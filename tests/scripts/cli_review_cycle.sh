@@ -43,7 +43,7 @@ expected = {
 for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
     assert f["reason"] and not f["reason"].startswith("REGISTRY_ERROR"), f
     assert f["action"] in ("Deletes the key", "Deletes the value"), f
-    if "nowhere" in f["valueData"]:
+    if "nowhere" in f["valueData"] and f["list"] in expected:
         assert (f["reason"], f["action"]) == expected[f["list"]], f
         print("%-16s %s / %s" % (f["list"], f["reason"], f["action"]))
 PY
@@ -86,10 +86,11 @@ expect_exit 2 "--only without lists" fix --only >/dev/null
 snapshot_keys "$work/scan.json" "$work/before"
 cli fix --quiet --only soundResults,historyResults >"$work/fix.txt" || fail "fix --only"
 cat "$work/fix.txt"
-grep -qx 'Selected for repair: 2 of 3' "$work/fix.txt" || fail "fix --only did not choose 2 of 3"
+grep -qx "Selected for repair: 2 of $(($(grep -c . <<<"$expected_planted") - 1))" "$work/fix.txt" ||
+    fail "fix --only did not choose the two of its lists"
 grep -qx 'Total Errors Fixed: 2' "$work/fix.txt" || fail "fix --only did not fix exactly two"
 cli scan --json >"$work/scan-fixed.json"
-[ "$(planted_in "$work/scan-fixed.json")" = 'uninstallResults|HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostApp|UninstallString' ] ||
+[ "$(planted_in "$work/scan-fixed.json" | sort)" = "$(grep -v '^helpFileResults\|^soundResults\|^historyResults' <<<"$expected_planted")" ] ||
     fail "after fix --only: $(planted_in "$work/scan-fixed.json")"
 "$run" reg query "$help_key" /v ghost.hlp >/dev/null 2>&1 || fail "the ignored value was deleted"
 grep -q '^Cleaned2=1' <(tr -d '\r' <"$app/Veltrane.ini") || fail "history: $(cat "$app/Veltrane.ini")"

@@ -171,22 +171,47 @@ TEST(IgnoreListIndex, AnswersAsComparingEveryEntryWould) {
         {L"", L"no bars at all", L""},
     };
     // Plain entries alone, every entry, and each candidate asked first (the
-    // sort keys of all entries are made at the first candidate that needs them).
+    // sort keys of all entries are made at the first candidate that needs
+    // them); the entries set as lines, and read from a file in UTF-8 and in
+    // the OEM code page (where the file's ASCII lines are taken apart as bytes).
+    TempFolder folder;
     for (size_t count : {size_t(3), entries.size()}) {
         std::vector<std::wstring> list(entries.begin(), entries.begin() + count);
-        for (const Candidate& c : candidates) {
-            ScanModel model;
-            SetScanModel(&model);
-            model.ignoreList = list;
-            for (const Candidate& asked : {c, candidates[9], c}) {
-                EXPECT_EQ(IsIgnored(nullptr, asked.path, asked.name, asked.data),
-                          IgnoredByEveryEntry(list, asked.path, asked.name, asked.data))
-                    << Narrow(asked.path) << " | " << Narrow(asked.name) << " | " << Narrow(asked.data) << " with "
-                    << count << " entries";
+        std::string utf8;
+        for (const std::wstring& entry : list) utf8 += Narrow(entry) + "\n";
+        for (const char* source : {"lines", "utf-8 file", "oem file"}) {
+            for (const Candidate& c : candidates) {
+                ScanModel model;
+                SetScanModel(&model);
+                if (source == std::string("lines")) {
+                    model.ignoreList = list;
+                } else {
+                    bool oem = source == std::string("oem file");
+                    model.ignoreList.LoadFile(folder.MakeFile(L"IgnoreList.dat", (oem ? "" : "\xEF\xBB\xBF") + utf8));
+                    if (!oem) EXPECT_EQ(model.ignoreList, list);
+                }
+                const std::vector<std::wstring> lines = model.ignoreList.Lines();  // OEM: as that code page reads
+                for (const Candidate& asked : {c, candidates[9], c}) {
+                    EXPECT_EQ(IsIgnored(nullptr, asked.path, asked.name, asked.data),
+                              IgnoredByEveryEntry(lines, asked.path, asked.name, asked.data))
+                        << Narrow(asked.path) << " | " << Narrow(asked.name) << " | " << Narrow(asked.data)
+                        << " with " << count << " entries from " << source;
+                }
+                SetScanModel(nullptr);
             }
-            SetScanModel(nullptr);
         }
     }
+}
+
+// IgnoreList.dat is read where its folder's path is longer than the classic
+// limit of 260 characters.
+TEST_F(IgnoreListTest, LoadsFromAFolderPastTheClassicPathLimit) {
+    TempFolder folder;
+    std::wstring deep;
+    while (deep.size() < 300) deep += L"a folder with a long name\\";
+    folder.MakeFile(deep + L"IgnoreList.dat", "1;HKEY_CURRENT_USER\\S|v|d\n");
+    LoadIgnoreList(folder.Path(deep));
+    EXPECT_EQ(App().ignoreList, std::vector<std::wstring>{L"1;HKEY_CURRENT_USER\\S|v|d"});
 }
 
 // The index compares texts of printable ASCII characters by folding A-Z:

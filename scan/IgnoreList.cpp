@@ -1,5 +1,7 @@
 #include "scan/IgnoreList.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -63,10 +65,46 @@ bool AsciiOnly(const char* bytes, size_t count) {
     return true;
 }
 
+// The first line feed in [start, end) (end when there is none), and whether
+// every byte before it is ASCII; sixteen bytes a step (the msvcrt memchr of
+// Wine goes a byte at a time). Reads up to 15 bytes past end: the buffer
+// must have them.
+const char* NextLineFeed(const char* start, const char* end, bool& ascii) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    int high = 0;
+    for (const char* at = start; at < end; at += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(block));
+        size_t left = static_cast<size_t>(end - at);
+        if (left < 16) {
+            found &= (1u << left) - 1;
+            bits &= (1u << left) - 1;
+        }
+        if (found) {
+            unsigned before = (found & (0u - found)) - 1;  // the bits below the first line feed
+            ascii = !(high | (bits & before));
+            return at + __builtin_ctz(found);
+        }
+        high |= bits;
+    }
+    ascii = !high;
+    return end;
+}
+
 // A-Z to a-z in eight ASCII bytes at once.
 uint64_t FoldWord(uint64_t word) {
     uint64_t upper = (word + kOnes * (0x80 - 'A')) & ~(word + kOnes * (0x80 - 'Z' - 1)) & kHighBits;
     return word | (upper >> 2);
+}
+
+bool PlainBytes(const char* bytes, size_t count) {
+    const bool* keyable = KeyableTable();
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 128 || !keyable[byte]) return false;
+    }
+    return true;
 }
 
 const uint64_t kMixer = 0x9E3779B97F4A7C15ull;
@@ -91,6 +129,24 @@ public:
         memcpy(&tail, bytes + i, count - i);
         hash = Mix(Mix(hash, FoldWord(tail)), count);
     }
+    // Add, when the bytes are all keyable ASCII characters other than NUL
+    // (simple: every such character is keyable); false otherwise.
+    bool AddIfPlain(const char* bytes, size_t count, bool simple) {
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t word;
+            memcpy(&word, bytes + i, 8);
+            if (!PlainWord(word, bytes + i, 8, simple)) return false;
+            hash = Mix(hash, FoldWord(word));
+        }
+        size_t rest = count - i;
+        uint64_t tail = kOnes * ' ';  // the bytes past the end pass the test
+        memcpy(&tail, bytes + i, rest);
+        if (!PlainWord(tail, bytes + i, rest, simple)) return false;
+        uint64_t kept = rest ? ~0ull >> (64 - 8 * rest) : 0;
+        hash = Mix(Mix(hash, FoldWord(tail & kept)), count);
+        return true;
+    }
     // Spread the bits: the table's slot is taken from the low ones.
     uint64_t Finish() const {
         uint64_t h = hash;
@@ -103,6 +159,11 @@ public:
     }
 
 private:
+    static bool PlainWord(uint64_t word, const char* bytes, size_t count, bool simple) {
+        if ((word & kHighBits) || AnyByteBelow(word, 1)) return false;
+        return simple || PlainBytes(bytes, count);
+    }
+
     uint64_t hash = 14695981039346656037ull;
 };
 
@@ -115,15 +176,6 @@ bool PrintableAllKeyable() {
         return true;
     }();
     return all;
-}
-
-bool PlainBytes(const char* bytes, size_t count) {
-    const bool* keyable = KeyableTable();
-    for (size_t i = 0; i < count; ++i) {
-        unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 128 || !keyable[byte]) return false;
-    }
-    return true;
 }
 
 // Eight bytes at a time while they are printable (and all printable ASCII is
@@ -213,6 +265,55 @@ uint64_t PlainHash(const Parts<char>& parts) {
 uint64_t PlainHash(const Parts<wchar_t>& parts) {
     std::string path = Narrow(parts.path), name = Narrow(parts.name), data = Narrow(parts.data);
     return PlainHash(Parts<char>{path, name, data});
+}
+
+// The last "|" in [first, last), or null; eight bytes a step.
+const char* LastBar(const char* first, const char* last) {
+    for (; last - first >= 8; last -= 8) {
+        uint64_t word;
+        memcpy(&word, last - 8, 8);
+        uint64_t other = word ^ (kOnes * '|');
+        // The high bit of each byte that is a bar (exact for every byte).
+        uint64_t bars = ~(((other & ~kHighBits) + ~kHighBits) | other | ~kHighBits);
+        if (bars) return last - 8 + (63 - __builtin_clzll(bars)) / 8;
+    }
+    while (last > first)
+        if (*--last == '|') return last;
+    return nullptr;
+}
+
+// Whether lstrcmpiW can skip or merge none of the characters 1 to 127 (true
+// in most locales): then plain bytes need no look at the table.
+bool AsciiAllKeyable() {
+    static const bool all = [] {
+        for (wchar_t c = 1; c < 128; ++c)
+            if (!KeyableTable()[c]) return false;
+        return true;
+    }();
+    return all;
+}
+
+// A byte line's hash when it is plainly a plain entry: ";" within the first
+// three bytes, two bars after it, and in the parts only keyable ASCII bytes
+// (no NUL). False when the line needs the general path.
+bool QuickPlainHash(std::string_view line, uint64_t& hash) {
+    size_t semicolon = 0;
+    while (semicolon < 3 && semicolon < line.size() && line[semicolon] != ';') ++semicolon;
+    if (semicolon == 3 || semicolon == line.size()) return false;
+    const char* first = line.data() + semicolon + 1;
+    const char* last = line.data() + line.size();
+    const char* dataBar = LastBar(first, last);
+    if (!dataBar) return false;
+    const char* nameBar = LastBar(first, dataBar);
+    if (!nameBar) return false;
+    const bool simple = AsciiAllKeyable();
+    FoldedHash folded;
+    if (!folded.AddIfPlain(first, nameBar - first, simple) ||
+        !folded.AddIfPlain(nameBar + 1, dataBar - nameBar - 1, simple) ||
+        !folded.AddIfPlain(dataBar + 1, last - dataBar - 1, simple))
+        return false;
+    hash = folded.Finish();
+    return true;
 }
 
 template <class Char>
@@ -416,10 +517,11 @@ void IgnoreList::Index::AddLines(std::unique_ptr<char[]> fileBytes, size_t size,
     const char* end = bytes.get() + size;
     lines.reserve(size / 64);
     while (start < end) {
-        const char* feed = static_cast<const char*>(memchr(start, '\n', end - start));
-        if (!feed) break;  // a last line without a line feed is not taken
+        bool ascii;
+        const char* feed = NextLineFeed(start, end, ascii);
+        if (feed == end) break;  // a last line without a line feed is not taken
         size_t count = feed - start;
-        if (AsciiOnly(start, count)) {
+        if (ascii) {
             if (count)
                 lines.push_back(
                     LineSpan{static_cast<uint64_t>(start - bytes.get()), static_cast<uint32_t>(count), false});
@@ -468,7 +570,8 @@ void IgnoreList::Index::Build() {
         const LineSpan& span = lines[i];
         uint64_t hash;
         bool plain = span.wide ? PlainHashOf(std::wstring_view(wide.data() + span.at, span.size), hash)
-                               : PlainHashOf(std::string_view(bytes.get() + span.at, span.size), hash);
+                               : QuickPlainHash(std::string_view(bytes.get() + span.at, span.size), hash) ||
+                                     PlainHashOf(std::string_view(bytes.get() + span.at, span.size), hash);
         if (!plain) continue;
         __builtin_prefetch(&table[hash & mask], 1);
         size_t at = hashed++ % kAhead;
@@ -500,8 +603,10 @@ bool ReadWholeFile(const std::wstring& path, std::unique_ptr<char[]>& bytes, siz
     bool read = GetFileSizeEx(file, &length) && static_cast<uint64_t>(length.QuadPart) < SIZE_MAX;
     if (read) {
         size = static_cast<size_t>(length.QuadPart);
-        bytes.reset(new (std::nothrow) char[size ? size : 1]);
+        // With room for the line feed search to read a block past the end.
+        bytes.reset(new (std::nothrow) char[size + 16]);
         read = bytes != nullptr;
+        if (read) memset(bytes.get() + size, 0, 16);
     }
     for (size_t done = 0; read && done < size;) {
         DWORD got = 0;

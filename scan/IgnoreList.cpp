@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -66,15 +67,20 @@ bool AsciiOnly(const char* bytes, size_t count) {
 
 // The first line feed in [start, end) (end when there is none), and whether
 // every byte before it is ASCII; sixteen bytes a step (the msvcrt memchr of
-// Wine goes a byte at a time).
+// Wine goes a byte at a time). Reads up to 15 bytes past end: the buffer
+// must have them.
 const char* NextLineFeed(const char* start, const char* end, bool& ascii) {
     const __m128i feed = _mm_set1_epi8('\n');
     int high = 0;
-    const char* at = start;
-    for (; end - at >= 16; at += 16) {
+    for (const char* at = start; at < end; at += 16) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
         unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(block));
+        size_t left = static_cast<size_t>(end - at);
+        if (left < 16) {
+            found &= (1u << left) - 1;
+            bits &= (1u << left) - 1;
+        }
         if (found) {
             unsigned before = (found & (0u - found)) - 1;  // the bits below the first line feed
             ascii = !(high | (bits & before));
@@ -82,9 +88,8 @@ const char* NextLineFeed(const char* start, const char* end, bool& ascii) {
         }
         high |= bits;
     }
-    for (; at < end && *at != '\n'; ++at) high |= *at & 0x80;
     ascii = !high;
-    return at;
+    return end;
 }
 
 // A-Z to a-z in eight ASCII bytes at once.
@@ -429,19 +434,7 @@ public:
         wide += line;
     }
     // The lines of a file read whole (ASCII lines are kept where they are).
-    void AddLines(const char* fileBytes, size_t size, size_t skip, TextFileReader::Encoding encoding);
-    // Takes a copy of the bytes that AddLines was given; false when there is
-    // no memory for it (the bytes given must then stay).
-    bool CopyBytes(size_t size) {
-        if (!bytes) return true;
-        std::unique_ptr<char[]> copy(new (std::nothrow) char[size]);
-        if (!copy) return false;
-        memcpy(copy.get(), bytes, size);
-        std::lock_guard<std::mutex> lock(bytesMutex);
-        ownBytes = std::move(copy);
-        bytes = ownBytes.get();
-        return true;
-    }
+    void AddLines(std::unique_ptr<char[]> fileBytes, size_t size, size_t skip, TextFileReader::Encoding encoding);
     // Indexes the lines added.
     void Build();
 
@@ -449,8 +442,7 @@ public:
     std::wstring Line(size_t i) const {
         const LineSpan& span = lines[i];
         if (span.wide) return std::wstring(wide, span.at, span.size);
-        std::lock_guard<std::mutex> lock(bytesMutex);
-        return Widen(std::string_view(bytes + span.at, span.size));
+        return Widen(std::string_view(bytes.get() + span.at, span.size));
     }
 
     bool Matches(std::wstring_view path, std::wstring_view name, std::wstring_view data) const {
@@ -498,8 +490,7 @@ private:
                 if (SamePlainParts(ComparedParts(parts), candidate)) return true;
             } else {
                 Parts<char> parts;
-                std::lock_guard<std::mutex> lock(bytesMutex);
-                ParseParts(std::string_view(bytes + span.at, span.size), parts);
+                ParseParts(std::string_view(bytes.get() + span.at, span.size), parts);
                 if (SamePlainParts(ComparedParts(parts), candidate)) return true;
             }
         }
@@ -509,12 +500,7 @@ private:
     std::atomic<bool> ready{true};
     mutable std::mutex readyMutex;
     mutable std::condition_variable readyChanged;
-    // The file's bytes: its view while it is indexed, then a copy of their
-    // own (a view would keep others from saving the file); changed and read
-    // under bytesMutex once the index is ready.
-    const char* bytes = nullptr;
-    std::unique_ptr<char[]> ownBytes;
-    mutable std::mutex bytesMutex;
+    std::unique_ptr<char[]> bytes;
     std::wstring wide;
     std::vector<LineSpan> lines;
     std::vector<Slot> table;
@@ -524,10 +510,11 @@ private:
     mutable std::unordered_set<std::string> allKeys;
 };
 
-void IgnoreList::Index::AddLines(const char* fileBytes, size_t size, size_t skip, TextFileReader::Encoding encoding) {
-    bytes = fileBytes;
-    const char* start = bytes + skip;
-    const char* end = bytes + size;
+void IgnoreList::Index::AddLines(std::unique_ptr<char[]> fileBytes, size_t size, size_t skip,
+                                 TextFileReader::Encoding encoding) {
+    bytes = std::move(fileBytes);
+    const char* start = bytes.get() + skip;
+    const char* end = bytes.get() + size;
     lines.reserve(size / 64);
     while (start < end) {
         bool ascii;
@@ -536,7 +523,8 @@ void IgnoreList::Index::AddLines(const char* fileBytes, size_t size, size_t skip
         size_t count = feed - start;
         if (ascii) {
             if (count)
-                lines.push_back(LineSpan{static_cast<uint64_t>(start - bytes), static_cast<uint32_t>(count), false});
+                lines.push_back(
+                    LineSpan{static_cast<uint64_t>(start - bytes.get()), static_cast<uint32_t>(count), false});
         } else {
             std::wstring line = encoding == TextFileReader::kUtf8
                                     ? MultiByteToWide(CP_UTF8, 0, start, count)
@@ -582,8 +570,8 @@ void IgnoreList::Index::Build() {
         const LineSpan& span = lines[i];
         uint64_t hash;
         bool plain = span.wide ? PlainHashOf(std::wstring_view(wide.data() + span.at, span.size), hash)
-                               : QuickPlainHash(std::string_view(bytes + span.at, span.size), hash) ||
-                                     PlainHashOf(std::string_view(bytes + span.at, span.size), hash);
+                               : QuickPlainHash(std::string_view(bytes.get() + span.at, span.size), hash) ||
+                                     PlainHashOf(std::string_view(bytes.get() + span.at, span.size), hash);
         if (!plain) continue;
         __builtin_prefetch(&table[hash & mask], 1);
         size_t at = hashed++ % kAhead;
@@ -606,65 +594,50 @@ void IgnoreList::Assign(std::vector<std::wstring> lines) {
 
 namespace {
 
-// A read-only view of a whole file (mapping it costs far less than reading
-// it), unmapped when it goes unless released.
-class MappedFile {
-public:
-    MappedFile() {}
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile() {
-        if (view) UnmapViewOfFile(view);
+// The whole file in one read; false when it cannot be opened or read.
+bool ReadWholeFile(const std::wstring& path, std::unique_ptr<char[]>& bytes, size_t& size) {
+    HANDLE file = CreateFileW(FileApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER length;
+    bool read = GetFileSizeEx(file, &length) && static_cast<uint64_t>(length.QuadPart) < SIZE_MAX;
+    if (read) {
+        size = static_cast<size_t>(length.QuadPart);
+        // With room for the line feed search to read a block past the end.
+        bytes.reset(new (std::nothrow) char[size + 16]);
+        read = bytes != nullptr;
+        if (read) memset(bytes.get() + size, 0, 16);
     }
-    bool Open(const std::wstring& path) {
-        HANDLE file = CreateFileW(FileApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        LARGE_INTEGER length;
-        bool opened = GetFileSizeEx(file, &length) && static_cast<uint64_t>(length.QuadPart) < SIZE_MAX / 2;
-        size = opened ? static_cast<size_t>(length.QuadPart) : 0;
-        if (opened && size > 0) {  // an empty file cannot be mapped, and needs no view
-            HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-            if (mapping) view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
-            if (mapping) CloseHandle(mapping);
-            opened = view != nullptr;
-        }
-        CloseHandle(file);
-        return opened;
+    for (size_t done = 0; read && done < size;) {
+        DWORD got = 0;
+        DWORD ask = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+        read = ReadFile(file, bytes.get() + done, ask, &got, nullptr) && got > 0;
+        done += got;
     }
-    void Release() { view = nullptr; }
-    const char* Data() const { return view; }
-    size_t Size() const { return size; }
+    CloseHandle(file);
+    return read;
+}
 
-private:
-    const char* view = nullptr;
-    size_t size = 0;
-};
-
-// Indexes the file and marks the index ready; the file's bytes are copied
-// only then, while the scan already uses the index.
 void ReadIntoIndex(IgnoreList::Index& made, const std::wstring& path) {
-    MappedFile file;
-    if (file.Open(path)) {
-        size_t skip = 0;
-        auto encoding = EncodingOf(reinterpret_cast<const unsigned char*>(file.Data()), file.Size(), skip);
-        // Files of bytes whose ASCII stays ASCII are taken apart in place.
+    // Files of bytes whose ASCII stays ASCII are taken apart in place; the
+    // others line by line.
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0, skip = 0;
+    if (ReadWholeFile(path, bytes, size)) {
+        auto encoding = EncodingOf(reinterpret_cast<const unsigned char*>(bytes.get()), size, skip);
         if (encoding == TextFileReader::kUtf8 || (encoding == TextFileReader::kOem && OemCodePageKeepsAscii())) {
-            made.AddLines(file.Data(), file.Size(), skip, encoding);
-            made.Build();
-            made.SetReady();
-            if (!made.CopyBytes(file.Size())) file.Release();
-            return;
+            made.AddLines(std::move(bytes), size, skip, encoding);
+        } else {
+            bytes.reset();
+            TextFileReader reader;
+            std::wstring line;
+            if (reader.Open(path)) {
+                while (reader.ReadLine(line))
+                    if (!line.empty()) made.AddLine(line);
+            }
         }
-    }
-    TextFileReader reader;
-    std::wstring line;
-    if (reader.Open(path)) {
-        while (reader.ReadLine(line))
-            if (!line.empty()) made.AddLine(line);
     }
     made.Build();
-    made.SetReady();
 }
 
 }  // namespace
@@ -679,9 +652,13 @@ void IgnoreList::StartLoadingFile(const std::wstring& path) {
     auto made = std::make_shared<Index>();
     made->SetPending();
     try {
-        std::thread([made, path] { ReadIntoIndex(*made, path); }).detach();
+        std::thread([made, path] {
+            ReadIntoIndex(*made, path);
+            made->SetReady();
+        }).detach();
     } catch (const std::system_error&) {
         ReadIntoIndex(*made, path);  // no thread to spare: read it now
+        made->SetReady();
     }
     index = made;
 }

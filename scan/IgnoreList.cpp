@@ -1,10 +1,14 @@
 #include "scan/IgnoreList.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -45,53 +49,284 @@ const bool* KeyableTable() {
     return keyable.table;
 }
 
-const uint64_t kFnvOffset = 14695981039346656037ull, kFnvPrime = 1099511628211ull;
+const uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
 
-// The three parts of an entry or a candidate as lstrcmpiW compares them (up
-// to the first NUL); plain when made only of keyable characters, and then
-// known by the hash of their folded text.
-struct ComparedParts {
-    std::wstring_view path, name, data;
-    bool plain = true;
-    uint64_t hash = kFnvOffset;
+bool AnyByteBelow(uint64_t word, unsigned char limit) { return ((word - kOnes * limit) & ~word & kHighBits) != 0; }
 
-    ComparedParts() {}
-    ComparedParts(std::wstring_view fullPath, std::wstring_view valueName, std::wstring_view dataText) {
-        Set(fullPath, valueName, dataText);
+bool AsciiOnly(const char* bytes, size_t count) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        memcpy(&word, bytes + i, 8);
+        if (word & kHighBits) return false;
     }
-    void Set(std::wstring_view fullPath, std::wstring_view valueName, std::wstring_view dataText) {
-        const bool* keyable = KeyableTable();
-        plain = true;
-        hash = kFnvOffset;
-        path = Take(fullPath, keyable);
-        name = Take(valueName, keyable);
-        data = Take(dataText, keyable);
-        // Spread the bits: the table's slot is taken from the low ones.
-        hash ^= hash >> 33;
-        hash *= 0xff51afd7ed558ccdull;
-        hash ^= hash >> 33;
-        hash *= 0xc4ceb9fe1a85ec53ull;
-        hash ^= hash >> 33;
+    for (; i < count; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+    return true;
+}
+
+// The first line feed in [start, end) (end when there is none), and whether
+// every byte before it is ASCII; sixteen bytes a step (the msvcrt memchr of
+// Wine goes a byte at a time). Reads up to 15 bytes past end: the buffer
+// must have them.
+const char* NextLineFeed(const char* start, const char* end, bool& ascii) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    int high = 0;
+    for (const char* at = start; at < end; at += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(block));
+        size_t left = static_cast<size_t>(end - at);
+        if (left < 16) {
+            found &= (1u << left) - 1;
+            bits &= (1u << left) - 1;
+        }
+        if (found) {
+            unsigned before = (found & (0u - found)) - 1;  // the bits below the first line feed
+            ascii = !(high | (bits & before));
+            return at + __builtin_ctz(found);
+        }
+        high |= bits;
+    }
+    ascii = !high;
+    return end;
+}
+
+// A-Z to a-z in eight ASCII bytes at once.
+uint64_t FoldWord(uint64_t word) {
+    uint64_t upper = (word + kOnes * (0x80 - 'A')) & ~(word + kOnes * (0x80 - 'Z' - 1)) & kHighBits;
+    return word | (upper >> 2);
+}
+
+bool PlainBytes(const char* bytes, size_t count) {
+    const bool* keyable = KeyableTable();
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 128 || !keyable[byte]) return false;
+    }
+    return true;
+}
+
+const uint64_t kMixer = 0x9E3779B97F4A7C15ull;
+
+uint64_t Mix(uint64_t hash, uint64_t word) {
+    hash = (hash ^ word) * kMixer;
+    return hash ^ (hash >> 31);
+}
+
+// The hash of plain texts (ASCII bytes), the same for texts that are equal
+// once A-Z are folded to a-z; eight bytes a step.
+class FoldedHash {
+public:
+    void Add(const char* bytes, size_t count) {
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t word;
+            memcpy(&word, bytes + i, 8);
+            hash = Mix(hash, FoldWord(word));
+        }
+        uint64_t tail = 0;
+        memcpy(&tail, bytes + i, count - i);
+        hash = Mix(Mix(hash, FoldWord(tail)), count);
+    }
+    // Add, when the bytes are all keyable ASCII characters other than NUL
+    // (simple: every such character is keyable); false otherwise.
+    bool AddIfPlain(const char* bytes, size_t count, bool simple) {
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t word;
+            memcpy(&word, bytes + i, 8);
+            if (!PlainWord(word, bytes + i, 8, simple)) return false;
+            hash = Mix(hash, FoldWord(word));
+        }
+        size_t rest = count - i;
+        uint64_t tail = kOnes * ' ';  // the bytes past the end pass the test
+        memcpy(&tail, bytes + i, rest);
+        if (!PlainWord(tail, bytes + i, rest, simple)) return false;
+        uint64_t kept = rest ? ~0ull >> (64 - 8 * rest) : 0;
+        hash = Mix(Mix(hash, FoldWord(tail & kept)), count);
+        return true;
+    }
+    // Spread the bits: the table's slot is taken from the low ones.
+    uint64_t Finish() const {
+        uint64_t h = hash;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 33;
+        return h;
     }
 
 private:
-    std::wstring_view Take(std::wstring_view part, const bool* keyable) {
-        size_t i = 0;
-        for (; i < part.size() && part[i]; ++i) {
-            wchar_t ch = part[i];
-            if (ch >= 128 || !keyable[ch]) plain = false;
-            hash = (hash ^ FoldAscii(ch)) * kFnvPrime;
-        }
-        hash = (hash ^ 0x10000) * kFnvPrime;  // no character has this value
-        return part.substr(0, i);
+    static bool PlainWord(uint64_t word, const char* bytes, size_t count, bool simple) {
+        if ((word & kHighBits) || AnyByteBelow(word, 1)) return false;
+        return simple || PlainBytes(bytes, count);
     }
+
+    uint64_t hash = 14695981039346656037ull;
 };
 
-bool SamePlainText(std::wstring_view a, std::wstring_view b) {
+// The printable ASCII characters are all keyable in most locales; then a
+// printable text needs no look at the table.
+bool PrintableAllKeyable() {
+    static const bool all = [] {
+        for (wchar_t c = 0x20; c < 0x7F; ++c)
+            if (!KeyableTable()[c]) return false;
+        return true;
+    }();
+    return all;
+}
+
+// Eight bytes at a time while they are printable (and all printable ASCII is
+// keyable), each byte by the table otherwise.
+bool PlainText(std::string_view text) {
+    const bool printableKeyable = PrintableAllKeyable();
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        memcpy(&word, text.data() + i, 8);
+        bool printable = !(word & kHighBits) && !AnyByteBelow(word, 0x20) && !AnyByteBelow(word ^ (kOnes * 0x7F), 1);
+        if (!(printable && printableKeyable) && !PlainBytes(text.data() + i, 8)) return false;
+    }
+    return PlainBytes(text.data() + i, text.size() - i);
+}
+
+bool PlainText(std::wstring_view text) {
+    const bool* keyable = KeyableTable();
+    for (wchar_t ch : text)
+        if (ch >= 128 || !keyable[ch]) return false;
+    return true;
+}
+
+template <class Char>
+using View = std::basic_string_view<Char>;
+
+// An entry's parts, split as ParseIgnoreEntry does.
+template <class Char>
+struct Parts {
+    View<Char> path, name, data;
+};
+
+template <class Char>
+bool ParseParts(View<Char> line, Parts<Char>& parts) {
+    size_t semicolon = line.find(Char(';'));
+    if (semicolon == View<Char>::npos || semicolon >= 3) return false;
+    View<Char> rest = line.substr(semicolon + 1);
+    size_t lastBar = rest.rfind(Char('|'));
+    if (lastBar == View<Char>::npos) return false;
+    parts.data = rest.substr(lastBar + 1);
+    rest = rest.substr(0, lastBar);
+    size_t nameBar = rest.rfind(Char('|'));
+    if (nameBar == View<Char>::npos) {
+        parts.path = View<Char>();
+        parts.name = rest;
+    } else {
+        parts.path = rest.substr(0, nameBar);
+        parts.name = rest.substr(nameBar + 1);
+    }
+    return true;
+}
+
+// lstrcmpiW compares up to the first NUL.
+std::string_view UpToNul(std::string_view text) {
+    const void* nul = memchr(text.data(), 0, text.size());
+    return nul ? text.substr(0, static_cast<const char*>(nul) - text.data()) : text;
+}
+
+std::wstring_view UpToNul(std::wstring_view text) {
+    size_t nul = text.find(L'\0');
+    return nul == std::wstring_view::npos ? text : text.substr(0, nul);
+}
+
+template <class Char>
+Parts<Char> ComparedParts(const Parts<Char>& parts) {
+    return Parts<Char>{UpToNul(parts.path), UpToNul(parts.name), UpToNul(parts.data)};
+}
+
+template <class Char>
+bool PlainParts(const Parts<Char>& parts) {
+    return PlainText(parts.path) && PlainText(parts.name) && PlainText(parts.data);
+}
+
+// Plain wide text as its ASCII bytes.
+std::string Narrow(std::wstring_view text) { return std::string(text.begin(), text.end()); }
+std::wstring Widen(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+std::wstring_view Widen(std::wstring_view text) { return text; }
+
+uint64_t PlainHash(const Parts<char>& parts) {
+    FoldedHash hash;
+    hash.Add(parts.path.data(), parts.path.size());
+    hash.Add(parts.name.data(), parts.name.size());
+    hash.Add(parts.data.data(), parts.data.size());
+    return hash.Finish();
+}
+
+uint64_t PlainHash(const Parts<wchar_t>& parts) {
+    std::string path = Narrow(parts.path), name = Narrow(parts.name), data = Narrow(parts.data);
+    return PlainHash(Parts<char>{path, name, data});
+}
+
+// The last "|" in [first, last), or null; eight bytes a step.
+const char* LastBar(const char* first, const char* last) {
+    for (; last - first >= 8; last -= 8) {
+        uint64_t word;
+        memcpy(&word, last - 8, 8);
+        uint64_t other = word ^ (kOnes * '|');
+        // The high bit of each byte that is a bar (exact for every byte).
+        uint64_t bars = ~(((other & ~kHighBits) + ~kHighBits) | other | ~kHighBits);
+        if (bars) return last - 8 + (63 - __builtin_clzll(bars)) / 8;
+    }
+    while (last > first)
+        if (*--last == '|') return last;
+    return nullptr;
+}
+
+// Whether lstrcmpiW can skip or merge none of the characters 1 to 127 (true
+// in most locales): then plain bytes need no look at the table.
+bool AsciiAllKeyable() {
+    static const bool all = [] {
+        for (wchar_t c = 1; c < 128; ++c)
+            if (!KeyableTable()[c]) return false;
+        return true;
+    }();
+    return all;
+}
+
+// A byte line's hash when it is plainly a plain entry: ";" within the first
+// three bytes, two bars after it, and in the parts only keyable ASCII bytes
+// (no NUL). False when the line needs the general path.
+bool QuickPlainHash(std::string_view line, uint64_t& hash) {
+    size_t semicolon = 0;
+    while (semicolon < 3 && semicolon < line.size() && line[semicolon] != ';') ++semicolon;
+    if (semicolon == 3 || semicolon == line.size()) return false;
+    const char* first = line.data() + semicolon + 1;
+    const char* last = line.data() + line.size();
+    const char* dataBar = LastBar(first, last);
+    if (!dataBar) return false;
+    const char* nameBar = LastBar(first, dataBar);
+    if (!nameBar) return false;
+    const bool simple = AsciiAllKeyable();
+    FoldedHash folded;
+    if (!folded.AddIfPlain(first, nameBar - first, simple) ||
+        !folded.AddIfPlain(nameBar + 1, dataBar - nameBar - 1, simple) ||
+        !folded.AddIfPlain(dataBar + 1, last - dataBar - 1, simple))
+        return false;
+    hash = folded.Finish();
+    return true;
+}
+
+template <class Char>
+bool SamePlainText(View<Char> a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+        if (FoldAscii(static_cast<wchar_t>(a[i])) != FoldAscii(b[i])) return false;
     return true;
+}
+
+template <class Char>
+bool SamePlainParts(const Parts<Char>& a, const Parts<wchar_t>& b) {
+    return SamePlainText(a.path, b.path) && SamePlainText(a.name, b.name) && SamePlainText(a.data, b.data);
 }
 
 // The locale's sort key of the text, as lstrcmpiW compares it; each key ends
@@ -114,35 +349,29 @@ void AppendSortKey(std::string& key, std::wstring_view part) {
     key += '\0';
 }
 
-std::string SortKeyOf(std::wstring_view path, std::wstring_view name, std::wstring_view data) {
+template <class Char>
+std::string SortKeyOf(const Parts<Char>& parts) {
     std::string key;
-    AppendSortKey(key, path);
-    AppendSortKey(key, name);
-    AppendSortKey(key, data);
+    AppendSortKey(key, Widen(parts.path));
+    AppendSortKey(key, Widen(parts.name));
+    AppendSortKey(key, Widen(parts.data));
     return key;
 }
 
-bool ComparedPartsOf(std::wstring_view line, ComparedParts& parts) {
-    IgnoreEntry entry;
-    if (!ParseIgnoreEntry(line, entry)) return false;
-    parts.Set(entry.keyPath, entry.valueName, entry.data);
-    return true;
-}
-
-std::wstring MultiByteToWide(UINT codePage, DWORD flags, const std::string& bytes) {
-    if (bytes.empty()) return std::wstring();
-    int n = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+std::wstring MultiByteToWide(UINT codePage, DWORD flags, const char* bytes, size_t count) {
+    if (count == 0) return std::wstring();
+    int n = MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(count), nullptr, 0);
     if (n <= 0) return std::wstring();
     std::wstring text(n, L'\0');
-    MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
+    MultiByteToWideChar(codePage, flags, bytes, static_cast<int>(count), &text[0], n);
     return text;
 }
 
-bool IsAsciiBytes(const std::string& bytes) {
-    for (char b : bytes)
-        if (static_cast<unsigned char>(b) >= 0x80) return false;
-    return true;
+std::wstring MultiByteToWide(UINT codePage, DWORD flags, const std::string& bytes) {
+    return MultiByteToWide(codePage, flags, bytes.data(), bytes.size());
 }
+
+bool IsAsciiBytes(const std::string& bytes) { return AsciiOnly(bytes.data(), bytes.size()); }
 
 bool OemCodePageKeepsAscii() {
     char bytes[128];
@@ -154,33 +383,37 @@ bool OemCodePageKeepsAscii() {
     return true;
 }
 
+// The encoding a text file's first bytes announce, and the length of its mark.
+TextFileReader::Encoding EncodingOf(const unsigned char* head, size_t got, size_t& skip) {
+    skip = 0;
+    if (got >= 4 && head[0] == 0xFF && head[1] == 0xFE && head[2] == 0 && head[3] == 0)
+        return skip = 4, TextFileReader::kUtf32Le;
+    if (got >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 0xFE && head[3] == 0xFF)
+        return skip = 4, TextFileReader::kUtf32Be;
+    if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return skip = 3, TextFileReader::kUtf8;
+    if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE) return skip = 2, TextFileReader::kUtf16Le;
+    if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF) return skip = 2, TextFileReader::kUtf16Be;
+    return TextFileReader::kOem;
+}
+
 }  // namespace
 
 bool ParseIgnoreEntry(std::wstring_view line, IgnoreEntry& entry) {
-    size_t semicolon = line.find(L';');
-    if (semicolon == std::wstring_view::npos || semicolon >= 3) return false;
-    std::wstring_view rest = line.substr(semicolon + 1);
-    size_t lastBar = rest.rfind(L'|');
-    if (lastBar == std::wstring_view::npos) return false;
-    entry.data = rest.substr(lastBar + 1);
-    rest = rest.substr(0, lastBar);
-    size_t nameBar = rest.rfind(L'|');
-    if (nameBar == std::wstring_view::npos) {
-        entry.keyPath = std::wstring_view();
-        entry.valueName = rest;
-    } else {
-        entry.keyPath = rest.substr(0, nameBar);
-        entry.valueName = rest.substr(nameBar + 1);
-    }
+    Parts<wchar_t> parts;
+    if (!ParseParts(line, parts)) return false;
+    entry.keyPath = parts.path;
+    entry.valueName = parts.name;
+    entry.data = parts.data;
     return true;
 }
 
-// The lines in one block of text, an open-addressing table of the entries
-// whose parts are all printable ASCII (keyed by their case-folded hash), and
-// the sort keys of the others. A candidate outside printable ASCII may still
-// equal a plain entry in the locale's comparison (ignorable characters,
-// expansions such as "ss"), so the sort keys of every entry are made the
-// first time such a candidate is asked about.
+// The lines, an open-addressing table of the entries whose parts are all
+// plain (keyed by their case-folded hash), and the sort keys of the others.
+// Lines of ASCII bytes stay as read from the file; the others are held as
+// wide text. A candidate that is not plain may still equal a plain entry in
+// the locale's comparison (ignorable characters, expansions such as "ss"), so
+// the sort keys of every entry are made the first time such a candidate is
+// asked about.
 class IgnoreList::Index {
 public:
     // An index that another thread is still filling: every use waits for it.
@@ -196,83 +429,70 @@ public:
         readyChanged.wait(lock, [this] { return ready.load(); });
     }
 
-    void Reserve(size_t characters) { text.reserve(characters); }
     void AddLine(std::wstring_view line) {
-        starts.push_back(text.size());
-        text += line;
+        lines.push_back(LineSpan{wide.size(), static_cast<uint32_t>(line.size()), true});
+        wide += line;
     }
-    // Adds the reader's next line when it is not empty and ended by a line
-    // feed; false at the end of the file.
-    bool AddLineFrom(TextFileReader& reader) {
-        size_t start = text.size();
-        if (!reader.AppendLine(text)) {
-            text.resize(start);
-            return false;
-        }
-        if (text.size() > start) starts.push_back(start);
-        return true;
-    }
+    // The lines of a file read whole (ASCII lines are kept where they are).
+    void AddLines(std::unique_ptr<char[]> fileBytes, size_t size, size_t skip, TextFileReader::Encoding encoding);
     // Indexes the lines added.
-    void Build() {
-        starts.push_back(text.size());
-        size_t slots = 16;
-        while (slots < Size() * 2) slots *= 2;
-        table.assign(slots, Slot{0, kNoLine});
-        // The hashes first, then the slots, each fetched a few entries ahead:
-        // a large table is mostly waiting for memory.
-        std::vector<uint64_t> hashes(Size());
-        std::vector<bool> plain(Size());
-        for (size_t i = 0; i < Size(); ++i) {
-            ComparedParts parts;
-            if (!ComparedPartsOf(Line(i), parts)) continue;
-            plain[i] = parts.plain;
-            hashes[i] = parts.hash;
-            if (!parts.plain) otherKeys.insert(SortKeyOf(parts.path, parts.name, parts.data));
-        }
-        const size_t kAhead = 16;
-        for (size_t i = 0; i < Size(); ++i) {
-            if (i + kAhead < Size()) __builtin_prefetch(&table[hashes[i + kAhead] & (slots - 1)], 1);
-            if (!plain[i]) continue;
-            size_t slot = hashes[i] & (slots - 1);
-            while (table[slot].line != kNoLine) slot = (slot + 1) & (slots - 1);
-            table[slot] = Slot{static_cast<uint32_t>(hashes[i] >> 32), static_cast<uint32_t>(i)};
-        }
-    }
+    void Build();
 
-    size_t Size() const { return starts.empty() ? 0 : starts.size() - 1; }
-    std::wstring_view Line(size_t i) const {
-        return std::wstring_view(text.data() + starts[i], starts[i + 1] - starts[i]);
+    size_t Size() const { return lines.size(); }
+    std::wstring Line(size_t i) const {
+        const LineSpan& span = lines[i];
+        if (span.wide) return std::wstring(wide, span.at, span.size);
+        return Widen(std::string_view(bytes.get() + span.at, span.size));
     }
 
     bool Matches(std::wstring_view path, std::wstring_view name, std::wstring_view data) const {
         if (Size() == 0) return false;
-        ComparedParts candidate(path, name, data);
-        if (candidate.plain) {
+        Parts<wchar_t> candidate = ComparedParts(Parts<wchar_t>{path, name, data});
+        if (PlainParts(candidate)) {
             if (MatchesPlain(candidate)) return true;
-            return !otherKeys.empty() &&
-                   otherKeys.count(SortKeyOf(candidate.path, candidate.name, candidate.data)) != 0;
+            return !otherKeys.empty() && otherKeys.count(SortKeyOf(candidate)) != 0;
         }
         std::lock_guard<std::mutex> lock(allKeysMutex);
         if (!allKeysMade) {
             for (size_t i = 0; i < Size(); ++i) {
-                ComparedParts parts;
-                if (ComparedPartsOf(Line(i), parts)) allKeys.insert(SortKeyOf(parts.path, parts.name, parts.data));
+                std::wstring line = Line(i);
+                Parts<wchar_t> parts;
+                if (ParseParts<wchar_t>(line, parts)) allKeys.insert(SortKeyOf(ComparedParts(parts)));
             }
             allKeysMade = true;
         }
-        return allKeys.count(SortKeyOf(candidate.path, candidate.name, candidate.data)) != 0;
+        return allKeys.count(SortKeyOf(candidate)) != 0;
     }
 
 private:
-    bool MatchesPlain(const ComparedParts& candidate) const {
+    struct LineSpan {
+        uint64_t at;  // in bytes, or in wide
+        uint32_t size;
+        bool wide;
+    };
+    // Open addressing: the slot is the hash's low bits, and holds its high bits.
+    struct Slot {
+        uint32_t hashHigh, line;
+    };
+
+    template <class Char>
+    bool PlainHashOf(View<Char> line, uint64_t& hash);
+
+    bool MatchesPlain(const Parts<wchar_t>& candidate) const {
+        uint64_t hash = PlainHash(candidate);
         size_t mask = table.size() - 1;
-        for (size_t slot = candidate.hash & mask; table[slot].line != kNoLine; slot = (slot + 1) & mask) {
-            if (table[slot].hashHigh != static_cast<uint32_t>(candidate.hash >> 32)) continue;
-            ComparedParts parts;
-            ComparedPartsOf(Line(table[slot].line), parts);
-            if (SamePlainText(parts.path, candidate.path) && SamePlainText(parts.name, candidate.name) &&
-                SamePlainText(parts.data, candidate.data))
-                return true;
+        for (size_t slot = hash & mask; table[slot].line != kNoLine; slot = (slot + 1) & mask) {
+            if (table[slot].hashHigh != static_cast<uint32_t>(hash >> 32)) continue;
+            const LineSpan& span = lines[table[slot].line];
+            if (span.wide) {
+                Parts<wchar_t> parts;
+                ParseParts(std::wstring_view(wide.data() + span.at, span.size), parts);
+                if (SamePlainParts(ComparedParts(parts), candidate)) return true;
+            } else {
+                Parts<char> parts;
+                ParseParts(std::string_view(bytes.get() + span.at, span.size), parts);
+                if (SamePlainParts(ComparedParts(parts), candidate)) return true;
+            }
         }
         return false;
     }
@@ -280,12 +500,9 @@ private:
     std::atomic<bool> ready{true};
     mutable std::mutex readyMutex;
     mutable std::condition_variable readyChanged;
-    std::wstring text;
-    std::vector<size_t> starts;
-    // Open addressing: the slot is the hash's low bits, and holds its high bits.
-    struct Slot {
-        uint32_t hashHigh, line;
-    };
+    std::unique_ptr<char[]> bytes;
+    std::wstring wide;
+    std::vector<LineSpan> lines;
     std::vector<Slot> table;
     std::unordered_set<std::string> otherKeys;
     mutable std::mutex allKeysMutex;
@@ -293,13 +510,83 @@ private:
     mutable std::unordered_set<std::string> allKeys;
 };
 
+void IgnoreList::Index::AddLines(std::unique_ptr<char[]> fileBytes, size_t size, size_t skip,
+                                 TextFileReader::Encoding encoding) {
+    bytes = std::move(fileBytes);
+    const char* start = bytes.get() + skip;
+    const char* end = bytes.get() + size;
+    lines.reserve(size / 64);
+    while (start < end) {
+        bool ascii;
+        const char* feed = NextLineFeed(start, end, ascii);
+        if (feed == end) break;  // a last line without a line feed is not taken
+        size_t count = feed - start;
+        if (ascii) {
+            if (count)
+                lines.push_back(
+                    LineSpan{static_cast<uint64_t>(start - bytes.get()), static_cast<uint32_t>(count), false});
+        } else {
+            std::wstring line = encoding == TextFileReader::kUtf8
+                                    ? MultiByteToWide(CP_UTF8, 0, start, count)
+                                    : MultiByteToWide(CP_OEMCP, MB_PRECOMPOSED, start, count);
+            if (!line.empty()) AddLine(line);
+        }
+        start = feed + 1;
+    }
+}
+
+// The hash of a plain entry; false for a malformed line, and for an entry
+// that is not plain, whose sort key is kept instead.
+template <class Char>
+bool IgnoreList::Index::PlainHashOf(View<Char> line, uint64_t& hash) {
+    Parts<Char> parts;
+    if (!ParseParts(line, parts)) return false;
+    parts = ComparedParts(parts);
+    if (!PlainParts(parts)) {
+        otherKeys.insert(SortKeyOf(parts));
+        return false;
+    }
+    hash = PlainHash(parts);
+    return true;
+}
+
+void IgnoreList::Index::Build() {
+    size_t slots = 16;
+    while (slots < Size() * 2) slots *= 2;
+    table.assign(slots, Slot{0, kNoLine});
+    const size_t mask = slots - 1;
+    auto insert = [&](uint64_t hash, uint32_t line) {
+        size_t slot = hash & mask;
+        while (table[slot].line != kNoLine) slot = (slot + 1) & mask;
+        table[slot] = Slot{static_cast<uint32_t>(hash >> 32), line};
+    };
+    // Each slot is fetched a few entries before it is filled: a large table
+    // is mostly waiting for memory.
+    const size_t kAhead = 16;
+    uint64_t aheadHash[kAhead];
+    uint32_t aheadLine[kAhead];
+    size_t hashed = 0;
+    for (size_t i = 0; i < Size(); ++i) {
+        const LineSpan& span = lines[i];
+        uint64_t hash;
+        bool plain = span.wide ? PlainHashOf(std::wstring_view(wide.data() + span.at, span.size), hash)
+                               : QuickPlainHash(std::string_view(bytes.get() + span.at, span.size), hash) ||
+                                     PlainHashOf(std::string_view(bytes.get() + span.at, span.size), hash);
+        if (!plain) continue;
+        __builtin_prefetch(&table[hash & mask], 1);
+        size_t at = hashed++ % kAhead;
+        if (hashed > kAhead) insert(aheadHash[at], aheadLine[at]);
+        aheadHash[at] = hash;
+        aheadLine[at] = static_cast<uint32_t>(i);
+    }
+    for (size_t n = hashed > kAhead ? hashed - kAhead : 0; n < hashed; ++n)
+        insert(aheadHash[n % kAhead], aheadLine[n % kAhead]);
+}
+
 IgnoreList::IgnoreList() { Assign({}); }
 
 void IgnoreList::Assign(std::vector<std::wstring> lines) {
     auto made = std::make_shared<Index>();
-    size_t total = 0;
-    for (const std::wstring& line : lines) total += line.size();
-    made->Reserve(total);
     for (const std::wstring& line : lines) made->AddLine(line);
     made->Build();
     index = made;
@@ -307,13 +594,47 @@ void IgnoreList::Assign(std::vector<std::wstring> lines) {
 
 namespace {
 
+// The whole file in one read; false when it cannot be opened or read.
+bool ReadWholeFile(const std::wstring& path, std::unique_ptr<char[]>& bytes, size_t& size) {
+    HANDLE file = CreateFileW(FileApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER length;
+    bool read = GetFileSizeEx(file, &length) && static_cast<uint64_t>(length.QuadPart) < SIZE_MAX;
+    if (read) {
+        size = static_cast<size_t>(length.QuadPart);
+        // With room for the line feed search to read a block past the end.
+        bytes.reset(new (std::nothrow) char[size + 16]);
+        read = bytes != nullptr;
+        if (read) memset(bytes.get() + size, 0, 16);
+    }
+    for (size_t done = 0; read && done < size;) {
+        DWORD got = 0;
+        DWORD ask = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+        read = ReadFile(file, bytes.get() + done, ask, &got, nullptr) && got > 0;
+        done += got;
+    }
+    CloseHandle(file);
+    return read;
+}
+
 void ReadIntoIndex(IgnoreList::Index& made, const std::wstring& path) {
-    TextFileReader reader;
-    if (FileExists(path) && reader.Open(path)) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0)
-            made.Reserve(data.nFileSizeLow);  // at most one character a byte
-        while (made.AddLineFrom(reader)) {
+    // Files of bytes whose ASCII stays ASCII are taken apart in place; the
+    // others line by line.
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0, skip = 0;
+    if (ReadWholeFile(path, bytes, size)) {
+        auto encoding = EncodingOf(reinterpret_cast<const unsigned char*>(bytes.get()), size, skip);
+        if (encoding == TextFileReader::kUtf8 || (encoding == TextFileReader::kOem && OemCodePageKeepsAscii())) {
+            made.AddLines(std::move(bytes), size, skip, encoding);
+        } else {
+            bytes.reset();
+            TextFileReader reader;
+            std::wstring line;
+            if (reader.Open(path)) {
+                while (reader.ReadLine(line))
+                    if (!line.empty()) made.AddLine(line);
+            }
         }
     }
     made.Build();
@@ -347,7 +668,7 @@ size_t IgnoreList::Size() const {
     return index->Size();
 }
 
-std::wstring_view IgnoreList::Line(size_t i) const {
+std::wstring IgnoreList::Line(size_t i) const {
     index->WaitReady();
     return index->Line(i);
 }
@@ -385,27 +706,14 @@ void LoadIgnoreList(const std::wstring& programFolder) {
 
 bool TextFileReader::Open(const std::wstring& path) {
     Close();
-    file = _wfopen(path.c_str(), L"rb");
+    file = _wfopen(FileApiPath(path).c_str(), L"rb");
     if (!file) return false;
     buffer.resize(kReadBlock);
     position = filled = 0;
     oemIsAscii = OemCodePageKeepsAscii();
     Fill();
-    const unsigned char* head = reinterpret_cast<const unsigned char*>(buffer.data());
-    size_t got = filled;
     size_t skip = 0;
-    encoding = kOem;
-    if (got >= 4 && head[0] == 0xFF && head[1] == 0xFE && head[2] == 0 && head[3] == 0) {
-        encoding = kUtf32Le, skip = 4;
-    } else if (got >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 0xFE && head[3] == 0xFF) {
-        encoding = kUtf32Be, skip = 4;
-    } else if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
-        encoding = kUtf8, skip = 3;
-    } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
-        encoding = kUtf16Le, skip = 2;
-    } else if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
-        encoding = kUtf16Be, skip = 2;
-    }
+    encoding = EncodingOf(reinterpret_cast<const unsigned char*>(buffer.data()), filled, skip);
     position = skip;
     return true;
 }
@@ -464,32 +772,6 @@ void TextFileReader::ToWide(const std::string& bytes, std::wstring& line) const 
         return;
     }
     line = encoding == kUtf8 ? MultiByteToWide(CP_UTF8, 0, bytes) : MultiByteToWide(CP_OEMCP, MB_PRECOMPOSED, bytes);
-}
-
-bool TextFileReader::AppendLine(std::wstring& text) {
-    bool bytes = encoding == kOem || encoding == kUtf8;
-    if (file && bytes && (encoding == kUtf8 || oemIsAscii)) {
-        // A line of ASCII bytes that is whole in the buffer goes straight in.
-        const char* start = buffer.data() + position;
-        const char* feed = static_cast<const char*>(memchr(start, '\n', filled - position));
-        if (feed) {
-            size_t at = text.size(), count = feed - start;
-            text.resize(at + count);
-            wchar_t* out = &text[at];
-            size_t i = 0;
-            for (; i < count && static_cast<unsigned char>(start[i]) < 0x80; ++i)
-                out[i] = static_cast<unsigned char>(start[i]);
-            if (i == count) {
-                position += count + 1;
-                return true;
-            }
-            text.resize(at);
-        }
-    }
-    std::wstring line;
-    bool ended = ReadLine(line);
-    text += line;
-    return ended;
 }
 
 bool TextFileReader::ReadLine(std::wstring& line) {

@@ -52,10 +52,8 @@ public:
     bool empty() const { return Size() == 0; }
     size_t Size() const;
     // The lines as they were set, in file order.
-    std::wstring_view Line(size_t index) const;
+    std::wstring Line(size_t index) const;
     std::vector<std::wstring> Lines() const;
-    // False for a malformed line.
-    bool Entry(size_t index, IgnoreEntry& entry) const { return ParseIgnoreEntry(Line(index), entry); }
 
     // fullPath is the key's path with its root name; an empty valueName is the
     // default value; data "ERR" (a value that could not be read as text) is empty.
@@ -90,8 +88,6 @@ public:
     // Next line without its line feed; false when the end came first (the
     // text read before the end is still in line).
     bool ReadLine(std::wstring& line);
-    // ReadLine, appending the line to text.
-    bool AppendLine(std::wstring& text);
     void Close();
     Encoding GetEncoding() const { return encoding; }
 

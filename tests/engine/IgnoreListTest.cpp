@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "scan/IgnoreList.h"
+#include "scan/PathUtil.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ TEST_F(IgnoreListTest, EntryShapes) {
     };
     const std::wstring full = L"HKEY_CURRENT_USER\\Software\\A|B";  // a bar inside the key path
     const Case cases[] = {
-        {L";HKEY_CURRENT_USER\\Software\\A|B|v|d", L"v", L"d", true},    // no prefix
-        {L"12;HKEY_CURRENT_USER\\Software\\A|B|v|d", L"v", L"d", true},  // two-character prefix
+        {L";HKEY_CURRENT_USER\\Software\\A|B|v|d", L"v", L"d", true},      // no prefix
+        {L"12;HKEY_CURRENT_USER\\Software\\A|B|v|d", L"v", L"d", true},    // two-character prefix
         {L"123;HKEY_CURRENT_USER\\Software\\A|B|v|d", L"v", L"d", false},  // ";" at index 3
         {L"HKEY_CURRENT_USER\\Software\\A|B|v|d", L"v", L"d", false},      // no ";"
         {L"1;HKEY_CURRENT_USER\\Software\\A|B|{DEFAULT}|d", L"", L"d", true},
@@ -76,7 +77,8 @@ TEST_F(IgnoreListTest, LoadsEveryEncoding) {
         {"utf-8 with mark", "\xEF\xBB\xBF" + utf8, expected},
         {"utf-16le with mark", "\xFF\xFE" + Utf16(text, false), expected},
         // Big-endian lines lose the unit before the line feed: the CR, or the last character.
-        {"utf-16be with mark", "\xFE\xFF" + Utf16(text, true),
+        {"utf-16be with mark",
+         "\xFE\xFF" + Utf16(text, true),
          {L"1;HKEY_CURRENT_USER\\S|v|", L"2;HKEY_CURRENT_USER\\T|w|x"}},
         {"utf-32le", std::string("\xFF\xFE\0\0", 4) + "a\0\0\0\n\0\0\0", {}},
         {"utf-32be", std::string("\0\0\xFE\xFF", 4) + "whatever", {}},
@@ -99,7 +101,9 @@ TEST_F(IgnoreListTest, LoadsEveryEncoding) {
 
 TEST_F(IgnoreListTest, ReaderDeliversTheUnendedLastLine) {
     TempFolder folder;
-    std::wstring path = folder.MakeFile(L"t.txt", "\xEF\xBB\xBF" "a\nb");
+    std::wstring path = folder.MakeFile(L"t.txt",
+                                        "\xEF\xBB\xBF"
+                                        "a\nb");
     TextFileReader reader;
     ASSERT_TRUE(reader.Open(path));
     EXPECT_EQ(reader.GetEncoding(), TextFileReader::kUtf8);
@@ -171,22 +175,58 @@ TEST(IgnoreListIndex, AnswersAsComparingEveryEntryWould) {
         {L"", L"no bars at all", L""},
     };
     // Plain entries alone, every entry, and each candidate asked first (the
-    // sort keys of all entries are made at the first candidate that needs them).
+    // sort keys of all entries are made at the first candidate that needs
+    // them); the entries set as lines, and read from a file in UTF-8 and in
+    // the OEM code page (where the file's ASCII lines are taken apart as bytes).
+    TempFolder folder;
     for (size_t count : {size_t(3), entries.size()}) {
         std::vector<std::wstring> list(entries.begin(), entries.begin() + count);
-        for (const Candidate& c : candidates) {
-            ScanModel model;
-            SetScanModel(&model);
-            model.ignoreList = list;
-            for (const Candidate& asked : {c, candidates[9], c}) {
-                EXPECT_EQ(IsIgnored(nullptr, asked.path, asked.name, asked.data),
-                          IgnoredByEveryEntry(list, asked.path, asked.name, asked.data))
-                    << Narrow(asked.path) << " | " << Narrow(asked.name) << " | " << Narrow(asked.data) << " with "
-                    << count << " entries";
+        std::string utf8;
+        for (const std::wstring& entry : list) utf8 += Narrow(entry) + "\n";
+        for (const char* source : {"lines", "utf-8 file", "oem file"}) {
+            for (const Candidate& c : candidates) {
+                ScanModel model;
+                SetScanModel(&model);
+                if (source == std::string("lines")) {
+                    model.ignoreList = list;
+                } else {
+                    bool oem = source == std::string("oem file");
+                    model.ignoreList.LoadFile(folder.MakeFile(L"IgnoreList.dat", (oem ? "" : "\xEF\xBB\xBF") + utf8));
+                    if (!oem) {
+                        EXPECT_EQ(model.ignoreList, list);
+                    }
+                }
+                const std::vector<std::wstring> lines = model.ignoreList.Lines();  // OEM: as that code page reads
+                for (const Candidate& asked : {c, candidates[9], c}) {
+                    EXPECT_EQ(IsIgnored(nullptr, asked.path, asked.name, asked.data),
+                              IgnoredByEveryEntry(lines, asked.path, asked.name, asked.data))
+                        << Narrow(asked.path) << " | " << Narrow(asked.name) << " | " << Narrow(asked.data) << " with "
+                        << count << " entries from " << source;
+                }
+                SetScanModel(nullptr);
             }
-            SetScanModel(nullptr);
         }
     }
+}
+
+// IgnoreList.dat is read where its folder's path is longer than the classic
+// limit of 260 characters.
+TEST_F(IgnoreListTest, LoadsFromAFolderPastTheClassicPathLimit) {
+    TempFolder folder;
+    std::wstring deep = folder.Path();
+    while (deep.size() < 300) {
+        deep += L"a folder with a long name\\";
+        CreateDirectoryW(LongPathForm(deep.substr(0, deep.size() - 1)).c_str(), nullptr);
+    }
+    HANDLE file = CreateFileW(LongPathForm(deep + L"IgnoreList.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const char text[] = "1;HKEY_CURRENT_USER\\S|v|d\n";
+    DWORD written = 0;
+    WriteFile(file, text, sizeof(text) - 1, &written, nullptr);
+    CloseHandle(file);
+    LoadIgnoreList(deep);
+    EXPECT_EQ(App().ignoreList, std::vector<std::wstring>{L"1;HKEY_CURRENT_USER\\S|v|d"});
 }
 
 // The index compares texts of printable ASCII characters by folding A-Z:

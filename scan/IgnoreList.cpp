@@ -3,14 +3,11 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include "registry/NtRegistry.h"
@@ -416,19 +413,6 @@ bool ParseIgnoreEntry(std::wstring_view line, IgnoreEntry& entry) {
 // asked about.
 class IgnoreList::Index {
 public:
-    // An index that another thread is still filling: every use waits for it.
-    void SetPending() { ready = false; }
-    void SetReady() {
-        std::lock_guard<std::mutex> lock(readyMutex);
-        ready = true;
-        readyChanged.notify_all();
-    }
-    void WaitReady() const {
-        if (ready) return;
-        std::unique_lock<std::mutex> lock(readyMutex);
-        readyChanged.wait(lock, [this] { return ready.load(); });
-    }
-
     void AddLine(std::wstring_view line) {
         lines.push_back(LineSpan{wide.size(), static_cast<uint32_t>(line.size()), true});
         wide += line;
@@ -497,9 +481,6 @@ private:
         return false;
     }
 
-    std::atomic<bool> ready{true};
-    mutable std::mutex readyMutex;
-    mutable std::condition_variable readyChanged;
     std::unique_ptr<char[]> bytes;
     std::wstring wide;
     std::vector<LineSpan> lines;
@@ -648,30 +629,9 @@ void IgnoreList::LoadFile(const std::wstring& path) {
     index = made;
 }
 
-void IgnoreList::StartLoadingFile(const std::wstring& path) {
-    auto made = std::make_shared<Index>();
-    made->SetPending();
-    try {
-        std::thread([made, path] {
-            ReadIntoIndex(*made, path);
-            made->SetReady();
-        }).detach();
-    } catch (const std::system_error&) {
-        ReadIntoIndex(*made, path);  // no thread to spare: read it now
-        made->SetReady();
-    }
-    index = made;
-}
+size_t IgnoreList::Size() const { return index->Size(); }
 
-size_t IgnoreList::Size() const {
-    index->WaitReady();
-    return index->Size();
-}
-
-std::wstring IgnoreList::Line(size_t i) const {
-    index->WaitReady();
-    return index->Line(i);
-}
+std::wstring IgnoreList::Line(size_t i) const { return index->Line(i); }
 
 std::vector<std::wstring> IgnoreList::Lines() const {
     std::vector<std::wstring> lines;
@@ -683,7 +643,6 @@ std::vector<std::wstring> IgnoreList::Lines() const {
 bool IgnoreList::Matches(const std::wstring& fullPath, const std::wstring& valueName, const std::wstring& data) const {
     std::wstring_view name = valueName.empty() ? std::wstring_view(L"{Default}") : std::wstring_view(valueName);
     std::wstring_view value = data == L"ERR" ? std::wstring_view() : std::wstring_view(data);
-    index->WaitReady();
     return index->Matches(fullPath, name, value);
 }
 
@@ -700,9 +659,10 @@ bool IsIgnored(HKEY root, const std::wstring& keyPath, const std::wstring& value
     return list.Matches(root ? RootKeyName(root) + L"\\" + keyPath : keyPath, valueName, data);
 }
 
-void LoadIgnoreList(const std::wstring& programFolder) {
-    App().ignoreList.StartLoadingFile(programFolder + L"IgnoreList.dat");
-}
+// Read before the scan starts, on the caller's thread: a list of a million
+// entries costs a fraction of a second, and a loading thread racing the
+// scan's first lookups was not worth its waits.
+void LoadIgnoreList(const std::wstring& programFolder) { App().ignoreList.LoadFile(programFolder + L"IgnoreList.dat"); }
 
 bool TextFileReader::Open(const std::wstring& path) {
     Close();

@@ -44,10 +44,6 @@ public:
     // Replaces the lines with those of an ignore file: every non-empty line
     // ended by a line feed (none when the file is missing or cannot be opened).
     void LoadFile(const std::wstring& path);
-    // LoadFile on a thread of its own: this returns at once, and every use of
-    // the list waits until the file is read and indexed (so a scan that starts
-    // meanwhile finds its first candidates in the whole list).
-    void StartLoadingFile(const std::wstring& path);
     void clear() { Assign({}); }
     bool empty() const { return Size() == 0; }
     size_t Size() const;
@@ -71,7 +67,7 @@ inline bool operator==(const std::vector<std::wstring>& lines, const IgnoreList&
 // True when an entry of App().ignoreList names this candidate finding.
 // root 0 means keyPath is already the full path.
 bool IsIgnored(HKEY root, const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& data);
-// App().ignoreList.StartLoadingFile of "IgnoreList.dat" in the folder (given
+// App().ignoreList.LoadFile of "IgnoreList.dat" in the folder (given
 // with its trailing backslash).
 void LoadIgnoreList(const std::wstring& programFolder);
 

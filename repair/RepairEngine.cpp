@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "registry/NtRegistry.h"
+#include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
 
 int fixedCount = 0;
@@ -38,7 +39,8 @@ void RepairRecord(const ScanResult& record, IFixView& view) {
     view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
 }
 
-void DeleteShortcutFile(const std::wstring& path) {
+void DeleteShortcutFile(const std::wstring& shortcut) {
+    std::wstring path = FileApiPath(shortcut);
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
     if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);

@@ -20,7 +20,8 @@ public:
     int ExitInstance();
 
     void LoadOptions();
-    void SaveOptions();
+    // False when the settings file could not be written.
+    bool SaveOptions();
     void RegisterSchedule();
     bool PreTranslateMessage(MSG& msg) override;
 

@@ -10,6 +10,7 @@
 #include "app/ScheduledTask.h"
 #include "app/VendorLink.h"
 #include "registry/NtRegistry.h"
+#include "repair/ScanHistory.h"
 #include "res/resource.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
@@ -46,10 +47,10 @@ int ReadOption(const std::wstring& ini, const wchar_t* key, int fallback) {
     return static_cast<int>(GetPrivateProfileIntW(kOptions, key, fallback, ini.c_str()));
 }
 
-void WriteOption(const std::wstring& ini, const wchar_t* key, int value) {
+bool WriteOption(const std::wstring& ini, const wchar_t* key, int value) {
     wchar_t text[16];
     wsprintfW(text, L"%d", value);
-    WritePrivateProfileStringW(kOptions, key, text, ini.c_str());
+    return WritePrivateProfileStringW(kOptions, key, text, ini.c_str()) != 0;
 }
 }  // namespace
 
@@ -124,7 +125,7 @@ bool CDEFApp::InitInstance() {
 
 int CDEFApp::ExitInstance() {
     // A second copy never loaded the options: it must not overwrite them.
-    if (optionsLoaded) SaveOptions();
+    if (optionsLoaded && !SaveOptions()) ShowMessage(nullptr, SettingsNotSavedText(iniPath), MB_OK | MB_ICONWARNING);
     if (oleReady) OleUninitialize();
     oleReady = false;
     if (singleInstance) {
@@ -146,10 +147,10 @@ void CDEFApp::LoadOptions() {
     optionsLoaded = true;
 }
 
-void CDEFApp::SaveOptions() {
-    WriteOption(iniPath, L"AutoRepair", autoRepair);
-    WriteOption(iniPath, L"Startup", startup);
-    WriteOption(iniPath, L"Schedule Task", scheduleTask);
+bool CDEFApp::SaveOptions() {
+    bool saved = WriteOption(iniPath, L"AutoRepair", autoRepair);
+    saved = WriteOption(iniPath, L"Startup", startup) && saved;
+    return WriteOption(iniPath, L"Schedule Task", scheduleTask) && saved;
 }
 
 void CDEFApp::RegisterSchedule() {

@@ -24,7 +24,8 @@ public:
     int ExitInstance();
 
     void LoadOptions();
-    void SaveOptions();
+    // False when the settings file could not be written.
+    bool SaveOptions();
     void RegisterSchedule();
     // The weekly task "Veltrane Schedule", which starts the program with kScanSwitch.
     bool WeeklyScanRegistered() const;

@@ -1,5 +1,7 @@
 #include "registry/ReplacingFile.h"
 
+#include "scan/PathUtil.h"
+
 bool ReplacingFile::Create(const std::wstring& targetPath) {
     Abandon();
     target = targetPath;
@@ -8,7 +10,8 @@ bool ReplacingFile::Create(const std::wstring& targetPath) {
         wchar_t suffix[48];
         wsprintfW(suffix, L".%lu-%u.tmp", GetCurrentProcessId(), attempt);
         temporary = target + suffix;
-        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileW(FileApiPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
         if (file != INVALID_HANDLE_VALUE) return true;
         DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
@@ -21,7 +24,8 @@ bool ReplacingFile::Commit() {
     if (file == INVALID_HANDLE_VALUE) return false;
     bool closed = CloseHandle(file) != 0;
     file = INVALID_HANDLE_VALUE;
-    if (closed && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (closed && MoveFileExW(FileApiPath(temporary).c_str(), FileApiPath(target).c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         temporary.clear();
         return true;
     }
@@ -32,6 +36,6 @@ bool ReplacingFile::Commit() {
 void ReplacingFile::Abandon() {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     file = INVALID_HANDLE_VALUE;
-    if (!temporary.empty()) DeleteFileW(temporary.c_str());
+    if (!temporary.empty()) DeleteFileW(FileApiPath(temporary).c_str());
     temporary.clear();
 }

@@ -21,12 +21,13 @@ ResultList ScanModel::*const kKeyLists[] = {
 
 // Never opens a file that is already there.
 HANDLE CreateNewFile(const std::wstring& path) {
-    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(FileApiPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
 unsigned long long FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return ~0ull;
+    if (!GetFileAttributesExW(FileApiPath(path).c_str(), GetFileExInfoStandard, &data)) return ~0ull;
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
@@ -39,11 +40,17 @@ bool ArchiveHolds(const std::wstring& archive, const std::wstring& member, unsig
     return false;
 }
 
+// FileExists stops at the classic path limit; files the backup makes or reads may pass it.
+bool IsThere(const std::wstring& path) {
+    return GetFileAttributesW(FileApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 // A name that something already holds: the next suffix is tried.
 bool NameTaken(const std::wstring& path, DWORD error) {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
-           GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || IsThere(path);
 }
+
+void RemoveFile(const std::wstring& path) { DeleteFileW(FileApiPath(path).c_str()); }
 
 const int kMostNamesTried = 1000;
 
@@ -54,7 +61,7 @@ public:
     void Run() {
         ScanModel& model = App();
         folder = model.programFolder + L"Backup\\";
-        if (!FileExists(folder)) CreateDirectoryW(folder.c_str(), nullptr);
+        if (!IsThere(folder)) CreateDirectoryW(FileApiPath(folder.substr(0, folder.size() - 1)).c_str(), nullptr);
         wchar_t stamp[32];
         wsprintfW(stamp, L"%04u%02u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
                   time.wSecond);
@@ -107,7 +114,7 @@ private:
                 exportHandle = CreateNewFile(exportFile);
                 if (exportHandle == INVALID_HANDLE_VALUE) {
                     DWORD error = GetLastError();
-                    DeleteFileW(archive.c_str());
+                    RemoveFile(archive);
                     outcome.archivePath.clear();
                     if (NameTaken(exportFile, error)) continue;
                     Fail(L"The export file could not be created.");
@@ -127,7 +134,7 @@ private:
     // is nothing that its files would be needed to undo.
     void RemoveWhatWasStarted() {
         for (const std::wstring* path : {&outcome.archivePath, &exportPath, &shortcutListPath})
-            if (!path->empty()) DeleteFileW(path->c_str());
+            if (!path->empty()) RemoveFile(*path);
         outcome.archivePath.clear();
     }
 
@@ -170,7 +177,7 @@ private:
         if (!archive.Close()) Fail(L"The backup archive could not be completed.");
         if (exportAdded && outcome.complete) {
             if (ArchiveHolds(outcome.archivePath, exportName, FileSize(exportPath)))
-                DeleteFileW(exportPath.c_str());
+                RemoveFile(exportPath);
             else
                 Fail(L"The backup archive does not give back the export file.");
         }
@@ -182,7 +189,7 @@ private:
         for (const ScanResult& finding : shortcuts) {
             text += finding.keyPath + L"\n";
             NormalizedPath normalized = finding.keyPath;
-            bool there = FileExists(finding.keyPath);
+            bool there = IsThere(finding.keyPath);
             if (!archive.AddFile(finding.keyPath, FileNamePart(normalized), time) && there)
                 Fail(L"A shortcut file could not be stored in the archive.");
         }
@@ -192,7 +199,7 @@ private:
         if (list != INVALID_HANDLE_VALUE) CloseHandle(list);
         if (!listOk || !archive.AddFile(shortcutListPath, L"ShortCuts.txt", time))
             Fail(L"The shortcut list could not be stored in the archive.");
-        DeleteFileW(shortcutListPath.c_str());
+        RemoveFile(shortcutListPath);
     }
 
     SYSTEMTIME time;

@@ -45,7 +45,10 @@ FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction
     int fixedBefore = fixedCount;
     RepairFindings(view);
     view.SetStatus(L"Finished clear.");
-    WriteScanHistory(iniPath);
+    if (!WriteScanHistory(iniPath)) {
+        view.SetStatus(SettingsNotSavedText(iniPath));
+        view.ShowWarning(SettingsNotSavedText(iniPath));
+    }
     wchar_t count[16];
     wsprintfW(count, L"%d", fixedCount - fixedBefore);
     view.SetFixedCount(count);

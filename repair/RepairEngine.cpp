@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "registry/NtRegistry.h"
+#include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
 
 int fixedCount = 0;
@@ -46,7 +47,8 @@ int GroupOfList(ResultList ScanModel::*list) {
     return 1;
 }
 
-void DeleteShortcutFile(const std::wstring& path) {
+void DeleteShortcutFile(const std::wstring& shortcut) {
+    std::wstring path = FileApiPath(shortcut);
     DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
     if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "scan/PathUtil.h"
+
 namespace {
 
 // The lock files this process holds, by upper-cased path, with their holders' count.
@@ -24,9 +26,8 @@ std::map<std::wstring, HeldLock>& HeldLocks() {
 }
 
 std::wstring FullPath(const std::wstring& path) {
-    wchar_t full[MAX_PATH * 4];
-    DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
-    return n && n < MAX_PATH * 4 ? std::wstring(full, n) : path;
+    std::wstring full = FullPathOf(path);
+    return full.empty() ? path : full;
 }
 
 std::wstring LockKey(const std::wstring& path) {
@@ -45,7 +46,7 @@ RepairLock::RepairLock(const std::wstring& programFolder) : path(FullPath(progra
         state = kHeld;
         return;
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    HANDLE file = CreateFileW(FileApiPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         HeldLocks()[LockKey(path)] = HeldLock{file, 1};
@@ -54,7 +55,7 @@ RepairLock::RepairLock(const std::wstring& programFolder) : path(FullPath(progra
     }
     DWORD error = GetLastError();
     // Open elsewhere, or being deleted as its holder closes it.
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    DWORD attributes = GetFileAttributesW(FileApiPath(path).c_str());
     bool there =
         attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
     state = error == ERROR_SHARING_VIOLATION || (error == ERROR_ACCESS_DENIED && there) ? kBusy : kUnavailable;

@@ -7,6 +7,7 @@
 #include "registry/NtRegistry.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupFolder.h"
+#include "repair/RepairLock.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
 
@@ -308,6 +309,13 @@ std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstri
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath,
                               RestoreReport& report) {
     report = RestoreReport();
+    RepairLock lock(programFolder);
+    if (!lock.Held()) {
+        report.problems.push_back(lock.GetState() == RepairLock::kBusy
+                                      ? kRestoreBusyText
+                                      : L"The repair lock file could not be created. Nothing was restored.");
+        return report.outcome = kRestoreLocked;
+    }
     report.outcome = RestoreRun(programFolder, archivePath, report).Run();
     return report.outcome;
 }
@@ -330,6 +338,8 @@ std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport
             return archivePath + L" is not a backup archive file. Nothing was restored.";
         case kRestoreArchiveUnreadable:
             return archivePath + L" is not a readable backup archive. Nothing was restored.";
+        case kRestoreLocked:
+            return report.problems.empty() ? kRestoreBusyText : report.problems.front();
         default:
             break;
     }

@@ -13,7 +13,11 @@ enum RestoreOutcome {
     kRestoreNotAnArchive,       // a folder or other thing that is not an archive file
     kRestoreArchiveUnreadable,  // not a readable ZIP archive; nothing was written
     kRestoreIncomplete,         // something could not be put back; problems tells what
+    kRestoreLocked,             // a repair or restore of the program folder runs; nothing was touched
 };
+
+const wchar_t kRestoreBusyText[] =
+    L"Another repair or restore of this program folder is running. Nothing was restored.";
 
 // Members larger than this are refused before anything is written. A backup's
 // export holds only the keys of one repair (about 1.2 MB for 3,000 keys): the
@@ -36,8 +40,10 @@ struct RestoreReport {
 std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstring& archivePath);
 
 // Restores archivePath through a restore folder of programFolder that exists
-// only during the call. Nothing is deleted or written before the archive has
-// been found and read.
+// only during the call, holding the program folder's repair lock (RepairLock)
+// throughout, so that a restore and a repair never change the registry at
+// once. Nothing is deleted or written before the lock is held and the archive
+// has been found and read.
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath,
                               RestoreReport& report);
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath);

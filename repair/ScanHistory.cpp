@@ -31,10 +31,10 @@ std::wstring DateText(const std::wstring& stamp, const std::wstring& seconds) {
     return text;
 }
 
-void WriteNumber(const std::wstring& iniPath, const wchar_t* key, int number) {
+bool WriteNumber(const std::wstring& iniPath, const wchar_t* key, int number) {
     wchar_t text[16];
     wsprintfW(text, L"%d", number);
-    WritePrivateProfileStringW(kSection, key, text, iniPath.c_str());
+    return WritePrivateProfileStringW(kSection, key, text, iniPath.c_str()) != 0;
 }
 
 }  // namespace
@@ -58,11 +58,17 @@ std::wstring LastScanText(const std::wstring& stamp) { return DateText(stamp, Ri
 
 std::wstring BackupDateText(const std::wstring& stamp) { return DateText(stamp, Mid(stamp, 12, 2)); }
 
-void WriteScanHistory(const std::wstring& iniPath) {
+bool WriteScanHistory(const std::wstring& iniPath) {
     ScanModel& model = App();
-    WritePrivateProfileStringW(kSection, L"LastScanTime", model.backupStamp.c_str(), iniPath.c_str());
-    for (int g = 0; g < 3; ++g) WriteNumber(iniPath, kErrorKeys[g], model.groupCounts[g]);
-    for (int g = 0; g < 3; ++g) WriteNumber(iniPath, kCleanedKeys[g], model.cleanedCounts[g]);
+    bool written =
+        WritePrivateProfileStringW(kSection, L"LastScanTime", model.backupStamp.c_str(), iniPath.c_str()) != 0;
+    for (int g = 0; g < 3; ++g) written = WriteNumber(iniPath, kErrorKeys[g], model.groupCounts[g]) && written;
+    for (int g = 0; g < 3; ++g) written = WriteNumber(iniPath, kCleanedKeys[g], model.cleanedCounts[g]) && written;
+    return written;
+}
+
+std::wstring SettingsNotSavedText(const std::wstring& iniPath) {
+    return L"The settings file " + iniPath + L" could not be written.";
 }
 
 std::wstring LoadScanHistory(const std::wstring& iniPath) {

@@ -5,8 +5,13 @@
 #include <string>
 
 // Writes "LastScanTime", "Error1".."Error3" and "Cleaned1".."Cleaned3" from
-// the application object into iniPath.
-void WriteScanHistory(const std::wstring& iniPath);
+// the application object into iniPath; false when a line could not be
+// written (the profile functions take no "\\?\" form, so a settings file
+// past the classic path limit fails on Windows).
+bool WriteScanHistory(const std::wstring& iniPath);
+
+// The text that tells the user the settings file could not be written.
+std::wstring SettingsNotSavedText(const std::wstring& iniPath);
 
 // Reads the counters back into the application object and returns the
 // last-scan text, for example "February 03, 2010 (09:05:07)".

@@ -15,6 +15,7 @@
 #include "minizip/iowin32.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupFolder.h"
+#include "repair/RepairLock.h"
 #include "repair/RestoreArchive.h"
 #include "scan/PathUtil.h"
 
@@ -504,6 +505,29 @@ TEST_F(RestoreTest, WorksInProgramFoldersBeyondTheClassicPathLimit) {
         EXPECT_TRUE(RemoveBackupFile(archive)) << length;
         reg.DeleteKey(L"HKCU\\Software\\Deep");
     }
+}
+
+// Another process's repair holds the program folder's lock file open: the
+// restore touches nothing and says why; once it is gone the restore runs.
+TEST_F(RestoreTest, WaitsForNoRepairOfTheProgramFolder) {
+    folder.MakeFolder(L"Program\\Backup");
+    std::wstring archive = Archive(L"Backup20100203090507.zip");
+    std::wstring regText =
+        L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Locked]\r\n\"v\"=\"1\"\r\n";
+    ASSERT_TRUE(WriteZip(archive, {{"Backup20100203090507.reg", Utf16File(regText)}}));
+    HANDLE held = CreateFileW((Program() + kRepairLockName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    RestoreReport report;
+    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreLocked);
+    EXPECT_EQ(RestoreMessage(archive, report), kRestoreBusyText);
+    EXPECT_FALSE(reg.KeyExists(L"HKCU\\Software\\Locked"));
+    EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
+    CloseHandle(held);
+
+    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreDone) << Narrow(RestoreMessage(archive, report));
+    EXPECT_TRUE(reg.ValueExists(L"HKCU\\Software\\Locked", L"v"));
+    EXPECT_FALSE(Exists(Program() + kRepairLockName)) << "the restore leaves the lock file behind";
 }
 
 TEST_F(RestoreTest, DeleteFolderTreeReportsAFolderItCouldNotRemove) {

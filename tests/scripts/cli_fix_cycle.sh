@@ -3,13 +3,15 @@
 # every group are found by scan, fix backs them up into exactly one archive
 # and deletes them, backups lists the archive, restore brings the registry
 # back so that exports of the affected keys equal those taken before, byte for
-# byte. A Backup folder that cannot be written stops fix before any deletion.
+# byte. A Backup folder that cannot be written stops fix before any deletion;
+# a repair holding the program folder's lock stops a second fix and a restore.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
 setup_cycle "$1" cli-fix-cycle
 source "$here/prerequisites.bash"
-require_file "$app/veltrane-cli.exe"
+driver=$build/bin/gui_driver.exe
+require_file "$app/veltrane-cli.exe" "$driver"
 
 quiet_baseline
 plant_stale
@@ -65,6 +67,24 @@ cli backups >"$work/backups.txt" || fail "backups"
 cat "$work/backups.txt"
 [ "$(wc -l <"$work/backups.txt")" = 1 ] || fail "backups listed $(wc -l <"$work/backups.txt") rows"
 name=$(cut -f1 "$work/backups.txt")
+
+# A repair holds the lock: the restore says so and changes nothing.
+"$run" "$driver" hold-file "$(win_path "$app/Repair.lock")" 15000 >/dev/null 2>&1 &
+holder=$!
+for _ in $(seq 100); do [ -e "$app/Repair.lock" ] && break; sleep 0.1; done
+[ -e "$app/Repair.lock" ] || fail "the lock was not taken"
+"$run" "$app/veltrane-cli.exe" restore "$name" >"$work/restore-locked.txt" 2>&1
+rc=$?
+[ "$rc" = 1 ] || fail "restore beside a repair exited $rc"
+[ "$(tr -d '\r' <"$work/restore-locked.txt")" = \
+    'Another repair or restore of this program folder is running. Nothing was restored.' ] ||
+    fail "restore beside a repair said: $(cat "$work/restore-locked.txt")"
+echo "restore beside a repair: $(tr -d '\r' <"$work/restore-locked.txt")"
+[ -d "$app/Backup/$name" ] && fail "restore beside a repair made its folder"
+wait "$holder"
+cli scan --json >"$work/scan-restore-locked.json"
+[ -z "$(planted_in "$work/scan-restore-locked.json")" ] || fail "restore beside a repair wrote to the registry"
+
 cli restore "$name" >"$work/restore.txt" || fail "restore"
 grep -qxF 'Restore OK!' "$work/restore.txt" || fail "restore said: $(cat "$work/restore.txt")"
 [ -d "$app/Backup/$name" ] && fail "restore folder left behind"

@@ -161,7 +161,31 @@ for length in 215 300; do
     grep -q 'Keys written: 1, values written: 1\.' "$work/deep.txt" || fail "deep restore said: $(cat "$work/deep.txt")"
     reg_has 'HKCU\Software\VtDeep' v || fail "restore in a folder of $length characters restored nothing"
     echo "program folder of ${#deep_win} characters: $(tr '\n' ' ' <"$work/deep.txt")"
+    # export replaces a file there through its temporary file.
+    echo old >"$deep/VtDeep.reg"
+    "$run" "$deep/veltrane-cli.exe" export 'HKEY_CURRENT_USER\Software\VtDeep' "$deep_win\\VtDeep.reg" \
+        >"$work/deep.txt" 2>&1 || fail "export in a folder of $length characters: $(cat "$work/deep.txt")"
+    grep -q '"v"="deep"' <(iconv -f UTF-16LE -t UTF-8 "$deep/VtDeep.reg" | tr -d '\r') ||
+        fail "export in a folder of $length characters wrote: $(head -c 200 "$deep/VtDeep.reg")"
+    ls "$deep" | grep -q '\.tmp$' && fail "export in a folder of $length characters left a temporary file"
 done
+
+# fix in a program folder of 300 characters: the lock, the backup and the
+# repair work there; the settings file cannot (the profile functions stop at
+# the classic limit, Wine's too), and fix says so.
+"$run" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\vtdeepgone.exe' \
+    /ve /d 'C:\vtdeep\gone.exe' /f >/dev/null 2>&1
+rm -rf "$deep/Backup"
+"$run" "$deep/veltrane-cli.exe" fix --quiet >"$work/deep.txt" 2>/dev/null ||
+    fail "fix in a folder of 300 characters: $(cat "$work/deep.txt")"
+grep -q 'vtdeepgone' "$work/deep.txt" || fail "fix in a folder of 300 characters did not repair the planted entry"
+reg_has 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\vtdeepgone.exe' &&
+    fail "fix in a folder of 300 characters left the planted entry"
+[ "$(ls "$deep/Backup" | grep -c '\.zip$')" = 1 ] || fail "fix in a folder of 300 characters: $(ls "$deep/Backup")"
+grep -qxF "The settings file $deep_win\\Veltrane.ini could not be written." <(tr -d '\r' <"$work/deep.txt") ||
+    fail "fix in a folder of 300 characters did not say that the settings file failed"
+[ -e "$deep/Repair.lock" ] && fail "fix in a deep folder left its lock file"
+echo "fix in a folder of 300 characters: $(grep -c '^Fixed Success' "$work/deep.txt") fixed"
 
 # backups lists readable archives only, with their titles and dates as they are.
 : >"$backup/Backup20100101000000.zip"

@@ -86,8 +86,9 @@ expect_exit 2 "--only without lists" fix --only >/dev/null
 snapshot_keys "$work/scan.json" "$work/before"
 cli fix --quiet --only soundResults,historyResults >"$work/fix.txt" || fail "fix --only"
 cat "$work/fix.txt"
-grep -qx "Selected for repair: 2 of $(($(grep -c . <<<"$expected_planted") - 1))" "$work/fix.txt" ||
-    fail "fix --only did not choose the two of its lists"
+# Of every finding (Wine may have made volatile empty keys since the scan
+# above), exactly the two of the named lists are chosen.
+grep -q '^Selected for repair: 2 of ' "$work/fix.txt" || fail "fix --only did not choose the two of its lists"
 grep -qx 'Total Errors Fixed: 2' "$work/fix.txt" || fail "fix --only did not fix exactly two"
 cli scan --json >"$work/scan-fixed.json"
 [ "$(planted_in "$work/scan-fixed.json" | sort)" = "$(grep -v '^helpFileResults\|^soundResults\|^historyResults' <<<"$expected_planted")" ] ||

@@ -89,7 +89,7 @@ drive click 1008 >/dev/null
 [ "$(drive checked 1008)" = 0 ] || fail "AutoRepair did not clear"
 drive click 1001 >/dev/null
 
-plant_bulk 10000
+plant_bulk 40000
 plant_stale
 cli scan --json >"$work/scan.json" || fail "console scan"
 [ "$(planted_in "$work/scan.json" | sort)" = "$expected_planted" ] || fail "console scan: $(planted_in "$work/scan.json")"
@@ -119,15 +119,19 @@ if [ "$page" = ScanResult ]; then
     expect_page Home
 fi
 
-# Stop Scan, Cancel: the scan goes on to its end.
+# Stop Scan, Cancel: the scan goes on to its end. The scan page shows its
+# texts at display rate and takes seconds at most here, so Stop is pressed
+# at once and the page is shot behind the question.
 drive post-click 1001 >/dev/null
 expect_page Scan
-sleep 1
-shoot page1-scan
 drive post-click 1001 >/dev/null
+shoot page1-scan
 expect_box 2 'Are you sure you want to stop the scan?'
-[ "$(drive page)" = Scan ] || fail "Cancel left the scan page"
+# The scan may end the moment Cancel lets it go on: what counts is that it
+# ran to its end rather than stopping.
+case $(drive page) in Scan | ScanResult) ;; *) fail "Cancel left the scan for $(drive page)" ;; esac
 expect_page ScanResult 120000
+[ "$(drive text 1173 ScanResult)" = 'Scan Results' ] || fail "after Cancel the scan reads '$(drive text 1173 ScanResult)'"
 drive no-box 1500 >/dev/null || fail "a scan with findings showed a notice"
 for pair in "1062 $g1" "1063 $g2" "1064 $g3" "1075 $total"; do
     set -- $pair

@@ -23,7 +23,13 @@ display=$(cat "$build/.xvfb.display" 2>/dev/null)
 shoot() {
     drive park-mouse >/dev/null
     sleep 0.7
-    DISPLAY=$display import -window root -crop "$(drive rect)" +repage "$shots/fix-cycle-$1.png" || fail "screenshot $1"
+    # The window's rectangle, asked again while a page switch is still painting.
+    local rect= _
+    for _ in 1 2 3 4 5; do
+        rect=$(drive rect) && [ -n "$rect" ] && break
+        sleep 0.5
+    done
+    DISPLAY=$display import -window root -crop "$rect" +repage "$shots/fix-cycle-$1.png" || fail "screenshot $1 (window at '$rect')"
 }
 expect_page() { drive wait-page "$1" "${2:-10000}" >/dev/null || fail "expected page $1, got $(drive page)"; }
 expect_box() {  # button, text

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "registry/NtRegistry.h"
 
 NameList ExtensionKeyList;
@@ -29,28 +31,24 @@ const wchar_t* const kFilteredNames[] = {
 // more than fold case (ignorable, expanded or specially weighted characters).
 bool IsRegularChar(wchar_t ch) { return ch >= 0x20 && ch < 0x7F; }
 
-// The index key: upper case, without hyphens and apostrophes, which the
-// comparison weighs specially. Names equal to the comparison always share a
-// key; names sharing a key are compared in full.
-std::wstring IndexKey(const std::wstring& name, bool& regular) {
-    std::wstring key;
-    key.reserve(name.size());
+// The index key's hash (FNV-1a): of the name in upper case, without hyphens
+// and apostrophes, which the comparison weighs specially. Names equal to the
+// comparison always share a hash; names sharing a hash are compared in full.
+uint64_t IndexHash(const std::wstring& name, bool& regular) {
+    uint64_t hash = 14695981039346656037ull;
     regular = true;
     for (wchar_t ch : name) {
         if (!IsRegularChar(ch)) regular = false;
         if (ch == L'-' || ch == L'\'') continue;
-        key.push_back(ch >= L'a' && ch <= L'z' ? static_cast<wchar_t>(ch - L'a' + L'A') : ch);
+        if (ch >= L'a' && ch <= L'z') ch = static_cast<wchar_t>(ch - L'a' + L'A');
+        hash = (hash ^ static_cast<uint64_t>(ch)) * 1099511628211ull;
     }
-    return key;
+    return hash;
 }
 
 bool FillFromKey(NameList& list, const std::wstring& path) {
     CNtRegistry reg;
-    if (!reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return false;
-    StringList names;
-    LONG status = reg.EnumSubKeys(names);
-    for (const std::wstring& name : names) list.Add(name);
-    return status == 1;
+    return reg.SetKey(HKEY_CLASSES_ROOT, path, false) && ReadSubKeyNames(reg, list);
 }
 
 // Where FillTopLevelLists sorts names into.
@@ -100,38 +98,89 @@ void FillTopLevelLists(const wchar_t* path, ClassKeyNames& lists, ClassKeyNames*
 
 }  // namespace
 
+// Large enough that a class list needs few blocks, small enough that the last
+// one's unused tail and a block's allocation stay small beside the scan.
+const size_t kNameBlockChars = 32 * 1024;
+
+void NameStore::Clear() {
+    blocks.clear();
+    entries.clear();
+}
+
+void NameStore::Add(const wchar_t* name, size_t length) {
+    if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < length + 1) {
+        blocks.emplace_back();
+        blocks.back().reserve(std::max(kNameBlockChars, length + 1));
+    }
+    std::vector<wchar_t>& block = blocks.back();
+    entries.push_back({static_cast<uint32_t>(blocks.size() - 1), static_cast<uint32_t>(block.size()),
+                       static_cast<uint32_t>(length)});
+    block.insert(block.end(), name, name + length);
+    block.push_back(L'\0');
+}
+
+const wchar_t* NameStore::Chars(size_t i) const { return blocks[entries[i].block].data() + entries[i].offset; }
+
+std::wstring NameStore::operator[](size_t i) const { return std::wstring(Chars(i), entries[i].length); }
+
+std::vector<std::wstring> NameStore::Names() const {
+    std::vector<std::wstring> names;
+    names.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) names.push_back((*this)[i]);
+    return names;
+}
+
+bool ReadSubKeyNames(CNtRegistry& reg, NameStore& names) {
+    return reg.ForEachSubKey([&](const wchar_t* name, DWORD length) { names.Add(name, length); }) == 1;
+}
+
+bool ReadSubKeyNames(CNtRegistry& reg, NameList& names) {
+    return reg.ForEachSubKey([&](const wchar_t* name, DWORD length) { names.Add(std::wstring(name, length)); }) == 1;
+}
+
 void NameList::Clear() {
-    names.clear();
+    store.Clear();
     index.clear();
+    sortedEntries = 0;
     irregular.clear();
 }
 
 void NameList::Add(const std::wstring& name) {
     bool regular;
-    std::wstring key = IndexKey(name, regular);
+    uint64_t hash = IndexHash(name, regular);
+    const uint32_t position = static_cast<uint32_t>(store.size());
     if (regular)
-        index.emplace(key, names.size());
+        index.push_back({hash, position});
     else
-        irregular.push_back(names.size());
-    names.push_back(name);
+        irregular.push_back(position);
+    store.Add(name.c_str(), name.size());
 }
 
 bool NameList::ContainsByLinearScan(const std::wstring& name) const {
-    for (const std::wstring& entry : names)
-        if (lstrcmpiW(entry.c_str(), name.c_str()) == 0) return true;
+    for (size_t i = 0; i < store.size(); ++i)
+        if (lstrcmpiW(store.Chars(i), name.c_str()) == 0) return true;
     return false;
 }
 
+void NameList::SortIndex() const {
+    if (sortedEntries == index.size()) return;
+    auto added = index.begin() + static_cast<std::ptrdiff_t>(sortedEntries);
+    std::sort(added, index.end());
+    std::inplace_merge(index.begin(), added, index.end());
+    sortedEntries = index.size();
+}
+
 bool NameList::Contains(const std::wstring& name) const {
-    if (names.empty()) return false;
+    if (store.empty()) return false;
     bool regular;
-    std::wstring key = IndexKey(name, regular);
+    uint64_t hash = IndexHash(name, regular);
     if (!regular) return ContainsByLinearScan(name);
-    auto range = index.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-        if (lstrcmpiW(names[it->second].c_str(), name.c_str()) == 0) return true;
-    for (size_t position : irregular)
-        if (lstrcmpiW(names[position].c_str(), name.c_str()) == 0) return true;
+    SortIndex();
+    for (auto it = std::lower_bound(index.begin(), index.end(), IndexEntry{hash, 0});
+         it != index.end() && it->hash == hash; ++it)
+        if (lstrcmpiW(store.Chars(it->position), name.c_str()) == 0) return true;
+    for (uint32_t position : irregular)
+        if (lstrcmpiW(store.Chars(position), name.c_str()) == 0) return true;
     return false;
 }
 

@@ -2,12 +2,38 @@
 // at the start of the checks that consult them. Scan thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+class CNtRegistry;
+
+// Names in the order they were added, packed end to end in blocks: a machine
+// has tens of thousands of class names, and a string object apiece would cost
+// twice their characters again.
+class NameStore {
+public:
+    void Clear();
+    void Add(const wchar_t* name, size_t length);
+    size_t size() const { return entries.size(); }
+    bool empty() const { return entries.empty(); }
+    std::wstring operator[](size_t i) const;
+    const wchar_t* Chars(size_t i) const;  // NUL-terminated
+    std::vector<std::wstring> Names() const;
+
+private:
+    struct Entry {
+        uint32_t block;
+        uint32_t offset;
+        uint32_t length;
+    };
+    std::vector<std::vector<wchar_t>> blocks;
+    std::vector<Entry> entries;
+};
+
 // A list of names in registry order with a case-insensitive membership index.
-// Contains() answers exactly as a linear lstrcmpiW scan would.
+// Contains() answers exactly as a linear lstrcmpiW scan would. One thread at a
+// time: Contains() sorts what was added since the last question.
 class NameList {
 public:
     void Clear();
@@ -15,18 +41,34 @@ public:
     bool Contains(const std::wstring& name) const;
     bool ContainsByLinearScan(const std::wstring& name) const;
 
-    const std::vector<std::wstring>& Names() const { return names; }
-    size_t size() const { return names.size(); }
-    bool empty() const { return names.empty(); }
-    std::vector<std::wstring>::const_iterator begin() const { return names.begin(); }
-    std::vector<std::wstring>::const_iterator end() const { return names.end(); }
-    const std::wstring& operator[](size_t i) const { return names[i]; }
+    std::vector<std::wstring> Names() const { return store.Names(); }
+    size_t size() const { return store.size(); }
+    bool empty() const { return store.empty(); }
+    std::wstring operator[](size_t i) const { return store[i]; }
 
 private:
-    std::vector<std::wstring> names;
-    std::unordered_multimap<std::wstring, size_t> index;  // key of each plain-ASCII name -> its position
-    std::vector<size_t> irregular;                        // positions of the other names, always compared in full
+    struct IndexEntry {
+        uint64_t hash;
+        uint32_t position;
+        bool operator<(const IndexEntry& other) const {
+            return hash != other.hash ? hash < other.hash : position < other.position;
+        }
+    };
+    void SortIndex() const;
+
+    NameStore store;
+    // Hash of each plain-ASCII name's folded key and its position, sorted by
+    // hash before the first question after an Add. Hashes, not key strings,
+    // and a flat vector, not a hash map: every hit is compared in full anyway.
+    mutable std::vector<IndexEntry> index;
+    mutable size_t sortedEntries = 0;
+    std::vector<uint32_t> irregular;  // positions of the other names, always compared in full
 };
+
+// Reads the subkey names of the key reg has selected into names; false when
+// that failed, so the list cannot be trusted to be whole.
+bool ReadSubKeyNames(CNtRegistry& reg, NameStore& names);
+bool ReadSubKeyNames(CNtRegistry& reg, NameList& names);
 
 extern NameList ExtensionKeyList;  // ".ext" keys
 extern NameList PlainClassList;    // names without a dot

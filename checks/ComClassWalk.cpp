@@ -93,12 +93,12 @@ void TestClass(ComScanContext& com, const std::wstring& classPath, const NameLis
 
 bool WalkComClasses(ComScanContext& com) {
     NameList appIds;
-    StringList classes;
+    NameStore classes;
     // An identifier list that could not be read whole would make every
     // reference to it look broken.
     if (!ReadRegisteredNames(com, L"AppID", appIds)) return true;
     if (!SelectStartKey(com.reg, HKEY_CLASSES_ROOT, com.Key(L"CLSID"))) return true;
-    com.reg.EnumSubKeys(classes);
+    ReadSubKeyNames(com.reg, classes);
     const size_t count = classes.size();
     for (size_t i = 0; i < count; ++i) {
         if (ScanStopRequested()) return false;

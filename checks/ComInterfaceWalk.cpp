@@ -20,8 +20,8 @@ bool WalkInterfaces(ComScanContext& com) {
     // Without the whole list of classes every reference would look broken.
     if (!RefillClassIdList(com.view.IsWow64())) return true;
     if (!SelectStartKey(com.reg, HKEY_CLASSES_ROOT, com.Key(L"Interface"))) return true;
-    StringList interfaces;
-    com.reg.EnumSubKeys(interfaces);
+    NameStore interfaces;
+    ReadSubKeyNames(com.reg, interfaces);
     const size_t count = interfaces.size();
     for (size_t i = 0; i < count; ++i) {
         const std::wstring interfacePath = com.Key(L"Interface\\" + interfaces[i]);

@@ -7,13 +7,6 @@
 ComScanContext::ComScanContext(const RegistryView& view)
     : view(view), reporter(App().comResults, kGroupBrenmar, HKEY_CLASSES_ROOT) {}
 
-bool ReadSubKeyNames(CNtRegistry& reg, NameList& names) {
-    StringList list;
-    LONG status = reg.EnumSubKeys(list);
-    for (const std::wstring& name : list) names.Add(name);
-    return status == 1;
-}
-
 bool ReadRegisteredNames(ComScanContext& com, const std::wstring& path, NameList& names) {
     if (!SelectStartKey(com.reg, HKEY_CLASSES_ROOT, path) || !ReadSubKeyNames(com.reg, names)) return false;
     if (com.view.IsWow64() && SelectStartKey(com.reg, HKEY_CLASSES_ROOT, com.Key(path)))

@@ -27,9 +27,6 @@ struct ComScanContext {
     bool typeLibrariesKnown = false;
 };
 
-// Enumerates the subkeys of the current key into the list; false when that
-// failed, so the list cannot be trusted to be whole.
-bool ReadSubKeyNames(CNtRegistry& reg, NameList& names);
 // Adds the subkey names of a key below HKEY_CLASSES_ROOT in every view that
 // the walks of this view consult: the native key (a start key, which must be
 // read whole), and in the 32-bit view its Wow6432Node twin where that exists.

@@ -104,6 +104,10 @@ std::wstring CNtRegistry::GetCurrentKey() {
 }
 
 LONG CNtRegistry::EnumSubKeys(StringList& names) {
+    return ForEachSubKey([&](const wchar_t* name, DWORD length) { names.emplace_back(name, length); });
+}
+
+LONG CNtRegistry::ForEachSubKey(const std::function<void(const wchar_t*, DWORD)>& each) {
     LONG result = 1;
     bool opened = OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
         DWORD count = 0, longest = 0;
@@ -125,7 +129,7 @@ LONG CNtRegistry::EnumSubKeys(StringList& names) {
             DWORD length = longest + 1;
             status = RegEnumKeyExW(key, index, &buffer[0], &length, nullptr, nullptr, nullptr, nullptr);
             if (status == ERROR_SUCCESS) {
-                names.emplace_back(buffer.c_str(), length);
+                each(buffer.c_str(), length);
                 ++index;
             } else if (status == ERROR_MORE_DATA) {
                 // A name longer than the key information said (added meanwhile): grow and ask again.

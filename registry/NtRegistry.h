@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
 
     // Both append to the list; they never empty it first.
     LONG EnumSubKeys(StringList& names);
+    // As EnumSubKeys, handing each name to each(name, length) instead of
+    // keeping a string of it: for keys with tens of thousands of subkeys.
+    LONG ForEachSubKey(const std::function<void(const wchar_t*, DWORD)>& each);
     LONG EnumValueNames(StringList& names);
     LONG GetSubKeyCount();
     LONG GetValueCount();

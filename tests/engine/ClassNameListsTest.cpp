@@ -91,4 +91,21 @@ TEST(ClassNameLists, IndexedMembershipEqualsTheLinearScan) {
     EXPECT_FALSE(InNameList(empty, L""));
 }
 
+// Names are packed into blocks; a list as long as a machine's keeps every name
+// whole and in order across block ends, also names added after a question.
+TEST(ClassNameLists, LongListsKeepEveryNameWholeAndInOrder) {
+    std::vector<std::wstring> added;
+    for (int i = 0; i < 20000; ++i)
+        added.push_back(L"{" + std::to_wstring(i) + L"-" + std::wstring(i % 50, L'a' + i % 26) + L"}");
+    added.push_back(std::wstring(40000, L'z'));  // longer than a block
+    NameList list;
+    for (size_t i = 0; i < added.size() / 2; ++i) list.Add(added[i]);
+    EXPECT_TRUE(list.Contains(added[7]));
+    for (size_t i = added.size() / 2; i < added.size(); ++i) list.Add(added[i]);
+    EXPECT_EQ(list.Names(), added);
+    for (size_t i = 0; i < added.size(); i += 997) EXPECT_EQ(list[i], added[i]);
+    for (const std::wstring& name : {added[3], added[19999], added.back()}) EXPECT_TRUE(list.Contains(name));
+    EXPECT_FALSE(list.Contains(L"{20000-}"));
+}
+
 }  // namespace

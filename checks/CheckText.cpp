@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checks/FindingReporter.h"
+#include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
@@ -89,6 +90,8 @@ bool ReportFinding(ResultList& list, int group, const FindingFields& fields) {
 }
 
 bool SelectStartKey(CNtRegistry& reg, HKEY root, const std::wstring& path) {
+    // The 32-bit view's name for a key the views share: the native view walks it.
+    if (IsSharedWithNativeView(root, path)) return false;
     if (reg.SetKey(root, path, false)) return true;
     HKEY key = nullptr;
     LONG status = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key);

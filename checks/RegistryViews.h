@@ -5,6 +5,8 @@
 // nothing of views.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,16 @@ extern const RegistryView kWow64View;
 // The native view, then the 32-bit one when HKLM\Software\Wow6432Node exists
 // (a 32-bit Windows has none and is scanned in one view).
 std::vector<RegistryView> MachineViews();
+
+// The registry's own name of the key (as "\REGISTRY\MACHINE\SOFTWARE\X"),
+// after any link was followed; empty when it cannot be opened or asked.
+std::wstring RegistryKeyName(HKEY root, const std::wstring& path);
+
+// True when path lies in the 32-bit view and is the native view's key itself.
+// Windows shares some keys between the views (App Paths, AppID and TypeLib
+// among them) and Wine links them: walked in both views, every entry there
+// would be found twice.
+bool IsSharedWithNativeView(HKEY root, const std::wstring& path);
 
 // A path below HKEY_CLASSES_ROOT made relative to its view's classes root:
 // "Wow6432Node\.txt\ShellNew" gives ".txt\ShellNew".

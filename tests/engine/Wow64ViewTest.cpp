@@ -7,6 +7,7 @@
 #include "EnvironmentOverride.h"
 #include "RegistrySandbox.h"
 #include "checks/Checks.h"
+#include "checks/RegistryViews.h"
 #include "scan/PathUtil.h"
 
 namespace {
@@ -296,6 +297,67 @@ TEST(Wow64View, ClassAndExtensionKeys) {
                                                "REGISTRY_ERROR_8 HKEY_CLASSES_ROOT\\Wow6432Node\\.w32new\\ShellNew",
                                                "REGISTRY_ERROR_4 HKEY_CLASSES_ROOT\\Wow6432Node\\.w32new",
                                            }));
+}
+// Makes path (below root) a registry link to the key named target, as Wine
+// links the keys that Windows shares between the views.
+void MakeLink(HKEY root, const std::wstring& path, const std::wstring& target) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target.c_str()),
+                             static_cast<DWORD>(target.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// Deletes the link itself, not the key it leads to.
+void DeleteLink(HKEY root, const std::wstring& path) {
+    typedef LONG(WINAPI * DeleteKey)(HANDLE);
+    auto deleteKey = reinterpret_cast<DeleteKey>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, DELETE, &key) != ERROR_SUCCESS) return;
+    deleteKey(key);
+    RegCloseKey(key);
+}
+
+// Keys that the views share (here App Paths and TypeLib, linked as Wine
+// links them) are walked once, in the native view: each stale entry is one
+// finding. A 32-bit key of its own beside them is still walked.
+TEST(Wow64View, SharedKeysAreWalkedOnce) {
+    Wow64Machine machine;
+    RegistrySandbox reg;
+    reg.Load(
+        machine.Registry(LR"([HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\gone.exe]
+@="<dir>gone.exe"
+[HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion]
+[HKCR\AppID]
+[HKCR\TypeLib\{L-GONE}\1.0\FLAGS]
+[HKCR\Wow6432Node\CLSID\{W-GONE}\InprocServer32]
+@="<dir>gone.dll")"));
+    const std::wstring appPaths32 = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+    const std::wstring typeLib32 = L"Wow6432Node\\TypeLib";
+    MakeLink(HKEY_LOCAL_MACHINE, appPaths32,
+             RegistryKeyName(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths"));
+    MakeLink(HKEY_CLASSES_ROOT, typeLib32, RegistryKeyName(HKEY_CLASSES_ROOT, L"TypeLib"));
+    EXPECT_TRUE(IsSharedWithNativeView(HKEY_CLASSES_ROOT, typeLib32));
+    EXPECT_FALSE(IsSharedWithNativeView(HKEY_CLASSES_ROOT, L"Wow6432Node\\CLSID"));
+    EXPECT_FALSE(IsSharedWithNativeView(HKEY_CLASSES_ROOT, L"TypeLib"));
+
+    CheckRun run;
+    run.Run(CheckAppPaths);
+    run.Run(CheckComRegistration);
+    EXPECT_EQ(Found(App().appPathResults),
+              std::vector<std::string>{
+                  "REGISTRY_ERROR_20 HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App "
+                  "Paths\\gone.exe"});
+    EXPECT_EQ(Found(App().comResults),
+              Sorted({"REGISTRY_ERROR_13 HKEY_CLASSES_ROOT\\Wow6432Node\\CLSID\\{W-GONE}\\InprocServer32 []",
+                      "REGISTRY_ERROR_2 HKEY_CLASSES_ROOT\\TypeLib\\{L-GONE}\\1.0\\FLAGS"}));
+    EXPECT_TRUE(App().skippedKeys.empty());
+    DeleteLink(HKEY_LOCAL_MACHINE, appPaths32);
+    DeleteLink(HKEY_CLASSES_ROOT, typeLib32);
 }
 
 // Without HKLM\Software\Wow6432Node (32-bit Windows) nothing below a

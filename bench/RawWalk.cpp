@@ -12,34 +12,8 @@ class Walker {
 public:
     RawWalkCounts counts;
 
-    // Opens the key, reads its values, lists its subkeys and returns them.
     bool Open(HKEY root, const std::wstring& path, std::vector<std::wstring>* subKeys) {
-        HKEY key;
-        if (RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
-        ++counts.keys;
-        DWORD subCount = 0, maxSub = 0, valueCount = 0, maxName = 0, maxData = 0;
-        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subCount, &maxSub, nullptr, &valueCount, &maxName, &maxData,
-                         nullptr, nullptr);
-        std::vector<wchar_t> name(maxName + 2);
-        std::vector<BYTE> data(maxData + 2);
-        for (DWORD i = 0;; ++i) {
-            DWORD nameLen = static_cast<DWORD>(name.size()), dataLen = static_cast<DWORD>(data.size()), type;
-            if (RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen) != ERROR_SUCCESS)
-                break;
-            ++counts.values;
-        }
-        if (subKeys) {
-            subKeys->clear();
-            std::vector<wchar_t> sub(maxSub + 2);
-            for (DWORD i = 0;; ++i) {
-                DWORD len = static_cast<DWORD>(sub.size());
-                if (RegEnumKeyExW(key, i, sub.data(), &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-                subKeys->emplace_back(sub.data(), len);
-            }
-        }
-        RegCloseKey(key);
-        return true;
+        return RawWalkKey(root, path, counts, subKeys);
     }
 
     void Tree(HKEY root, const std::wstring& path, int depth) {
@@ -72,6 +46,34 @@ double Now() {
 }
 
 }  // namespace
+
+bool RawWalkKey(HKEY root, const std::wstring& path, RawWalkCounts& counts, std::vector<std::wstring>* subKeys) {
+    HKEY key;
+    if (RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    ++counts.keys;
+    DWORD subCount = 0, maxSub = 0, valueCount = 0, maxName = 0, maxData = 0;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subCount, &maxSub, nullptr, &valueCount, &maxName, &maxData,
+                     nullptr, nullptr);
+    std::vector<wchar_t> name(maxName + 2);
+    std::vector<BYTE> data(maxData + 2);
+    // Every loop ends on any error: some keys answer every index with one.
+    for (DWORD i = 0;; ++i) {
+        DWORD nameLen = static_cast<DWORD>(name.size()), dataLen = static_cast<DWORD>(data.size()), type;
+        if (RegEnumValueW(key, i, name.data(), &nameLen, nullptr, &type, data.data(), &dataLen) != ERROR_SUCCESS) break;
+        ++counts.values;
+    }
+    if (subKeys) {
+        subKeys->clear();
+        std::vector<wchar_t> sub(maxSub + 2);
+        for (DWORD i = 0;; ++i) {
+            DWORD len = static_cast<DWORD>(sub.size());
+            if (RegEnumKeyExW(key, i, sub.data(), &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            subKeys->emplace_back(sub.data(), len);
+        }
+    }
+    RegCloseKey(key);
+    return true;
+}
 
 RawWalkCounts RawWalkScanKeys() {
     Walker w;

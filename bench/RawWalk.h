@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // The walk's parts, each covering a run of checks in scan order, so that
 // each part of the scan can be set against its own baseline.
@@ -22,5 +23,9 @@ struct RawWalkCounts {
     long values = 0;
     double areaSeconds[kRawWalkAreaCount] = {};
 };
+
+// Opens the key, reads its values with their data, lists its subkeys into
+// subKeys when given, and closes it; false when it could not be opened.
+bool RawWalkKey(HKEY root, const std::wstring& path, RawWalkCounts& counts, std::vector<std::wstring>* subKeys);
 
 RawWalkCounts RawWalkScanKeys();

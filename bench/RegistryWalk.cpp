@@ -8,36 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/RawWalk.h"
+
 namespace {
 
-struct Counts {
-    long keys = 0, values = 0;
-};
-
-void Walk(HKEY root, const std::wstring& path, Counts& counts) {
-    HKEY key;
-    if (RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    ++counts.keys;
-    DWORD subCount = 0, maxSub = 0, valueCount = 0, maxName = 0, maxData = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subCount, &maxSub, nullptr, &valueCount, &maxName, &maxData,
-                     nullptr, nullptr);
-    std::vector<wchar_t> name(maxName + 2);
-    std::vector<BYTE> data(maxData + 2);
-    // Every loop ends on any error: some keys answer every index with one.
-    for (DWORD i = 0;; ++i) {
-        DWORD nameLength = static_cast<DWORD>(name.size()), dataLength = static_cast<DWORD>(data.size()), type;
-        if (RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataLength) != ERROR_SUCCESS)
-            break;
-        ++counts.values;
-    }
+void Walk(HKEY root, const std::wstring& path, RawWalkCounts& counts) {
     std::vector<std::wstring> subKeys;
-    std::vector<wchar_t> sub(maxSub + 2);
-    for (DWORD i = 0;; ++i) {
-        DWORD length = static_cast<DWORD>(sub.size());
-        if (RegEnumKeyExW(key, i, sub.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        subKeys.emplace_back(sub.data(), length);
-    }
-    RegCloseKey(key);
+    if (!RawWalkKey(root, path, counts, &subKeys)) return;
     for (const std::wstring& s : subKeys) Walk(root, path.empty() ? s : path + L"\\" + s, counts);
 }
 
@@ -47,7 +24,7 @@ int wmain() {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    Counts counts;
+    RawWalkCounts counts;
     Walk(HKEY_LOCAL_MACHINE, L"", counts);
     Walk(HKEY_USERS, L"", counts);
     QueryPerformanceCounter(&end);

@@ -2,11 +2,14 @@
 # (sourced after fix_cycle_common.bash's setup_cycle): the driver, screenshots
 # of the main window, page and message-box expectations, start and stop.
 #
-#   source gui_common.bash; gui_setup; start_app; expect_page Home; shoot name; stop_app
+#   source gui_common.bash; gui_setup [SHOT_PREFIX]; start_app; expect_page Home; shoot name; stop_app
 
+# gui_setup [SHOT_PREFIX]: screenshots are named SHOT_PREFIX<name>.png.
 gui_setup() {
     driver=$build/bin/gui_driver.exe
     shots=$build/artifacts/screenshots
+    shot_prefix=${1:-}
+    display=$(cat "$build/.xvfb.display" 2>/dev/null)
     mkdir -p "$shots"
     app_pid=
     trap 'stop_app' EXIT
@@ -18,12 +21,27 @@ drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0
 shoot() {
     drive park-mouse >/dev/null
     sleep 0.7
-    local display
-    display=$(cat "$build/.xvfb.display" 2>/dev/null)
-    DISPLAY=$display import -window root -crop "$(drive rect)" +repage "$shots/$1.png" || fail "screenshot $1"
+    # The window's rectangle, asked again while a page switch is still painting.
+    local rect= _
+    for _ in 1 2 3 4 5; do
+        rect=$(drive rect) && [ -n "$rect" ] && break
+        sleep 0.5
+    done
+    DISPLAY=$display import -window root -crop "$rect" +repage "$shots/$shot_prefix$1.png" ||
+        fail "screenshot $1 (window at '$rect')"
 }
 
-expect_page() { drive wait-page "$1" "${2:-10000}" >/dev/null || fail "expected page $1, got $(drive page)"; }
+# shoot_screen NAME: the whole screen, for a state with a message box on top.
+shoot_screen() { DISPLAY=$display import -window root "$shots/$shot_prefix$1.png" || fail "screenshot $1"; }
+
+expect_page() {
+    local page
+    drive wait-page "$1" "${2:-10000}" >/dev/null && return
+    # A second look, in case the driver itself failed rather than the wait.
+    page=$(drive page)
+    [ "$page" = "$1" ] || fail "expected page $1, got $page"
+    echo "(page $1 seen only at the second look)"
+}
 
 # expect_box BUTTON TEXT: a message box says TEXT; BUTTON (1 OK, 2 Cancel, 6 Yes, 7 No) answers it.
 expect_box() {

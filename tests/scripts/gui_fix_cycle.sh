@@ -11,46 +11,11 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
 setup_cycle "$1" gui-fix-cycle
-driver=$build/bin/gui_driver.exe
 source "$here/prerequisites.bash"
+source "$here/gui_common.bash"
+gui_setup fix-cycle-
 require_file "$app/Veltrane.exe" "$driver"
 require_imagemagick_import
-shots=$build/artifacts/screenshots
-mkdir -p "$shots"
-
-drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-display=$(cat "$build/.xvfb.display" 2>/dev/null)
-shoot() {
-    drive park-mouse >/dev/null
-    sleep 0.7
-    # The window's rectangle, asked again while a page switch is still painting.
-    local rect= _
-    for _ in 1 2 3 4 5; do
-        rect=$(drive rect) && [ -n "$rect" ] && break
-        sleep 0.5
-    done
-    DISPLAY=$display import -window root -crop "$rect" +repage "$shots/fix-cycle-$1.png" || fail "screenshot $1 (window at '$rect')"
-}
-expect_page() { drive wait-page "$1" "${2:-10000}" >/dev/null || fail "expected page $1, got $(drive page)"; }
-expect_box() {  # button, text
-    local said
-    said=$(drive answer "$1" 20000) || { fail "no message box '$2'"; return; }
-    [ "$said" = "$2" ] || fail "message box said '$said', expected '$2'"
-}
-app_pid=
-start_app() {
-    "$run" "$app/Veltrane.exe" >/dev/null 2>&1 &
-    app_pid=$!
-    drive wait-main 60000 >/dev/null || fail "main window did not show"
-}
-stop_app() {
-    [ -n "$app_pid" ] || return
-    drive close >/dev/null
-    drive wait-gone 30000 >/dev/null || { fail "main window did not close"; kill "$app_pid" 2>/dev/null; }
-    wait "$app_pid" 2>/dev/null
-    app_pid=
-}
-trap 'stop_app' EXIT
 no_errors='We have found no error code errors on your computer.'
 
 # The program's own processes make keys too: run it once before the baseline.

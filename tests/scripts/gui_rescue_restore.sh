@@ -10,32 +10,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
 source "$here/restore_hostile.bash"
 setup_cycle "$1" gui-rescue-restore
-driver=$build/bin/gui_driver.exe
 source "$here/prerequisites.bash"
+source "$here/gui_common.bash"
+gui_setup rescue-
 require_file "$app/Veltrane.exe" "$driver"
 require_program python3
-
-drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-expect_page() { drive wait-page "$1" "${2:-10000}" >/dev/null || fail "expected page $1, got $(drive page)"; }
-expect_box() {  # button, text
-    local said
-    said=$(drive answer "$1" 20000) || { fail "no message box '$2'"; return; }
-    [ "$said" = "$2" ] || fail "message box said '$said', expected '$2'"
-}
-app_pid=
-start_app() {
-    "$run" "$app/Veltrane.exe" >/dev/null 2>&1 &
-    app_pid=$!
-    drive wait-main 60000 >/dev/null || fail "main window did not show"
-}
-stop_app() {
-    [ -n "$app_pid" ] || return
-    drive close >/dev/null
-    drive wait-gone 30000 >/dev/null || { fail "main window did not close"; kill "$app_pid" 2>/dev/null; }
-    wait "$app_pid" 2>/dev/null
-    app_pid=
-}
-trap 'stop_app' EXIT
 
 backup=$app/Backup
 files=$work/files

@@ -12,47 +12,11 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
 setup_cycle "$1" gui-review-cycle
-driver=$build/bin/gui_driver.exe
 source "$here/prerequisites.bash"
+source "$here/gui_common.bash"
+gui_setup review-
 require_file "$app/Veltrane.exe" "$driver"
 require_imagemagick_import
-shots=$build/artifacts/screenshots
-mkdir -p "$shots"
-
-drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-display=$(cat "$build/.xvfb.display" 2>/dev/null)
-shoot() {
-    drive park-mouse >/dev/null
-    sleep 0.7
-    DISPLAY=$display import -window root -crop "$(drive rect)" +repage "$shots/review-$1.png" || fail "screenshot $1"
-}
-expect_page() {
-    local page
-    drive wait-page "$1" "${2:-10000}" >/dev/null && return
-    # A second look, in case the driver itself failed rather than the wait.
-    page=$(drive page)
-    [ "$page" = "$1" ] || fail "expected page $1, got $page"
-    echo "(page $1 seen only at the second look)"
-}
-expect_box() {  # button, text
-    local said
-    said=$(drive answer "$1" 20000) || { fail "no message box '$2'"; return; }
-    [ "$said" = "$2" ] || fail "message box said '$said', expected '$2'"
-}
-app_pid=
-start_app() {
-    "$run" "$app/Veltrane.exe" >/dev/null 2>&1 &
-    app_pid=$!
-    drive wait-main 60000 >/dev/null || fail "main window did not show"
-}
-stop_app() {
-    [ -n "$app_pid" ] || return
-    drive close >/dev/null
-    drive wait-gone 30000 >/dev/null || { fail "main window did not close"; kill "$app_pid" 2>/dev/null; }
-    wait "$app_pid" 2>/dev/null
-    app_pid=
-}
-trap 'stop_app' EXIT
 # The review list's rows as "box<TAB>problem<TAB>location<TAB>points to<TAB>group".
 rows() { drive check-rows 1210; }
 row_of() {  # the row whose location is $1

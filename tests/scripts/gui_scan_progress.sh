@@ -9,42 +9,16 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
 setup_cycle "$1" gui-scan-progress
-driver=$build/bin/gui_driver.exe
 source "$here/prerequisites.bash"
+source "$here/gui_common.bash"
+gui_setup scan-
 require_file "$app/Veltrane.exe" "$driver"
 require_imagemagick_import
-shots=$build/artifacts/screenshots
-mkdir -p "$shots"
-
-drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-display=$(cat "$build/.xvfb.display" 2>/dev/null)
-shoot() {
-    drive park-mouse >/dev/null
-    sleep 0.7
-    DISPLAY=$display import -window root -crop "$(drive rect)" +repage "$shots/scan-$1.png" || fail "screenshot $1"
-}
-# A screenshot of the whole screen, for a state with a message box on top.
-shoot_screen() { DISPLAY=$display import -window root "$shots/scan-$1.png" || fail "screenshot $1"; }
-expect_page() { drive wait-page "$1" "${2:-10000}" >/dev/null || fail "expected page $1, got $(drive page)"; }
 expect_text() {  # id, page, text
     local got
     got=$(drive text "$1" "$2")
     [ "$got" = "$3" ] || fail "$2 label $1 reads '$got', expected '$3'"
 }
-app_pid=
-start_app() {
-    "$run" "$app/Veltrane.exe" >/dev/null 2>&1 &
-    app_pid=$!
-    drive wait-main 60000 >/dev/null || fail "main window did not show"
-}
-stop_app() {
-    [ -n "$app_pid" ] || return
-    drive close >/dev/null
-    drive wait-gone 30000 >/dev/null || { fail "main window did not close"; kill "$app_pid" 2>/dev/null; }
-    wait "$app_pid" 2>/dev/null
-    app_pid=
-}
-trap 'stop_app' EXIT
 
 # Stale entries in every group, and thousands of file classes that keep the
 # first group busy for seconds.

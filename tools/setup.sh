@@ -29,6 +29,8 @@ if [ "$programs_only" = 0 ]; then
     # A GUI test copies the X screen natively (tests/driver/xframes.c).
     command -v gcc >/dev/null || need+=(gcc libc6-dev)
     [ -f /usr/include/X11/Xlib.h ] || need+=(libx11-dev)
+    # The console progress test runs the program on a pseudo-terminal.
+    command -v script >/dev/null || need+=(bsdutils)
 fi
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
 if [ ${#need[@]} -gt 0 ]; then

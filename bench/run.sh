@@ -31,14 +31,10 @@ restore_export() { "$run" regedit /s "$(winpath "$1/backup.reg")" >/dev/null 2>&
 timed() { local t0; t0=$(now); "$@" >/dev/null 2>&1; echo "$(now) - $t0" | bc -l; }
 min() { printf '%s\n' "$@" | sort -g | head -1; }
 
+source "$root/bench/corpus_prefix.bash"
 for size in $sizes; do
     dir=$work/size-$size
-    if [ ! -f "$dir/imported" ]; then
-        rm -rf "$dir"
-        python3 "$root/tools/make-corpus.py" --build "$build" --prefix "$dir/prefix" --out "$dir" --size "$size" \
-            --baseline
-        touch "$dir/imported"
-    fi
+    make_corpus_prefix "$size"
     export VELTRANE_WINEPREFIX=$dir/prefix
     if [ -f "$dir/restore-pending" ]; then
         restore_export "$dir" && rm -f "$dir/restore-pending"

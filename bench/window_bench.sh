@@ -29,14 +29,10 @@ drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0
 [ -n "${BENCH_NO_BUILD:-}" ] || bash "$root/tools/build.sh" Veltrane veltrane-cli gui_driver registry_walk >/dev/null
 programs=${BENCH_PROGRAMS:-$build/bin}
 
+source "$root/bench/corpus_prefix.bash"
 for size in $sizes; do
     dir=$work/size-$size
-    if [ ! -f "$dir/imported" ]; then
-        rm -rf "$dir"
-        python3 "$root/tools/make-corpus.py" --build "$build" --prefix "$dir/prefix" --out "$dir" --size "$size" \
-            --baseline
-        touch "$dir/imported"
-    fi
+    make_corpus_prefix "$size"
     export VELTRANE_WINEPREFIX=$dir/prefix
     if [ -f "$dir/restore-pending" ]; then
         echo "size $size: a bench/run.sh repair is not restored yet; run bench/run.sh first" >&2

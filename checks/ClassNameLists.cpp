@@ -34,10 +34,11 @@ bool IsRegularChar(wchar_t ch) { return ch >= 0x20 && ch < 0x7F; }
 // The index key's hash (FNV-1a): of the name in upper case, without hyphens
 // and apostrophes, which the comparison weighs specially. Names equal to the
 // comparison always share a hash; names sharing a hash are compared in full.
-uint64_t IndexHash(const std::wstring& name, bool& regular) {
+uint64_t IndexHash(const wchar_t* name, size_t length, bool& regular) {
     uint64_t hash = 14695981039346656037ull;
     regular = true;
-    for (wchar_t ch : name) {
+    for (size_t i = 0; i < length; ++i) {
+        wchar_t ch = name[i];
         if (!IsRegularChar(ch)) regular = false;
         if (ch == L'-' || ch == L'\'') continue;
         if (ch >= L'a' && ch <= L'z') ch = static_cast<wchar_t>(ch - L'a' + L'A');
@@ -135,7 +136,7 @@ bool ReadSubKeyNames(CNtRegistry& reg, NameStore& names) {
 }
 
 bool ReadSubKeyNames(CNtRegistry& reg, NameList& names) {
-    return reg.ForEachSubKey([&](const wchar_t* name, DWORD length) { names.Add(std::wstring(name, length)); }) == 1;
+    return reg.ForEachSubKey([&](const wchar_t* name, DWORD length) { names.Add(name, length); }) == 1;
 }
 
 void NameList::Clear() {
@@ -145,15 +146,15 @@ void NameList::Clear() {
     irregular.clear();
 }
 
-void NameList::Add(const std::wstring& name) {
+void NameList::Add(const wchar_t* name, size_t length) {
     bool regular;
-    uint64_t hash = IndexHash(name, regular);
+    uint64_t hash = IndexHash(name, length, regular);
     const uint32_t position = static_cast<uint32_t>(store.size());
     if (regular)
         index.push_back({hash, position});
     else
         irregular.push_back(position);
-    store.Add(name.c_str(), name.size());
+    store.Add(name, length);
 }
 
 bool NameList::ContainsByLinearScan(const std::wstring& name) const {
@@ -173,7 +174,7 @@ void NameList::SortIndex() const {
 bool NameList::Contains(const std::wstring& name) const {
     if (store.empty()) return false;
     bool regular;
-    uint64_t hash = IndexHash(name, regular);
+    uint64_t hash = IndexHash(name.c_str(), name.size(), regular);
     if (!regular) return ContainsByLinearScan(name);
     SortIndex();
     for (auto it = std::lower_bound(index.begin(), index.end(), IndexEntry{hash, 0});

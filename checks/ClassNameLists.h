@@ -37,7 +37,8 @@ private:
 class NameList {
 public:
     void Clear();
-    void Add(const std::wstring& name);
+    void Add(const std::wstring& name) { Add(name.c_str(), name.size()); }
+    void Add(const wchar_t* name, size_t length);
     bool Contains(const std::wstring& name) const;
     bool ContainsByLinearScan(const std::wstring& name) const;
 

@@ -44,13 +44,14 @@ std::wstring ModulePath() {
 }
 
 int ReadOption(const std::wstring& ini, const wchar_t* key, int fallback) {
+    if (!SettingsPathUsable(ini)) return fallback;
     return static_cast<int>(GetPrivateProfileIntW(kOptions, key, fallback, ini.c_str()));
 }
 
 bool WriteOption(const std::wstring& ini, const wchar_t* key, int value) {
     wchar_t text[16];
     wsprintfW(text, L"%d", value);
-    return WritePrivateProfileStringW(kOptions, key, text, ini.c_str()) != 0;
+    return SettingsPathUsable(ini) && WritePrivateProfileStringW(kOptions, key, text, ini.c_str()) != 0;
 }
 }  // namespace
 
@@ -142,7 +143,8 @@ void CDEFApp::LoadOptions() {
     CNtRegistry run;
     startup = run.SetKey(HKEY_CURRENT_USER, kRunKey, true) && run.ValueExists(kProductName) ? 1 : 0;
     wchar_t host[256] = L"";
-    GetPrivateProfileStringW(kOptions, L"VendorHost", kDefaultVendorHost, host, 256, iniPath.c_str());
+    if (SettingsPathUsable(iniPath))
+        GetPrivateProfileStringW(kOptions, L"VendorHost", kDefaultVendorHost, host, 256, iniPath.c_str());
     vendorHost = IsPlainHostName(host) ? host : kDefaultVendorHost;
     optionsLoaded = true;
 }

@@ -58,7 +58,10 @@ std::wstring LastScanText(const std::wstring& stamp) { return DateText(stamp, Ri
 
 std::wstring BackupDateText(const std::wstring& stamp) { return DateText(stamp, Mid(stamp, 12, 2)); }
 
+bool SettingsPathUsable(const std::wstring& iniPath) { return !iniPath.empty() && iniPath.size() < MAX_PATH; }
+
 bool WriteScanHistory(const std::wstring& iniPath) {
+    if (!SettingsPathUsable(iniPath)) return false;
     ScanModel& model = App();
     bool written =
         WritePrivateProfileStringW(kSection, L"LastScanTime", model.backupStamp.c_str(), iniPath.c_str()) != 0;
@@ -74,6 +77,10 @@ std::wstring SettingsNotSavedText(const std::wstring& iniPath) {
 std::wstring LoadScanHistory(const std::wstring& iniPath) {
     ScanModel& model = App();
     std::wstring now = CurrentStamp();
+    if (!SettingsPathUsable(iniPath)) {
+        for (int g = 0; g < 3; ++g) model.groupCounts[g] = model.cleanedCounts[g] = 0;
+        return LastScanText(now);
+    }
     wchar_t stamp[256];
     GetPrivateProfileStringW(kSection, L"LastScanTime", now.c_str(), stamp, 256, iniPath.c_str());
     for (int g = 0; g < 3; ++g)

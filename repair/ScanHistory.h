@@ -10,6 +10,12 @@
 // past the classic path limit fails on Windows).
 bool WriteScanHistory(const std::wstring& iniPath);
 
+// Whether the profile functions can be given iniPath at all: they take no
+// "\\?\" form and stop at the classic path limit (on Windows they fail; Wine
+// goes on with an unset path buffer and may write or read another file), so a
+// longer path is treated as a settings file that cannot be used.
+bool SettingsPathUsable(const std::wstring& iniPath);
+
 // The text that tells the user the settings file could not be written.
 std::wstring SettingsNotSavedText(const std::wstring& iniPath);
 

@@ -7,4 +7,5 @@ build=${VELTRANE_BUILD:-$root/build}
 # Only the console program: the tests and benchmarks are built by tools/test.sh.
 bash "$root/tools/build.sh" veltrane-cli >/dev/null
 if [ $# -eq 0 ]; then set -- scan; fi
-exec "$build/wine-run.sh" "$build/bin/veltrane-cli.exe" "$@"
+# The console program opens no window: no X server is started for it.
+VELTRANE_NO_X=1 exec "$build/wine-run.sh" "$build/bin/veltrane-cli.exe" "$@"

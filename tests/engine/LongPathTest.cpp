@@ -107,9 +107,9 @@ TEST_F(LongPathTest, FixAndRestoreReachEveryFileAndTheSettingsFileFailsVisibly) 
     EXPECT_TRUE(Exists(shortcut)) << "the shortcut was not put back";
     EXPECT_TRUE(RemoveBackupFile(archives[0]));
 
-    // Only the plain path above and the settings file met the limit.
-    for (size_t i = 1; i < ClassicPathLimit::Refused().size(); ++i) EXPECT_EQ(ClassicPathLimit::Refused()[i], ini) << i;
-    EXPECT_GT(ClassicPathLimit::Refused().size(), 1u) << "the settings file was never tried";
+    // Only the plain path above met the limit: the settings file, past it, is
+    // never handed to the profile functions (Wine's go on with an unset path).
+    EXPECT_EQ(ClassicPathLimit::Refused().size(), 1u);
 }
 
 TEST_F(LongPathTest, LockAndExportFileWorkPastTheLimit) {

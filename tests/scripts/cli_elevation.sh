@@ -5,7 +5,9 @@
 # carries "elevated": false. A start key that refuses the scan's access (a
 # read-only security descriptor, which Wine enforces) is listed in "skipped"
 # and counted at the end of the readable report, and is checked again once
-# it opens.
+# it opens. The lock is a security descriptor that only the running Wine
+# server holds, so the test keeps its prefix's server up from the lock to the
+# end (a server that ended in between would forget the lock).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/prerequisites.bash"
@@ -14,7 +16,10 @@ bin=$build/bin
 require_file "$bin/veltrane-cli.exe" "$bin/veltrane-cli-hooks.exe" "$bin/key_lock.exe"
 run=$build/wine-run.sh
 work=$build/cli-elevation
-rm -rf "$work" && mkdir -p "$work"
+rm -rf "$work" && mkdir -p "$work/app"
+# Own copies: fix writes its Backup folder beside the program.
+cp "$bin/veltrane-cli.exe" "$bin/veltrane-cli-hooks.exe" "$bin/key_lock.exe" "$work/app/"
+bin=$work/app
 export VELTRANE_WINEPREFIX=$work/prefix
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -33,6 +38,7 @@ grep -qF "$warning" "$work/elevated.err" && fail "the elevated scan warned"
 [ "$(field "$work/elevated.json" 'd["elevated"], d["skipped"]')" = "(True, [])" ] ||
     fail "elevated scan: $(field "$work/elevated.json" 'd["elevated"], d["skipped"]')"
 
+hold_wine_server "$VELTRANE_WINEPREFIX"
 "$run" reg add "$key" /v ghost.chm /d 'C:\nowhere' /f >/dev/null 2>&1 || fail "planting"
 "$run" "$bin/key_lock.exe" lock "$key" || fail "locking"
 
@@ -55,5 +61,6 @@ grep -qxF "Keys not checked (access denied): 1" <(tr -d '\r' <"$work/fix.txt") |
 result=$(field "$work/open.json" 'd["skipped"], [f["valueName"] for f in d["findings"] if f["list"] == "helpFileResults"]')
 [ "$result" = "([], ['ghost.chm'])" ] || fail "after unlocking: $result"
 
+release_wine_server
 [ "$failures" = 0 ] && rm -rf "$work"
 exit $((failures > 0))

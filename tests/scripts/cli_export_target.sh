@@ -11,7 +11,9 @@ work=$(mktemp -d "$build/export-target.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 run() { "$build/wine-run.sh" "$@"; }
 win() { echo "Z:${1//\//\\}"; }
-cli() { run "$build/bin/veltrane-cli.exe" "$@" 2>/dev/null; }
+# The program runs from a copy: what it writes beside itself stays out of the build.
+mkdir -p "$work/prog" && cp "$build/bin/veltrane-cli.exe" "$work/prog/"
+cli() { run "$work/prog/veltrane-cli.exe" "$@" 2>/dev/null; }
 key='HKEY_CURRENT_USER\Software\VeltraneExportTarget'
 fail=0
 run reg add "$key" /v v /d kept /f >/dev/null 2>&1

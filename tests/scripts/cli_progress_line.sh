@@ -14,7 +14,10 @@ require_program script "script (util-linux)"
 require_program python3
 run=$build/wine-run.sh
 work=$build/cli-progress-line
-rm -rf "$work" && mkdir -p "$work"
+rm -rf "$work" && mkdir -p "$work/prog"
+# The program runs from a copy: what it writes beside itself stays out of the build.
+cp "$bin/veltrane-cli.exe" "$work/prog/"
+bin=$work/prog
 export VELTRANE_WINEPREFIX=$work/prefix
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

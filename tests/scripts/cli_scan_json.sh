@@ -4,9 +4,12 @@
 set -euo pipefail
 build=$1
 run="$build/wine-run.sh"
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-"$run" "$build/bin/veltrane-cli.exe" scan --json > "$out" 2>/dev/null
+work=$(mktemp -d "$build/scan-json.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+out=$work/scan.json
+# The program runs from a copy: what it writes beside itself stays out of the build.
+cp "$build/bin/veltrane-cli.exe" "$work/"
+"$run" "$work/veltrane-cli.exe" scan --json > "$out" 2>/dev/null
 python3 - "$out" <<'PY'
 import json, sys
 doc = json.load(open(sys.argv[1], encoding="utf-8"))
@@ -27,7 +30,7 @@ for g in range(3):
     assert groups[g] == sum(1 for f in findings if f["group"] == g + 1)
 print("scan --json: %d findings, groups %s" % (len(findings), groups))
 PY
-if "$run" "$build/bin/veltrane-cli.exe" scan --bogus >/dev/null 2>&1; then
+if "$run" "$work/veltrane-cli.exe" scan --bogus >/dev/null 2>&1; then
     echo "unknown argument accepted" >&2
     exit 1
 fi

@@ -17,7 +17,7 @@ require_file "$app/Veltrane.exe" "$build/bin/gui_driver.exe"
 require_imagemagick_import
 require_program gcc
 require_file /usr/include/X11/Xlib.h
-xframes=$build/bin/xframes
+xframes=$work/xframes
 gcc -O2 -o "$xframes" "$here/../driver/xframes.c" -lX11 || fail "building xframes"
 source "$here/gui_common.bash"
 gui_setup

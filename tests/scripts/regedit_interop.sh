@@ -10,7 +10,9 @@ work=$(mktemp -d "$build/interop.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 run() { "$build/wine-run.sh" "$@"; }
 win() { echo "Z:${1//\//\\}"; }
-cli() { run "$build/bin/veltrane-cli.exe" "$@"; }
+# The program runs from a copy: what it writes beside itself stays out of the build.
+mkdir -p "$work/prog" && cp "$build/bin/veltrane-cli.exe" "$work/prog/"
+cli() { run "$work/prog/veltrane-cli.exe" "$@"; }
 key='HKEY_CURRENT_USER\Software\VeltraneInterop'
 fail=0
 text() { iconv -f utf-16 -t utf-8 "$1"; }

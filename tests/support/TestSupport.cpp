@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "repair/RestoreArchive.h"
 #include "scan/ScanDriver.h"
 
 namespace {
@@ -23,16 +24,10 @@ TempFolder::TempFolder() {
     CreateFolders(root);
 }
 
-TempFolder::~TempFolder() {
-    std::wstring from = root.substr(0, root.size() - 1);
-    from.push_back(L'\0');
-    from.push_back(L'\0');
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NO_UI;
-    SHFileOperationW(&op);
-}
+// The tree may hold paths past the classic limit, which the shell's delete
+// cannot take (Wine's then deleted the working folder's contents instead):
+// the engine's own walk, through "\\?\" paths, never follows a link out.
+TempFolder::~TempFolder() { DeleteFolderTree(root); }
 
 std::wstring TempFolder::Path(const std::wstring& relative) const { return root + relative; }
 

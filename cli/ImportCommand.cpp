@@ -49,6 +49,14 @@ int RunImport(const CliArgs& args) {
     return report.Complete() ? 0 : 3;
 }
 
-CliCommandRegistrar registrar({L"import", L"import FILE", RunImport});
+CliCommandRegistrar registrar({L"import", L"import FILE", L"Apply a .reg file to the registry",
+                               L"Applies a registry file (5.00, REGEDIT4 or REGEDIT) to the registry,\n"
+                               L"deletions included. FILE is taken relative to the current folder. Exit 3\n"
+                               L"when lines were skipped as malformed or keys and values could not be\n"
+                               L"written; standard error says how many.\n"
+                               L"\n"
+                               L"Example:\n"
+                               L"  veltrane-cli import saved.reg",
+                               RunImport});
 
 }  // namespace

@@ -42,7 +42,8 @@ int RunImport(const CliArgs& args) {
         ErrLine(L"could not write " + Counted(report.keysFailed, L"key", L"keys") + L" and " +
                 Counted(report.valuesFailed + report.valuesWithoutKey, L"value", L"values"));
     if (report.NothingApplied()) {
-        ErrLine(args[0] + L": nothing importable found; " + counts);
+        // The lines were there; what stopped them is said above.
+        ErrLine(args[0] + L": nothing was imported; " + counts);
         return 1;
     }
     ErrLine(counts);

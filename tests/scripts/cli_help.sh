@@ -3,8 +3,9 @@
 # commands in their fixed order with the exit codes, and is what the README's
 # console section shows; help COMMAND and COMMAND --help give the command's
 # usage and an example; --version is the project's version; an unknown
-# command or option gets the usage on standard error and exit 2. A backup
-# that cannot be written says that it failed, never that it finished.
+# command or option gets the usage on standard error and exit 2; a console
+# shows the same texts. A backup that cannot be written says that it failed,
+# never that it finished.
 set -u
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -94,6 +95,39 @@ misuse "unknown option of a command" 'scan: unknown option "--jsn"' scan --jsn
 misuse "a prefix of a known option" 'fix: unknown option "--on"' fix --on fontResults
 misuse "missing argument" 'usage: veltrane-cli import FILE' import
 misuse "--version after a command" 'scan: unknown option "--version"' scan --version
+
+# On a console (a pseudo-terminal that Wine's console host serves) the same
+# texts and exit codes.
+require_program script "script (util-linux)"
+require_program python3
+on_console() {  # name, arguments...: what the console showed into $work/NAME.tty, the exit code in $rc
+    local name=$1 args="" a
+    shift
+    for a in "$@"; do args+=" \"$a\""; done
+    script -qfec "\"$build/wine-run.sh\" \"$work/veltrane-cli.exe\"$args" "$work/$name.log" >/dev/null 2>&1
+    rc=$?
+    python3 - "$work/$name.log" >"$work/$name.tty" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8", errors="replace", newline="").read()
+text = text[text.index("\n") + 1:text.rindex("Script done")]  # script's own header and footer
+text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text).replace("\r", "")  # the console host's codes
+sys.stdout.write(text.rstrip("\n") + "\n")
+PY
+}
+run one help fix
+for check in "help 0 help.out --help" "one 0 one.out help fix" "version 0 version.out --version" \
+    "bad 2 bad.err frob"; do
+    set -- $check
+    name=$1 want=$2 redirected=$3
+    shift 3
+    [ "$name" = bad ] && run bad frob
+    on_console "$name" "$@"
+    [ "$rc" = "$want" ] || fail "on a console, $*: exit $rc, expected $want"
+    cmp -s "$work/$name.tty" "$work/$redirected" || {
+        fail "on a console, $* shows another text than redirected:"
+        diff "$work/$name.tty" "$work/$redirected" | head -10
+    }
+done
 
 # A backup into a folder that cannot hold one (a file named Backup is in the
 # way) says only that it failed, and why.

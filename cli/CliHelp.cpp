@@ -48,10 +48,10 @@ void PrintHelp() {
     OutLine(L"");
     OutLine(L"Exit codes:");
     OutLine(L"  0  Done");
-    OutLine(L"  1  Failed or refused, and nothing was changed (the message says why)");
+    OutLine(L"  1  Failed or refused before changing anything (the message says why)");
     OutLine(L"  2  The command line was not understood");
-    OutLine(L"  3  Done in part: some findings were not repaired, or some keys, values or");
-    OutLine(L"     lines were not written or read (the message says which)");
+    OutLine(L"  3  Not everything was done: some findings were not repaired, or some keys,");
+    OutLine(L"     values or lines were not written or read (the message says which)");
 }
 
 void PrintCommandHelp(const CliCommand& command) {

@@ -38,7 +38,8 @@ int RunBackupCommand(const CliArgs& args) {
     return 0;
 }
 
-CliCommandRegistrar registrar({L"backup", L"backup FOLDER KEY...", L"Back up keys as a repair does, into FOLDER\\Backup",
+CliCommandRegistrar registrar({L"backup", L"backup FOLDER KEY...",
+                               L"Back up keys as a repair does, into FOLDER\\Backup",
                                L"Backs up each KEY (a full key path) as a repair backs up its findings,\n"
                                L"into FOLDER\\Backup\\Backup<date and time>.zip, and prints the archive's\n"
                                L"path. Changes nothing in the registry. A backup that cannot be completed\n"

@@ -402,7 +402,7 @@ std::string StoredData(const std::string& expected) {
 TEST_F(RegImport, ContinuationLinesAreReadAsTheRegistryEditorReadsThem) {
     struct Case {
         const char* what;
-        std::string body;  // from line 4, after the header, an empty line and the key line
+        std::string body;      // from line 4, after the header, an empty line and the key line
         std::string expected;  // the stored value V; empty when there is none
         unsigned long skipped, firstSkipped;
     } cases[] = {

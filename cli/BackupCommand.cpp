@@ -1,7 +1,7 @@
 // veltrane-cli backup FOLDER KEY...: the repair's backup of the given keys,
 // as if each were a key finding, into FOLDER\Backup\Backup<stamp>.zip (or
 // Backup<stamp>_2.zip and so on). Prints the archive's path; a backup that
-// fails leaves no file and prints why.
+// fails leaves no file and says only that, and why.
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
 #include "repair/Backup.h"
@@ -32,12 +32,21 @@ int RunBackupCommand(const CliArgs& args) {
     BackupOutcome outcome = RunBackup(view);
     if (!outcome.archivePath.empty()) OutLine(outcome.archivePath);
     if (!outcome.complete) {
-        ErrLine(L"backup incomplete: " + outcome.problem);
+        ErrLine(L"Backup failed: " + outcome.problem + L" No archive was kept.");
         return 1;
     }
     return 0;
 }
 
-CliCommandRegistrar registrar({L"backup", L"backup FOLDER KEY...", RunBackupCommand});
+CliCommandRegistrar registrar({L"backup", L"backup FOLDER KEY...",
+                               L"Back up keys as a repair does, into FOLDER\\Backup",
+                               L"Backs up each KEY (a full key path) as a repair backs up its findings,\n"
+                               L"into FOLDER\\Backup\\Backup<date and time>.zip, and prints the archive's\n"
+                               L"path. Changes nothing in the registry. A backup that cannot be completed\n"
+                               L"leaves no file and says why (exit 1).\n"
+                               L"\n"
+                               L"Example:\n"
+                               L"  veltrane-cli backup C:\\Saves \"HKEY_CURRENT_USER\\Software\\Old Program\"",
+                               RunBackupCommand});
 
 }  // namespace

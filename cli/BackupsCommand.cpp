@@ -17,6 +17,13 @@ int RunBackups(const CliArgs& args) {
     return 0;
 }
 
-CliCommandRegistrar registrar({L"backups", L"backups", RunBackups});
+CliCommandRegistrar registrar({L"backups", L"backups", L"List the backup archives, newest first",
+                               L"Lists the archives of the Backup folder beside the program as the rescue\n"
+                               L"page lists them, newest first: name, date and time, and full path,\n"
+                               L"separated by tabs.\n"
+                               L"\n"
+                               L"Example:\n"
+                               L"  veltrane-cli backups",
+                               RunBackups});
 
 }  // namespace

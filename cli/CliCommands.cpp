@@ -6,6 +6,7 @@
 
 #include "checks/Checks.h"
 #include "checks/FindingReasons.h"
+#include "cli/CliHelp.h"
 #include "cli/ConsoleOutput.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
@@ -27,19 +28,78 @@ const wchar_t* const kGroupCaptions[3] = {L"Brenmar Errors Scan", L"User Related
 
 CliCommandRegistrar::CliCommandRegistrar(const CliCommand& command) { Commands().push_back(command); }
 
-void PrintUsage() {
-    for (const CliCommand& c : Commands()) ErrLine(std::wstring(L"usage: veltrane-cli ") + c.usage);
+std::vector<CliCommand> CliCommandsInOrder() {
+    // Scanning and repairing first, then reviewing, backups and restore, and
+    // the registry files; a command missing here comes last.
+    static const wchar_t* const kOrder[] = {L"scan",    L"fix",     L"ignore", L"backup",
+                                            L"backups", L"restore", L"export", L"import"};
+    std::vector<CliCommand> ordered, rest;
+    for (const wchar_t* name : kOrder)
+        for (const CliCommand& c : Commands())
+            if (lstrcmpW(c.name, name) == 0) ordered.push_back(c);
+    for (const CliCommand& c : Commands()) {
+        bool listed = false;
+        for (const wchar_t* name : kOrder) listed = listed || lstrcmpW(c.name, name) == 0;
+        if (!listed) rest.push_back(c);
+    }
+    ordered.insert(ordered.end(), rest.begin(), rest.end());
+    return ordered;
 }
 
-int RunCliCommand(const std::wstring& name, const CliArgs& args) {
-    for (const CliCommand& c : Commands()) {
-        if (name == c.name) {
-            int result = c.run(args);
-            if (result >= 0) return result;
-            break;
+namespace {
+
+bool IsHelpOption(const std::wstring& arg) { return arg == L"--help" || arg == L"-h" || arg == L"/?"; }
+
+const CliCommand* FindCommand(const std::wstring& name) {
+    for (const CliCommand& c : Commands())
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+// "help [COMMAND]", "--help [COMMAND]" and the like.
+int RunHelp(const CliArgs& rest) {
+    if (rest.empty()) {
+        PrintHelp();
+        return 0;
+    }
+    const CliCommand* command = rest.size() == 1 ? FindCommand(rest[0]) : nullptr;
+    if (!command) {
+        PrintUnknown(rest.size() == 1 ? L"unknown command \"" + rest[0] + L"\"" : L"help takes one command");
+        return 2;
+    }
+    PrintCommandHelp(*command);
+    return 0;
+}
+
+}  // namespace
+
+int RunCli(const CliArgs& args) {
+    if (args.empty()) {
+        PrintHelp();
+        return 0;
+    }
+    const std::wstring& first = args[0];
+    CliArgs rest(args.begin() + 1, args.end());
+    if (first == L"help" || IsHelpOption(first)) return RunHelp(rest);
+    if (first == L"--version" && rest.empty()) {
+        PrintVersion();
+        return 0;
+    }
+    const CliCommand* command = FindCommand(first);
+    if (!command) {
+        bool option = !first.empty() && (first[0] == L'-' || first[0] == L'/');
+        PrintUnknown((option ? L"unknown option \"" : L"unknown command \"") + first + L"\"");
+        return 2;
+    }
+    for (const std::wstring& arg : rest) {
+        if (IsHelpOption(arg)) {
+            PrintCommandHelp(*command);
+            return 0;
         }
     }
-    PrintUsage();
+    int result = command->run(rest);
+    if (result >= 0) return result;
+    PrintCommandMisuse(*command, rest);
     return 2;
 }
 

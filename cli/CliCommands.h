@@ -1,5 +1,6 @@
 // The console front end's commands. Each command registers itself from its
-// own source:  static CliCommandRegistrar reg({L"scan", L"scan [--json]", RunScan});
+// own source, with the texts of its help:
+//   static CliCommandRegistrar reg({L"scan", L"scan [--json]", L"Scan ...", L"Options: ...", RunScan});
 #pragma once
 
 #include <windows.h>
@@ -13,7 +14,9 @@ typedef std::vector<std::wstring> CliArgs;
 
 struct CliCommand {
     const wchar_t* name;
-    const wchar_t* usage;
+    const wchar_t* usage;    // after "veltrane-cli "
+    const wchar_t* summary;  // one line for the list of commands
+    const wchar_t* details;  // what it does, its options and an example, line by line
     // Returns the exit code, or -1 for arguments it does not understand.
     int (*run)(const CliArgs& args);
 };
@@ -22,8 +25,11 @@ struct CliCommandRegistrar {
     explicit CliCommandRegistrar(const CliCommand& command);
 };
 
-int RunCliCommand(const std::wstring& name, const CliArgs& args);
-void PrintUsage();
+// The registered commands in the order the help lists them.
+std::vector<CliCommand> CliCommandsInOrder();
+// The whole command line after the program's name: help, version, or a
+// command. Returns the exit code.
+int RunCli(const CliArgs& args);
 
 // The program's folder with a trailing backslash (where IgnoreList.dat lives).
 std::wstring CliProgramFolder();

@@ -11,9 +11,5 @@
 int wmain(int argc, wchar_t** argv) {
     // UTF-8 bytes go out exactly as written.
     _setmode(_fileno(stdout), _O_BINARY);
-    if (argc < 2) {
-        PrintUsage();
-        return 2;
-    }
-    return RunCliCommand(argv[1], CliArgs(argv + 2, argv + argc));
+    return RunCli(CliArgs(argv + 1, argv + argc));
 }

@@ -34,6 +34,14 @@ int RunExport(const CliArgs& args) {
     return 0;
 }
 
-CliCommandRegistrar registrar({L"export", L"export KEY FILE", RunExport});
+CliCommandRegistrar registrar({L"export", L"export KEY FILE", L"Write a key and everything below it to a .reg file",
+                               L"Writes KEY (a full key path) and everything below it to FILE as a\n"
+                               L"\"Windows Registry Editor Version 5.00\" file, as the backup writes it.\n"
+                               L"FILE is replaced only when the export was written whole. Exit 3 when a\n"
+                               L"key or value had a name that an export file cannot hold.\n"
+                               L"\n"
+                               L"Example:\n"
+                               L"  veltrane-cli export \"HKEY_CURRENT_USER\\Software\\Old Program\" saved.reg",
+                               RunExport});
 
 }  // namespace

@@ -60,6 +60,20 @@ int RunFix(const CliArgs& args) {
     return outcome == kFixDone ? 0 : 1;
 }
 
-CliCommandRegistrar registrar({L"fix", L"fix [--quiet] [--only LIST[,LIST]]", RunFix});
+CliCommandRegistrar registrar({L"fix", L"fix [--quiet] [--only LIST[,LIST]]",
+                               L"Scan, back up what was found, then repair it",
+                               L"Scans, backs up every finding into the Backup folder beside the program,\n"
+                               L"then deletes the findings, as \"Fix Errors Now\" does. When the backup is\n"
+                               L"not complete, nothing is deleted (exit 1). Restore the backup with\n"
+                               L"\"veltrane-cli restore\".\n"
+                               L"\n"
+                               L"Options:\n"
+                               L"  --quiet             No progress on standard error\n"
+                               L"  --only LIST[,LIST]  Repair only the findings of these result lists; each\n"
+                               L"                      finding's list is named by \"scan --json\"\n"
+                               L"\n"
+                               L"Example:\n"
+                               L"  veltrane-cli fix --only fontResults,helpFileResults",
+                               RunFix});
 
 }  // namespace

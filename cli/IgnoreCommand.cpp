@@ -74,6 +74,18 @@ int RunIgnore(const CliArgs& args) {
 }
 
 CliCommandRegistrar registrar({L"ignore", L"ignore add KEYPATH [VALUE [DATA]] | ignore list | ignore remove N",
+                               L"List, add or remove entries that scans leave out",
+                               L"Keeps entries out of scans and repairs, in IgnoreList.dat beside the\n"
+                               L"program, as the review and settings pages do.\n"
+                               L"\n"
+                               L"Actions:\n"
+                               L"  add KEYPATH [VALUE [DATA]]  Ignore a key, or one of its values (with this\n"
+                               L"                              data); KEYPATH starts with a full root key name\n"
+                               L"  list                        Each entry: number, key, value and data\n"
+                               L"  remove N                    Remove entry N of the list\n"
+                               L"\n"
+                               L"Example:\n"
+                               L"  veltrane-cli ignore add \"HKEY_CURRENT_USER\\Software\\Old Program\" Path",
                                RunIgnore});
 
 }  // namespace

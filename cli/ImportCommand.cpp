@@ -42,13 +42,22 @@ int RunImport(const CliArgs& args) {
         ErrLine(L"could not write " + Counted(report.keysFailed, L"key", L"keys") + L" and " +
                 Counted(report.valuesFailed + report.valuesWithoutKey, L"value", L"values"));
     if (report.NothingApplied()) {
-        ErrLine(args[0] + L": nothing importable found; " + counts);
+        // The lines were there; what stopped them is said above.
+        ErrLine(args[0] + L": nothing was imported; " + counts);
         return 1;
     }
     ErrLine(counts);
     return report.Complete() ? 0 : 3;
 }
 
-CliCommandRegistrar registrar({L"import", L"import FILE", RunImport});
+CliCommandRegistrar registrar({L"import", L"import FILE", L"Apply a .reg file to the registry",
+                               L"Applies a registry file (5.00, REGEDIT4 or REGEDIT) to the registry,\n"
+                               L"deletions included. FILE is taken relative to the current folder. Exit 3\n"
+                               L"when lines were skipped as malformed or keys and values could not be\n"
+                               L"written; standard error says how many.\n"
+                               L"\n"
+                               L"Example:\n"
+                               L"  veltrane-cli import saved.reg",
+                               RunImport});
 
 }  // namespace

@@ -35,6 +35,14 @@ int RunRestore(const CliArgs& args) {
     return outcome == kRestoreIncomplete ? 3 : 1;
 }
 
-CliCommandRegistrar registrar({L"restore", L"restore ARCHIVE", RunRestore});
+CliCommandRegistrar registrar({L"restore", L"restore ARCHIVE", L"Put a backup archive back into the registry",
+                               L"Puts a backup back as the rescue page's Restore does, without asking: it\n"
+                               L"only adds keys and values, never deletes. ARCHIVE is a path, or a name in\n"
+                               L"the Backup folder beside the program (\".zip\" may be left off). Exit 1\n"
+                               L"when nothing was restored, 3 when not everything was.\n"
+                               L"\n"
+                               L"Example:\n"
+                               L"  veltrane-cli restore Backup20261215093000",
+                               RunRestore});
 
 }  // namespace

@@ -54,6 +54,18 @@ int RunScan(const CliArgs& args) {
     return 0;
 }
 
-CliCommandRegistrar registrar({L"scan", L"scan [--json]", RunScan});
+CliCommandRegistrar registrar({L"scan", L"scan [--json]", L"Scan the registry and list what was found",
+                               L"Scans the registry as the window's scan does and prints each finding with\n"
+                               L"its reason, in three groups, then the total. Changes nothing. Progress\n"
+                               L"goes to standard error.\n"
+                               L"\n"
+                               L"Options:\n"
+                               L"  --json  One JSON object instead: \"elevated\", \"skipped\" (keys that could\n"
+                               L"          not be read), \"groups\", \"total\" and \"findings\", each with\n"
+                               L"          its list, key, value, data, reason and action\n"
+                               L"\n"
+                               L"Example:\n"
+                               L"  veltrane-cli scan --json > findings.json",
+                               RunScan});
 
 }  // namespace

@@ -60,8 +60,10 @@ void RegParser::SkipLine() {
     }
 }
 
-void RegParser::CountSkipped() {
-    if (counts.skippedLines++ == 0) counts.firstSkippedLine = lineStart;
+void RegParser::CountSkipped() { CountSkipped(lineStart); }
+
+void RegParser::CountSkipped(unsigned long line) {
+    if (counts.skippedLines++ == 0) counts.firstSkippedLine = line;
 }
 
 // Ends a void line: the unit that made it void may already be its line break.
@@ -207,16 +209,23 @@ bool RegParser::ParseHexNumber(uint32_t& number) {
 }
 
 // False for a void line; voidNoSkip then tells that the unit that ended it
-// starts a line of its own, which is left to the main loop.
+// starts a line of its own, which is left to the main loop. Continuation lines
+// are read as the registry editor reads them: blank, whitespace-only and ";"
+// comment lines between them are passed over, and the end of the text right
+// after a "\" ends the data with the bytes read so far. A line holding only
+// "\" continues the data too (the editor drops the value for it): it is
+// counted as skipped, so that nothing a user wrote is lost unreported.
 bool RegParser::ParseByteList(RegBytes& bytes, bool& voidNoSkip) {
     bool afterContinuation = false;
     for (;;) {
         SkipBlanks();
         int c = Get();
         if (c == '\\') {
+            if (afterContinuation) CountSkipped(lineBreaks + 1);
             SkipBlanks();
             c = Get();
             if (c == ';') SkipLine(), c = last;
+            if (c == kEnd) return true;
             if (c == '\r') {
                 if (Get() != '\n') Unget();
             } else if (c != '\n') {
@@ -225,11 +234,19 @@ bool RegParser::ParseByteList(RegBytes& bytes, bool& voidNoSkip) {
             afterContinuation = true;
             continue;
         }
+        if (afterContinuation) {
+            if (c == kEnd) return true;
+            if (IsBreak(c)) continue;
+            if (c == ';') {
+                SkipLine();
+                continue;
+            }
+        }
         int high = HexDigit(c);
         if (high < 0) {
             Unget();
             if (afterContinuation) {
-                voidNoSkip = c != kEnd;
+                voidNoSkip = true;
                 return false;
             }
             return true;

@@ -38,7 +38,8 @@ public:
 // What the parser did not hand to the sink, line by line.
 struct RegParseCounts {
     // Malformed lines, lines of no known kind (comments and empty lines are
-    // not counted), and value lines before the first key line.
+    // not counted), value lines before the first key line, and lines holding
+    // only "\" inside a value's continuation (the value is kept).
     unsigned long skippedLines = 0;
     unsigned long firstSkippedLine = 0;  // 1-based; 0 when none was skipped
     // Value lines after a key line whose key could not be opened (or whose
@@ -79,6 +80,7 @@ private:
     void ParseClassLine();
     void VoidLine();
     void CountSkipped();
+    void CountSkipped(unsigned long line);
 
     IRegTextSource& source;
     IRegImportSink& sink;

@@ -56,7 +56,8 @@ const int kMostNamesTried = 1000;
 
 class BackupRun {
 public:
-    BackupRun(const SYSTEMTIME& time, BackupOutcome& outcome) : time(time), outcome(outcome) {}
+    BackupRun(IBackupView& view, const SYSTEMTIME& time, BackupOutcome& outcome)
+        : view(view), time(time), outcome(outcome) {}
 
     void Run() {
         ScanModel& model = App();
@@ -79,7 +80,11 @@ public:
         outcome.keysListed = static_cast<int>(keys.GetSize());
         outcome.nothingToSave = keys.GetSize() == 0 && shortcuts.empty();
         outcome.complete = true;
-        if (outcome.nothingToSave) return;
+        if (outcome.nothingToSave) {
+            view.SetStatus(L"Nothing to back up.");
+            return;
+        }
+        view.SetStatus(L"Creating backup...");
 
         bool exporting = keys.GetSize() > 0;
         if (ReserveNames(exporting)) {
@@ -202,6 +207,7 @@ private:
         RemoveFile(shortcutListPath);
     }
 
+    IBackupView& view;
     SYSTEMTIME time;
     BackupOutcome& outcome;
     std::wstring folder, exportName, exportPath, shortcutListPath;
@@ -211,10 +217,10 @@ private:
 }  // namespace
 
 BackupOutcome RunBackupAt(IBackupView& view, const SYSTEMTIME& localTime) {
-    view.SetStatus(L"Creating backup...");
     BackupOutcome outcome;
-    BackupRun(localTime, outcome).Run();
-    view.SetStatus(L"Finished backup.");
+    BackupRun(view, localTime, outcome).Run();
+    // Only what happened: the caller says why a backup failed.
+    if (outcome.complete && !outcome.nothingToSave) view.SetStatus(L"Finished backup.");
     return outcome;
 }
 

@@ -31,7 +31,9 @@ struct BackupOutcome {
 };
 
 // Reads the result lists of App(), stores the stamp in App().backupStamp and
-// reports "Creating backup..." and "Finished backup." through the view.
+// reports through the view "Creating backup..." and, once the backup is
+// complete, "Finished backup." ("Nothing to back up." alone when nothing was
+// found); a failed backup's problem is left to the caller to report.
 BackupOutcome RunBackup(IBackupView& view);
 // The same at a given local time (names the files).
 BackupOutcome RunBackupAt(IBackupView& view, const SYSTEMTIME& localTime);

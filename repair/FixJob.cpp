@@ -37,7 +37,7 @@ FixOutcome Refuse(IFixView& view, const std::wstring& text, FixOutcome outcome) 
 FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup) {
     RepairLock lock(App().programFolder);
     if (!lock.Held()) return Refuse(view, lock.RefusalText(), kFixNotStarted);
-    // The backup reports "Creating backup..." and "Finished backup." itself.
+    // The backup reports its start and a complete end itself; its failure is told here.
     BackupOutcome outcome = backup(view);
     if (!outcome.complete) return Refuse(view, BackupFailedText(outcome), kFixBackupFailed);
     view.SetStatus(L"Start clear...");

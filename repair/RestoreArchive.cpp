@@ -343,7 +343,9 @@ std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport
         default:
             break;
     }
-    std::wstring text = L"Restore failed.";
+    // Only what happened: "failed" when nothing was put back.
+    bool wroteSome = report.keysWritten || report.valuesWritten || report.shortcutsRestored;
+    std::wstring text = wroteSome ? L"Restore incomplete." : L"Restore failed.";
     for (const std::wstring& problem : report.problems) text += L"\n" + problem;
     return text + L"\n" + counts;
 }

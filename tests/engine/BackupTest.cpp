@@ -114,6 +114,7 @@ TEST_F(Backup, NothingFoundMakesNoFiles) {
     BackupOutcome outcome = RunBackupAt(log, kTime);
     EXPECT_TRUE(outcome.nothingToSave);
     EXPECT_TRUE(outcome.complete);
+    EXPECT_EQ(log.texts, (std::vector<std::wstring>{L"Nothing to back up."}));
     EXPECT_TRUE(BackupFolder().empty());
 }
 
@@ -201,6 +202,7 @@ TEST_F(Backup, FailedBackupLeavesNoFile) {
             RegSetValueExW(key, L"two\nlines", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
         }
         SetArchiveWriteRoomForTesting(c.archiveRoom ? c.archiveRoom : ~0ull);
+        log.texts.clear();
         BackupOutcome outcome = RunBackupAt(log, kTime);
         SetArchiveWriteRoomForTesting(~0ull);
         if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
@@ -210,6 +212,7 @@ TEST_F(Backup, FailedBackupLeavesNoFile) {
         }
         EXPECT_FALSE(outcome.complete) << c.what;
         EXPECT_FALSE(outcome.problem.empty()) << c.what;
+        EXPECT_EQ(log.texts, (std::vector<std::wstring>{L"Creating backup..."})) << c.what << ": never \"Finished\"";
         EXPECT_TRUE(outcome.archivePath.empty()) << c.what;
         EXPECT_TRUE(BackupFolder().empty())
             << c.what << ": " << Narrow(BackupFolder().empty() ? L"" : BackupFolder()[0]);

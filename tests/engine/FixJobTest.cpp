@@ -80,16 +80,16 @@ TEST_F(FixJobTest, UnwritableBackupFolderDeletesNothingAndSaysWhy) {
     EXPECT_EQ(RunFixJob(view, ini), kFixBackupFailed);
 
     std::string failed = "Backup failed. Nothing was changed.";
-    ASSERT_EQ(view.events.size(), 6u);
+    // The backup never says it finished: the failure follows its start.
+    ASSERT_EQ(view.events.size(), 5u);
     EXPECT_EQ(view.events[0], "status:Creating backup...");
-    EXPECT_EQ(view.events[1], "status:Finished backup.");
-    for (int i : {2, 3}) {
+    for (int i : {1, 2}) {
         EXPECT_GT(view.events[i].size(), failed.size());
         EXPECT_EQ(view.events[i].substr(view.events[i].size() - failed.size()), failed) << view.events[i];
     }
-    EXPECT_EQ(view.events[2].substr(7), view.events[3].substr(8)) << "the message box says what the label says";
-    EXPECT_EQ(view.events[4], "page:2");
-    EXPECT_EQ(view.events[5], "end");
+    EXPECT_EQ(view.events[1].substr(7), view.events[2].substr(8)) << "the message box says what the label says";
+    EXPECT_EQ(view.events[3], "page:2");
+    EXPECT_EQ(view.events[4], "end");
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
     EXPECT_EQ(model.sharedDllResults.size(), 1u) << "the scan results stay for another try";
     EXPECT_EQ(fixedCount, 0);

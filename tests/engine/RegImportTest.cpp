@@ -360,3 +360,92 @@ TEST_F(RegImport, StringBytesWithoutNulAreStoredAsGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a case's text, {chars} stands for the characters' bytes as a file of its
+// form writes them (one byte each in REGEDIT4 files, UTF-16 in 5.00 files),
+// with "|" for a NUL; the registry receives the text in UTF-16 either way.
+std::string FormBytes(const std::string& text, bool ansi) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        size_t end = text.find('}', i);
+        if (text[i] != '{' || end == std::string::npos) {
+            out += text[i];
+            continue;
+        }
+        for (size_t j = i + 1; j < end; ++j) {
+            char b[8];
+            snprintf(b, sizeof b, ansi ? "%02x" : "%02x,00", text[j] == '|' ? 0 : static_cast<unsigned char>(text[j]));
+            out += (j > i + 1 ? "," : "") + std::string(b);
+        }
+        i = end;
+    }
+    return out;
+}
+
+// "7:{ab|}" as PictureOf shows the stored value; "0:0102" as it is.
+std::string StoredData(const std::string& expected) {
+    std::string out;
+    for (char c : FormBytes(expected, false))
+        if (c != ',') out += c;
+    return out;
+}
+
+// Continuation lines are read as the registry editor reads them (checked
+// against wine regedit in tests/scripts/regedit_interop.sh): blank,
+// whitespace-only and ";" comment lines inside a continuation are passed
+// over, and the end of the file right after "\" keeps the bytes read so far.
+// A line holding only "\" makes the editor drop the value; it is kept here and
+// the line reported as skipped. A "#" line is no comment there: the value is
+// dropped, as the editor drops it, and every line reported.
+TEST_F(RegImport, ContinuationLinesAreReadAsTheRegistryEditorReadsThem) {
+    struct Case {
+        const char* what;
+        std::string body;      // from line 4, after the header, an empty line and the key line
+        std::string expected;  // the stored value V; empty when there is none
+        unsigned long skipped, firstSkipped;
+    } cases[] = {
+        {"blank lines", "\"V\"=hex(7):{Line },\\\n  {con},\\\n\n  {cat},\\\n\n\n  {en},\\\n\n\n\n  {ation||}\n",
+         "7:{Line concatenation||}", 0, 0},
+        {"spaces", "\"V\"=hex(7):{A|},\\\n    \n  {B||}\n", "7:{A|B||}", 0, 0},
+        {"tabs and spaces", "\"V\"=hex(7):{A|},\\\n\t \t\n\t{B||}\n", "7:{A|B||}", 0, 0},
+        {"comment", "\"V\"=hex(7):{A|},\\\n; a comment\n  {B||}\n", "7:{A|B||}", 0, 0},
+        {"indented comment", "\"V\"=hex(7):{A|},\\\n  \t; a comment\n  {B||}\n", "7:{A|B||}", 0, 0},
+        {"comment ending in \\", "\"V\"=hex(7):{A|},\\\n; a comment \\\n  {B||}\n", "7:{A|B||}", 0, 0},
+        {"comment after \\", "\"V\"=hex(7):{A|},\\ ; a comment\n  {B||}\n", "7:{A|B||}", 0, 0},
+        {"all kinds, twice", "\"V\"=hex(7):{A|},\\\n\n ; a\n\t\n  {B|},\\\n;b\n\n   \n{||}\n", "7:{A|B|||}", 0, 0},
+        {"end of file after \\", "\"V\"=hex(0):56,61,6c,75,65,\\", "0:56616c7565", 0, 0},
+        {"end of file after \\ and a line break", "\"V\"=hex(0):56,61,6c,75,65,\\\n", "0:56616c7565", 0, 0},
+        {"end of file after blank lines", "\"V\"=hex(7):{A|},\\\n\n  \n; c\n", "7:{A|}", 0, 0},
+        {"a line of only \\", "\"V\"=hex(7):{A|},\\\n\\\n  {B||}\n", "7:{A|B||}", 1, 5},
+        {"a line of only \\, indented, with a comment", "\"V\"=hex(7):{A|},\\\n\n  \\  ; c\n  {B||}\n\"W\"=x\n",
+         "7:{A|B||}", 2, 6},
+        {"# is no comment", "\"V\"=hex(7):{A|},\\\n# not a comment\n  {B||}\n", "", 3, 4},
+    };
+    for (const Case& c : cases) {
+        for (bool ansi : {true, false}) {
+            std::string text = std::string(ansi ? "REGEDIT4" : "Windows Registry Editor Version 5.00") +
+                               "\n\n[HKEY_CURRENT_USER\\C]\n" + FormBytes(c.body, ansi);
+            std::string file = ansi ? "" : "\xff\xfe";
+            for (char ch : text) {
+                if (ch == '\n') file += ansi ? "\r" : std::string("\r\0", 2);
+                file += ch;
+                if (!ansi) file += '\0';
+            }
+            std::wstring path = temp.Path(L"continuation.reg");
+            WriteBytesFile(path, file);
+            reg.DeleteKey(L"HKCU\\C");
+            RegImportReport report;
+            ASSERT_TRUE(registry.ImportFile(path, report));
+            RegPicture expected = {{L"", ""}};
+            if (!c.expected.empty()) expected[L"|V"] = StoredData(c.expected);
+            std::string what = std::string(c.what) + (ansi ? " (REGEDIT4)" : " (5.00)");
+            EXPECT_EQ(PictureOf(HKEY_CURRENT_USER, L"C"), expected) << what;
+            EXPECT_EQ(report.skippedLines, c.skipped) << what;
+            EXPECT_EQ(report.firstSkippedLine, c.firstSkipped) << what;
+        }
+    }
+}
+
+}  // namespace

@@ -338,7 +338,8 @@ TEST_F(RestoreTest, FailuresAreReportedWithReasonAndCounts) {
         } else {
             ASSERT_FALSE(report.problems.empty()) << c.what;
             EXPECT_NE(report.problems[0].find(c.problem), std::wstring::npos) << c.what << ": " << Narrow(message);
-            EXPECT_EQ(message.compare(0, 16, L"Restore failed.\n"), 0) << c.what;
+            std::wstring first = c.keys || c.values ? L"Restore incomplete.\n" : L"Restore failed.\n";
+            EXPECT_EQ(message.compare(0, first.size(), first), 0) << c.what << ": " << Narrow(message);
         }
         EXPECT_EQ(report.keysWritten, c.keys) << c.what;
         EXPECT_EQ(report.valuesWritten, c.values) << c.what;

@@ -67,7 +67,7 @@ restore . $'Restore OK!\n'"$counts"
 [ -f "$app/IgnoreList.dat" ] && [ -f "$app/Veltrane.exe" ] || fail "restoring ..zip deleted the program's files"
 [ -f "$backup/Backup20100203090507.zip" ] || fail "restoring ..zip deleted the Backup folder"
 restore Damaged20100203090507 $'Restore failed.\nThe member Backup1.reg is damaged (read error or checksum mismatch); it was not used.\nKeys written: 0, values written: 0.'
-restore Crafted20100203090507 $'Restore failed.\nRefused 1 line of ShortCuts.txt naming no shortcut file; the first: C:\\windows\\system32\\probe_dropped.dll\nKeys written: 1, values written: 2.'
+restore Crafted20100203090507 $'Restore incomplete.\nRefused 1 line of ShortCuts.txt naming no shortcut file; the first: C:\\windows\\system32\\probe_dropped.dll\nKeys written: 1, values written: 2.'
 [ -e "$VELTRANE_WINEPREFIX/drive_c/windows/system32/probe_dropped.dll" ] && fail "a restore wrote into system32"
 ls "$backup" | grep -qv '\.zip$' && fail "restores left files in the Backup folder: $(ls "$backup")"
 

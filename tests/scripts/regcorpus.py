@@ -4,6 +4,13 @@
 regcorpus.py corpus FILE ROOTKEY        every value form, escapes, scripts, deep and wide trees
 regcorpus.py tree FILE ROOTKEY KEYS     a generated tree of KEYS keys with a few values each
 regcorpus.py delete FILE ROOTKEY        a file that deletes ROOTKEY
+regcorpus.py continuation FOLDER ROOTKEY
+    values continued over blank, whitespace-only and comment lines, in the
+    REGEDIT4 (8-bit) and 5.00 (UTF-16) forms: agree4.reg and agree5.reg (read
+    alike by regedit and Veltrane; each ends right after a line break that
+    follows a "\\"), eof4.reg and eof5.reg (end right after a "\\"), differ4.reg and
+    differ5.reg (a line of only "\\", which regedit drops the value for and
+    Veltrane keeps, and a "#" line, which both read as a broken value)
 """
 import sys
 
@@ -97,8 +104,64 @@ def tree(root, keys):
     return "".join(out)
 
 
+# {chars} stands for the characters as the form writes them (one byte each in
+# REGEDIT4, UTF-16 in 5.00), "|" for a NUL. The cases of
+# tests/engine/RegImportTest.cpp (ContinuationLinesAreReadAsTheRegistryEditorReadsThem).
+CONTINUATION = {
+    "agree": [
+        ("blank lines", '"V"=hex(7):{Line },\\\n  {con},\\\n\n  {cat},\\\n\n\n  {en},\\\n\n\n\n  {ation||}\n'),
+        ("spaces", '"V"=hex(7):{A|},\\\n    \n  {B||}\n'),
+        ("tabs and spaces", '"V"=hex(7):{A|},\\\n\t \t\n\t{B||}\n'),
+        ("comment", '"V"=hex(7):{A|},\\\n; a comment\n  {B||}\n'),
+        ("indented comment", '"V"=hex(7):{A|},\\\n  \t; a comment\n  {B||}\n'),
+        ("comment ending in backslash", '"V"=hex(7):{A|},\\\n; a comment \\\n  {B||}\n'),
+        ("comment after backslash", '"V"=hex(7):{A|},\\ ; a comment\n  {B||}\n'),
+        ("all kinds twice", '"V"=hex(7):{A|},\\\n\n ; a\n\t\n  {B|},\\\n;b\n\n   \n{||}\n'),
+        ("binary", '"V"=hex:01,\\\n\n  02,\\\n; c\n  03\n'),
+        ("end of file after blank lines", '"V"=hex(0):56,61,6c,75,65,\\\n\n  \n; c\n'),
+    ],
+    "eof": [("end of file after backslash", '"V"=hex(0):56,61,6c,75,65,\\')],
+    "differ": [
+        ("a line of only backslash", '"V"=hex(7):{A|},\\\n\\\n  {B||}\n'),
+        ("a line of only backslash indented", '"V"=hex(7):{A|},\\\n\n  \\  ; c\n  {B||}\n'),
+        ("hash is no comment", '"V"=hex(7):{A|},\\\n# not a comment\n  {B||}\n'),
+    ],
+}
+
+
+def form_bytes(body, ansi):
+    out, i = [], 0
+    while i < len(body):
+        end = body.find("}", i)
+        if body[i] != "{" or end < 0:
+            out.append(body[i])
+            i += 1
+            continue
+        units = ["00" if c == "|" else "%02x" % ord(c) for c in body[i + 1:end]]
+        out.append(",".join(units if ansi else [u + ",00" for u in units]))
+        i = end + 1
+    return "".join(out)
+
+
+def continuation(folder, root):
+    for part, cases in CONTINUATION.items():
+        for form in ("4", "5"):
+            ansi = form == "4"
+            text = "REGEDIT4\n\n" if ansi else "Windows Registry Editor Version 5.00\n\n"
+            # The case that ends the file last: no line may follow it.
+            for name, body in cases:
+                text += "[%s\\%s\\%s]\n%s" % (root, form, name, form_bytes(body, ansi))
+            text = text.replace("\n", "\r\n")
+            data = text.encode("ascii") if ansi else b"\xff\xfe" + text.encode("utf-16-le")
+            with open("%s/%s%s.reg" % (folder, part, form), "wb") as f:
+                f.write(data)
+
+
 def main():
     kind, path, root = sys.argv[1], sys.argv[2], sys.argv[3]
+    if kind == "continuation":
+        continuation(path, root)
+        return
     if kind == "corpus":
         text = corpus(root)
     elif kind == "tree":

@@ -4,6 +4,7 @@
 #include "checks/Checks.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
+#include "scan/RegistryText.h"
 #include "scan/ScanDriver.h"
 
 namespace {
@@ -22,7 +23,11 @@ void Report(int kind, const std::wstring& subKey, const std::wstring& valueName,
 
 // Normalised twice in a row, so that a reference that expands to another
 // reference or to quoted text still resolves.
-bool NamesExistingFile(const std::wstring& text) { return FileExists(NormalizePath(NormalizePath(text))); }
+// A packaged app's resource names no file: it counts as existing.
+bool NamesExistingFile(const std::wstring& text) {
+    const NamedFile named = FileNamedBy(text);
+    return !named.NamesFile() || FileExists(NormalizePath(NormalizePath(named.text)));
+}
 
 bool ReadableText(CNtRegistry& reg, const std::wstring& name, std::wstring& text) {
     DWORD size = 0;

@@ -4,7 +4,6 @@
 #include "checks/Checks.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
-#include "scan/RegistryText.h"
 #include "scan/ScanDriver.h"
 
 namespace {
@@ -23,11 +22,7 @@ void Report(int kind, const std::wstring& subKey, const std::wstring& valueName,
 
 // Normalised twice in a row, so that a reference that expands to another
 // reference or to quoted text still resolves.
-// A packaged app's resource names no file: it counts as existing.
-bool NamesExistingFile(const std::wstring& text) {
-    const NamedFile named = FileNamedBy(text);
-    return !named.NamesFile() || FileExists(NormalizePath(NormalizePath(named.text)));
-}
+bool NamesExistingFile(const std::wstring& text) { return FileExists(NormalizePath(NormalizePath(text))); }
 
 bool ReadableText(CNtRegistry& reg, const std::wstring& name, std::wstring& text) {
     DWORD size = 0;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <iostream>
 #include <string>
 
 #include "ClassCheckTestSupport.h"
@@ -52,20 +51,16 @@ TEST(RealUserClasses, PackagedAppsAndLocalSettingsAreNotReported) {
     run.Run(CheckFileExtensions);
     const ResultList extensions = App().fileExtResults;
 
-    size_t packageIcons = 0, localSettings = 0;
+    // The data holds 124 packaged apps' icons ("@{...}"), and 2,127 keys
+    // below Local Settings.
+    ASSERT_TRUE(reg.ValueExists(L"HKCR\\AppX04g0mbrz4mkc6e879rpf6qk6te730jfv\\DefaultIcon", L""));
+    ASSERT_TRUE(reg.KeyExists(L"HKCR\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel"));
     for (const ResultList* list : {&classes, &extensions}) {
         for (const ScanResult& f : *list) {
             EXPECT_FALSE(StartsWith(f.valueData, L"@{")) << Narrow(f.keyPath);
             EXPECT_FALSE(StartsWith(f.subKey, L"Local Settings")) << Narrow(f.keyPath);
-            packageIcons += StartsWith(f.valueData, L"@{");
-            localSettings += StartsWith(f.subKey, L"Local Settings");
         }
     }
-    // The figures for the change notes: what the walks still report here.
-    std::cout << "class findings: " << classes.size() << ", extension findings: " << extensions.size() << "\n";
-    for (const ScanResult& f : classes) std::cout << "  class: " << Describe(f) << "\n";
-    for (const ScanResult& f : extensions) std::cout << "  extension: " << Describe(f) << "\n";
-    EXPECT_EQ(packageIcons + localSettings, 0u);
 }
 
 }  // namespace

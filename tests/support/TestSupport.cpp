@@ -12,6 +12,34 @@ bool CreateFolders(const std::wstring& path) {
     int r = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
     return r == ERROR_SUCCESS || r == ERROR_ALREADY_EXISTS || r == ERROR_FILE_EXISTS;
 }
+std::wstring LongForm(const std::wstring& fullPath) { return L"\\\\?\\" + fullPath; }
+
+// Removes the folder and everything below it through the long path form. Not
+// the shell's FO_DELETE: under Wine it loses a path past the classic limit
+// and goes on deleting in the current folder instead. Links are removed, not
+// followed.
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(LongForm(folder + L"\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            const DWORD attributes = found.dwFileAttributes;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                RemoveTree(path);
+            } else {
+                SetFileAttributesW(LongForm(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (!DeleteFileW(LongForm(path).c_str())) RemoveDirectoryW(LongForm(path).c_str());
+            }
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    SetFileAttributesW(LongForm(folder).c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(LongForm(folder).c_str());
+}
+
 }  // namespace
 
 TempFolder::TempFolder() {
@@ -24,14 +52,8 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-    std::wstring from = root.substr(0, root.size() - 1);
-    from.push_back(L'\0');
-    from.push_back(L'\0');
-    SHFILEOPSTRUCTW op = {};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NO_UI;
-    SHFileOperationW(&op);
+    // Only ever a full path of our own below the temporary folder.
+    if (root.size() > 3 && root[1] == L':') RemoveTree(root.substr(0, root.size() - 1));
 }
 
 std::wstring TempFolder::Path(const std::wstring& relative) const { return root + relative; }

@@ -5,6 +5,7 @@
 #include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
+#include "scan/RegistryText.h"
 #include "scan/ScanDriver.h"
 
 namespace {
@@ -21,8 +22,8 @@ void CheckDefaultValues(CNtRegistry& reg, const StringList& valueNames, const st
         if (name.empty() && reg.GetValueInfo(name, size) == REG_SZ) {
             std::wstring text = reg.ReadString(name, L"ERR");
             if (text != L"ERR") {
-                NormalizedPath path = text;
-                if (!FileExists(NormalizePath(path))) {
+                const NamedFile program = FilePathNamedBy(text);
+                if (program.NamesFile() && !FileExists(program.text)) {
                     reporter.Report(0, keyPath, L"", reg.ReadString(name, L"ERR"), kAppPathsError);
                 }
             }

@@ -37,27 +37,9 @@ std::wstring UnquoteSpaces(const std::wstring& text) {
     return text.substr(1, text.size() - 2);
 }
 
-std::wstring TrimTrailingSpaces(const std::wstring& text) {
-    size_t end = text.size();
-    while (end > 0 && IsPathSpace(text[end - 1])) --end;
-    return text.substr(0, end);
-}
-
 std::wstring TrimLeadingBackslashes(const std::wstring& text) {
     size_t begin = text.find_first_not_of(L'\\');
     return begin == std::wstring::npos ? std::wstring() : text.substr(begin);
-}
-
-std::wstring CutBefore(const std::wstring& text, const std::wstring& marker) {
-    size_t at = text.find(marker);
-    if (at == std::wstring::npos) return text;
-    return TrimTrailingSpaces(text.substr(0, at));
-}
-
-std::wstring CutBehindClosingQuote(const std::wstring& text) {
-    size_t second = text.find(L'"', 1);
-    if (text.empty() || second == std::wstring::npos) return std::wstring();
-    return text.substr(0, second + 1);
 }
 
 void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to) {

@@ -15,14 +15,7 @@ std::wstring WindowsFolder();
 std::wstring LowerCase(const std::wstring& text);
 // Removes one pair of enclosing double quotes, as PathUnquoteSpacesW does.
 std::wstring UnquoteSpaces(const std::wstring& text);
-std::wstring TrimTrailingSpaces(const std::wstring& text);
 std::wstring TrimLeadingBackslashes(const std::wstring& text);
-// Cuts the text just before the first occurrence of marker and drops the
-// white space that ends up at its end; no occurrence leaves it unchanged.
-std::wstring CutBefore(const std::wstring& text, const std::wstring& marker);
-// Keeps the text up to and including its second double quote (empty when
-// there is none).
-std::wstring CutBehindClosingQuote(const std::wstring& text);
 void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to);
 bool Contains(const std::wstring& text, const std::wstring& part);
 // An exact, case-sensitive match among enumerated value names.

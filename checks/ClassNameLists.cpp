@@ -25,6 +25,10 @@ const wchar_t* const kFilteredNames[] = {
     L"DirectShow",   L"*",
     L"CID",          L"VerID",
     L"Wow6432Node",
+    // Windows' own per-user store (the user's Software\Classes\Local
+    // Settings: AppModel, AppContainer, MuiCache), not a class; the empty-key
+    // check leaves it alone as well.
+    L"Local Settings",
 };
 
 // Printable ASCII: beyond it the locale's case-insensitive comparison may do

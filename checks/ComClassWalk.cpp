@@ -2,7 +2,9 @@
 // their type library.
 #include "checks/CheckText.h"
 #include "checks/ComRegistrationWalks.h"
+#include "scan/CommandLine.h"
 #include "scan/PathUtil.h"
+#include "scan/RegistryText.h"
 #include "scan/ScanDriver.h"
 
 namespace {
@@ -11,37 +13,32 @@ enum ServerForm { kPlainPath, kCommandLine };
 
 bool SameName(const std::wstring& a, const wchar_t* b) { return lstrcmpiW(a.c_str(), b) == 0; }
 
-std::wstring CutAt(const std::wstring& text, const wchar_t* marker) {
-    size_t at = text.find(marker);
-    return at == std::wstring::npos ? text : TrimSpaces(text.substr(0, at));
-}
-
-// The file that a LocalServer32 command line starts.
-std::wstring CommandLineFile(const std::wstring& text) {
-    std::wstring file = TrimSpaces(text);
-    if (!file.empty()) CharLowerBuffW(&file[0], static_cast<DWORD>(file.size()));
-    // A quoted path followed by arguments: the quotes say where the path ends.
-    if (file.size() > 1 && file[0] == L'"') {
-        size_t close = file.find(L'"', 1);
-        if (close != std::wstring::npos) return TrimSpaces(file.substr(1, close - 1));
-    }
-    return CutAt(CutAt(CutAt(file, L" -"), L" /"), L",");
-}
-
 bool ServerFileMissing(const std::wstring& file) {
     // Without a drive or other colon the name is loaded along the search path.
     if (file.find(L':') != std::wstring::npos) return !FileExists(file);
     return !FindOnSearchPath(file);
 }
 
+// A local server's program; "server.exe,1" names server.exe, as such
+// registrations have long been read here.
+bool LocalServerExists(const std::wstring& candidate) {
+    if (ProgramFileExists(candidate)) return true;
+    const size_t comma = candidate.find(L',');
+    return comma != std::wstring::npos && comma > 0 && ProgramFileExists(candidate.substr(0, comma));
+}
+
 // Only the default value names the server; a key without one reads as "ERR".
 void TestServer(ComScanContext& com, const std::wstring& path, ServerForm form) {
     if (!com.reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
-    NormalizedPath normalized = com.reg.ReadString(L"", L"ERR");
-    std::wstring file = normalized;
-    if (file == L"ERR") return;
-    if (form == kCommandLine) file = CommandLineFile(file);
-    if (ServerFileMissing(file))
+    const std::wstring text = com.reg.ReadString(L"", L"ERR");
+    if (text == L"ERR") return;
+    const NamedFile named = FileNamedBy(text);
+    if (!named.NamesFile()) return;
+    // A local server is started as a command line; an in-process server is
+    // a library's path.
+    const bool missing = form == kCommandLine ? !ReadCommandLine(named.text, LocalServerExists).Found()
+                                              : ServerFileMissing(NormalizePath(named.text));
+    if (missing)
         com.reporter.Report(1, path, L"", com.reg.ReadString(L"", L"ERR"), L"REGISTRY_ERROR_13");
 }
 

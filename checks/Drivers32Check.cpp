@@ -4,6 +4,7 @@
 #include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
+#include "scan/RegistryText.h"
 #include "scan/ScanDriver.h"
 
 namespace {
@@ -12,7 +13,10 @@ const wchar_t kDrivers32Key[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersio
 
 // A text with a drive letter is taken as it stands; a bare name lies in the
 // system folder or in its drivers folder.
-bool DriverFileExists(std::wstring text, const std::wstring& windowsFolder) {
+bool DriverFileExists(const std::wstring& value, const std::wstring& windowsFolder) {
+    const NamedFile named = FileNamedBy(value);
+    if (!named.NamesFile()) return true;
+    std::wstring text = named.text;
     if (Contains(text, L":")) return FileExists(text);
     if (!Contains(text, L"%")) ReplaceAll(text, L"systemroot", L"%systemroot%");
     text = TrimLeadingBackslashes(NormalizePath(text));

@@ -1,7 +1,5 @@
 #include "checks/FileClassHandlers.h"
 
-#include <shlwapi.h>
-
 #include <vector>
 
 #include "checks/ClassNameLists.h"
@@ -11,6 +9,7 @@
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
+#include "scan/RegistryText.h"
 
 namespace {
 
@@ -31,17 +30,14 @@ bool RecordKey(ClassVariant variant, const std::wstring& subKey, const wchar_t* 
     return Record(variant, 0, subKey, L"", L"", L"", errorCode);
 }
 
-std::wstring NormalizeTwice(const std::wstring& text) { return NormalizePath(NormalizePath(text)); }
-
 }  // namespace
 
 bool IconLocationFound(const std::wstring& text) {
-    std::wstring icon = NormalizeTwice(text);
-    if (!icon.empty()) {
-        PathParseIconLocationW(&icon[0]);
-        icon.resize(wcslen(icon.c_str()));
-    }
-    icon = NormalizeTwice(TrimSpaces(icon));
+    const NamedFile named = IconFileNamedBy(text);
+    // A packaged app's resource ("@{Package?ms-resource://...}") names no file.
+    if (!named.NamesFile()) return true;
+    // Normalised once more: a reference may expand to another one.
+    const std::wstring icon = NormalizePath(named.text);
     if (icon.empty()) return false;
     // An unresolved reference such as %1 cannot be tested here.
     if (icon.find(L'%') != std::wstring::npos) return true;

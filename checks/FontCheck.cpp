@@ -3,6 +3,7 @@
 #include "checks/Checks.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
+#include "scan/RegistryText.h"
 #include "scan/ScanDriver.h"
 
 namespace {
@@ -43,8 +44,10 @@ void CheckFonts() {
                     const std::wstring text = reg.ReadString(font, L"ERR");
                     if (!text.empty() && text != L"ERR") {
                         // Taken as written: a bare name lies in the fonts folder.
-                        const std::wstring file = Contains(text, L":") ? text : JoinPath(fontsFolder, text);
-                        if (!FileExists(file))
+                        const NamedFile named = FileNamedBy(text);
+                        const std::wstring& name = named.text;
+                        const std::wstring file = Contains(name, L":") ? name : JoinPath(fontsFolder, name);
+                        if (named.NamesFile() && !FileExists(file))
                             ReportFinding(App().fontResults, kGroupBrenmar,
                                           {1, HKEY_LOCAL_MACHINE, fontsKey, font, reg.ReadString(font, L"ERR"),
                                            L"REGISTRY_ERROR_24", 1});

@@ -10,9 +10,7 @@
 // the key cannot be selected or the finding is ignored.
 bool CheckOpenCommand(const std::wstring& commandKey, ClassVariant variant);
 
-// The program part of a command line, cut down the way the check tests it
-// (lower case, arguments, quotes and "%" references removed).
-std::wstring CommandProgram(const std::wstring& commandLine);
-// True when the program of the command line is found, or nothing is left to
-// look for, or it is run through rundll32 or wmplayer.
+// True when the command line's program (and the library it hosts, for
+// rundll32 and the like) is found, when nothing is left to look for, or when
+// it runs Windows Media Player.
 bool CommandProgramFound(const std::wstring& commandLine);

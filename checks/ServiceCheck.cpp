@@ -2,6 +2,7 @@
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
 #include "registry/NtRegistry.h"
+#include "scan/CommandLine.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
 
@@ -16,32 +17,23 @@ std::wstring InWindowsFolder(const std::wstring& path, const std::wstring& windo
     return file;
 }
 
-std::wstring UnquotedImageFile(std::wstring text, const std::wstring& windowsFolder) {
+// A program text in the notations of the service control manager: relative
+// to the Windows folder, starting with a SystemRoot element, ".exe" added to
+// a name without an extension.
+bool ImageFileExists(std::wstring text, const std::wstring& windowsFolder) {
     text = LowerCase(text);
     if (!Contains(text, L"%")) ReplaceAll(text, L"systemroot", L"%systemroot%");
-    return InWindowsFolder(AddDefaultExtension(NormalizePath(text), L".exe"), windowsFolder);
+    return FileExists(InWindowsFolder(AddDefaultExtension(NormalizePath(text), L".exe"), windowsFolder));
 }
 
-// ImagePath comes in the notations of the service control manager: relative
-// to the Windows folder, behind "\??\", starting with a SystemRoot element,
-// with %SystemRoot%, quoted, and mostly followed by arguments.
+// ImagePath is a command line (quoted or not, mostly followed by arguments),
+// and may start with "\??\"; the command line reader splits it as the
+// service control manager's CreateProcess does.
 bool ServiceImageExists(std::wstring text, const std::wstring& windowsFolder) {
     ReplaceAll(text, L"\\??\\", L"");
-    text = CutBefore(text, L" -");
-    text = CutBefore(text, L" /");
-    if (!text.empty() && text.front() == L'"') {
-        text = UnquoteSpaces(CutBehindClosingQuote(text));
-        if (!Contains(text, L".")) text += L".exe";
-        return FileExists(InWindowsFolder(NormalizePath(text), windowsFolder));
-    }
-    if (FileExists(UnquotedImageFile(text, windowsFolder))) return true;
-    // The service control manager reads an unquoted command line as the
-    // program up to some space and arguments after it, trying the shortest
-    // program first; a running service must not be reported because its
-    // arguments begin with something other than "-" or "/".
-    for (size_t space = text.find(L' '); space != std::wstring::npos; space = text.find(L' ', space + 1))
-        if (space > 0 && FileExists(UnquotedImageFile(text.substr(0, space), windowsFolder))) return true;
-    return false;
+    return ReadCommandLine(text, [&](const std::wstring& candidate) {
+               return ImageFileExists(candidate, windowsFolder);
+           }).Found();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "checks/Checks.h"
 #include "checks/KeyTreeWalk.h"
 #include "scan/PathUtil.h"
+#include "scan/RegistryText.h"
 #include "scan/ScanDriver.h"
 
 namespace {
@@ -31,7 +32,9 @@ public:
         if (lstrcmpiW(leaf.name.c_str(), L".Default") != 0 && lstrcmpiW(leaf.name.c_str(), L".Current") != 0) return;
         if (leaf.valueCount == 0) return;
         const std::wstring text = ReadDefaultText(leaf.key);
-        if (text.empty() || text == L"ERR" || FileExists(NormalizePath(text))) return;
+        if (text.empty() || text == L"ERR") return;
+        const NamedFile sound = FileNamedBy(text);
+        if (!sound.NamesFile() || FileExists(NormalizePath(sound.text))) return;
         ReportFinding(App().soundResults, kGroupOther,
                       {1, HKEY_CURRENT_USER, leaf.path, L"", ReadDefaultText(leaf.key), L"REGISTRY_ERROR_27", 1});
         Sleep(0);

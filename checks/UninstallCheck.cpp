@@ -1,47 +1,24 @@
 // Uninstall entries with a missing installation source, icon or uninstall
 // program, and removable entries that have no uninstall command at all.
-#include <shlwapi.h>
-
-#include <vector>
-
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
 #include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
+#include "scan/CommandLine.h"
 #include "scan/PathUtil.h"
+#include "scan/RegistryText.h"
 #include "scan/ScanDriver.h"
 
 namespace {
 
 const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-// "file,index" keeps the file, as PathParseIconLocationW has it.
-std::wstring WithoutIconIndex(const std::wstring& text) {
-    std::vector<wchar_t> buffer(text.begin(), text.end());
-    buffer.push_back(L'\0');
-    PathParseIconLocationW(buffer.data());
-    return buffer.data();
-}
-
-// The program that an uninstall command runs; false when the command is not
-// to be tested (installer-managed entries, rundll32 and regsvr32 commands).
-bool UninstallProgram(const std::wstring& command, std::wstring& program) {
-    std::wstring text = TrimSpaces(LowerCase(NormalizePath(command)));
-    const bool hostCommand = Contains(text, L"rundll32") || Contains(text, L"regsvr32");
-    bool tested = true;
-    if (!text.empty() && text.front() == L'"') {
-        text = UnquoteSpaces(CutBehindClosingQuote(text));
-    } else {
-        ReplaceAll(text, L"\"", L"");
-        if (Contains(text, L"msiexec")) {
-            tested = false;
-        } else {
-            size_t exe = text.find(L".exe");
-            if (exe != std::wstring::npos) text = TrimTrailingSpaces(text.substr(0, exe + 4));
-        }
-    }
-    program = text;
-    return tested && !hostCommand;
+// An uninstall command whose program (and hosted library, for rundll32 and
+// the like) is found; installer-managed entries (msiexec) are not tested.
+bool UninstallCommandFound(const std::wstring& command) {
+    const CommandFiles files = ReadCommandLine(command);
+    if (LowerCase(FileTitlePart(files.program)) == L"msiexec") return true;
+    return files.Found();
 }
 
 class EntryCheck {
@@ -63,7 +40,8 @@ private:
         if (!HasValueNamed(values, L"InstallSource")) return;
         const std::wstring text = reg.ReadString(L"InstallSource", L"ERR");
         if (text == L"ERR") return;
-        if (FileExists(TrimSpaces(UnquoteSpaces(LowerCase(text))))) return;
+        const NamedFile source = FileNamedBy(text);
+        if (!source.NamesFile() || FileExists(TrimSpaces(UnquoteSpaces(LowerCase(source.text))))) return;
         Report(1, L"InstallSource", reg.ReadString(L"InstallSource", L"ERR"), L"REGISTRY_ERROR_10");
     }
 
@@ -71,15 +49,15 @@ private:
         if (!HasValueNamed(values, L"DisplayIcon")) return;
         const std::wstring text = reg.ReadString(L"DisplayIcon", L"ERR");
         if (text == L"ERR") return;
-        if (FileExists(NormalizePath(TrimSpaces(WithoutIconIndex(UnquoteSpaces(LowerCase(text))))))) return;
+        const NamedFile icon = IconFileNamedBy(text);
+        if (!icon.NamesFile() || FileExists(icon.text)) return;
         Report(1, L"DisplayIcon", reg.ReadString(L"DisplayIcon", L"ERR"), L"REGISTRY_ERROR_3");
     }
 
     void CheckUninstallString() {
         const std::wstring text = reg.ReadString(L"UninstallString", L"ERR");
         if (text == L"ERR") return;
-        std::wstring program;
-        if (!UninstallProgram(text, program) || FileExists(program) || FindOnSearchPath(program)) return;
+        if (UninstallCommandFound(text)) return;
         Report(0, L"UninstallString", reg.ReadString(L"UninstallString", L"ERR"), L"REGISTRY_ERROR_33");
     }
 

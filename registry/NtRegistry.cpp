@@ -1,5 +1,7 @@
 #include "registry/NtRegistry.h"
 
+#include <algorithm>
+
 namespace {
 
 struct RootEntry {
@@ -14,7 +16,8 @@ const RootEntry kRoots[] = {
     {HKEY_USERS, L"HKEY_USERS"},
 };
 
-const DWORD kValueNameCapacity = 2048;
+const DWORD kValueNameCapacity = 256;    // enough for most keys' names
+const DWORD kLongestValueName = 32768;  // beyond the registry's limit of 16,383
 
 }  // namespace
 
@@ -151,12 +154,22 @@ LONG CNtRegistry::ForEachSubKey(const std::function<void(const wchar_t*, DWORD)>
 
 LONG CNtRegistry::EnumValueNames(StringList& names) {
     bool opened = OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
-        wchar_t name[kValueNameCapacity];
-        for (DWORD index = 0;; ++index) {
-            DWORD length = kValueNameCapacity;
-            LONG status = RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        // Sized by the key's longest name (value names reach 16,383
+        // characters), and grown when one is added meanwhile.
+        DWORD longest = 0;
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
+                         nullptr, nullptr);
+        std::wstring name(std::max<DWORD>(longest, kValueNameCapacity) + 1, L'\0');
+        for (DWORD index = 0;;) {
+            DWORD length = static_cast<DWORD>(name.size());
+            LONG status = RegEnumValueW(key, index, &name[0], &length, nullptr, nullptr, nullptr, nullptr);
+            if (status == ERROR_MORE_DATA && name.size() < kLongestValueName) {
+                name.assign(kLongestValueName, L'\0');
+                continue;
+            }
             if (status != ERROR_SUCCESS) return index == 0 ? status : ERROR_SUCCESS;
-            names.emplace_back(name, length);
+            names.emplace_back(name.c_str(), length);
+            ++index;
         }
     });
     return opened ? 1 : -1;

@@ -68,7 +68,9 @@ std::wstring Wow64References(const std::wstring& text) {
     return out + text.substr(at);
 }
 
-std::wstring ExpandReferences(const std::wstring& original, PathView view) {
+}  // namespace
+
+std::wstring ExpandPathReferences(const std::wstring& original, PathView view) {
     if (original.find(L'%') == std::wstring::npos) return original;
     const std::wstring text = view == PathView::kWow64 ? Wow64References(original) : original;
     DWORD needed = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
@@ -78,6 +80,8 @@ std::wstring ExpandReferences(const std::wstring& original, PathView view) {
     if (got == 0 || got > needed + 1) return text;
     return std::wstring(buffer.data());
 }
+
+namespace {
 
 std::wstring Canonicalize(const std::wstring& text) {
     if (text.find(L"\\.") == std::wstring::npos) return text;
@@ -137,7 +141,7 @@ std::wstring NormalizePath(const std::wstring& text, PathView view) {
         path = path.size() == 1 ? std::wstring() : path.substr(1, path.size() - 2);
         path = TrimSpaces(path);
     }
-    path = ExpandReferences(path, view);
+    path = ExpandPathReferences(path, view);
     path = Canonicalize(path);
     return StripLongPathPrefix(path);
 }

@@ -27,6 +27,10 @@ private:
 // canonicalise "\." elements, strip "\\?\".
 std::wstring NormalizePath(const std::wstring& text, PathView view = CurrentPathView());
 
+// Expands the %VARS% of the text as the view's program expands them; a
+// reference to a variable that is not set stays as written.
+std::wstring ExpandPathReferences(const std::wstring& text, PathView view = CurrentPathView());
+
 // A text that normalises every text assigned to it.
 class NormalizedPath {
 public:

@@ -44,7 +44,11 @@ TEST(AppPathsCheck, ReportsMissingExecutablesAndEmptyKeys) {
 [HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\l_dword.exe]
 @=dword:00000001
 [HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\m_locked.exe]
-@="<dir>gone.exe")",
+@="<dir>gone.exe"
+[HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\n_lonequote.exe]
+@="\"<dir>present.exe"
+[HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\o_lonequotegone.exe]
+@="\"<dir>gone.exe")",
                    dir));
     reg.MakeReadOnly(L"HKLM\\" + std::wstring(kBase.begin(), kBase.end()) + L"m_locked.exe");
 
@@ -54,11 +58,12 @@ TEST(AppPathsCheck, ReportsMissingExecutablesAndEmptyKeys) {
     EXPECT_EQ(Describe(App().appPathResults),
               (std::vector<std::string>{Finding("b_envgone.exe", "%VT_APPDIR%gone.exe"),
                                         Finding("e_args.exe", "\"" + folder + "present.exe\" /safe"),
-                                        Finding("f_empty.exe", ""), Finding("g_novalues.exe", "")}));
-    EXPECT_EQ(App().groupCounts[0], 5);
-    EXPECT_EQ(App().totalCount, 5);
+                                        Finding("f_empty.exe", ""), Finding("g_novalues.exe", ""),
+                                        Finding("o_lonequotegone.exe", "\"" + folder + "gone.exe")}));
+    EXPECT_EQ(App().groupCounts[0], 6);
+    EXPECT_EQ(App().totalCount, 6);
     EXPECT_EQ(run.view.Text(kScanPage, kCurrentItemLabel),
-              L"HKEY_LOCAL_MACHINE\\" + std::wstring(kBase.begin(), kBase.end()) + L"l_dword.exe");
+              L"HKEY_LOCAL_MACHINE\\" + std::wstring(kBase.begin(), kBase.end()) + L"o_lonequotegone.exe");
 }
 
 TEST(AppPathsCheck, IgnoredFindingsChangeNoCounter) {

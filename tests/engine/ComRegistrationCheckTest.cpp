@@ -30,6 +30,7 @@ TEST(ComRegistrationCheck, ClassKeys) {
     dir.MakeFile(L"present.dll");
     dir.MakeFile(L"present.exe");
     dir.MakeFile(L"onpath\\vt_onpath.dll");
+    dir.MakeFile(L"Acme - Tools\\server.exe");
     EnvironmentScope env(L"VT_COMDIR", dir.Path());
     wchar_t path[32767];
     GetEnvironmentVariableW(L"PATH", path, 32767);
@@ -81,7 +82,17 @@ TEST(ComRegistrationCheck, ClassKeys) {
 [HKCR\CLSID\{C21-LOCKED}\InprocServer32]
 @="<dir>gone.dll"
 [HKCR\CLSID\{C22-OTHER}\Server]
-@="<dir>gone.dll")",
+@="<dir>gone.dll"
+[HKCR\CLSID\{C23-LOCAL}\LocalServer32]
+@="\"<dir>Acme - Tools\\server.exe\" -Embedding"
+[HKCR\CLSID\{C24-LOCAL}\LocalServer32]
+@="\"<dir>present.exe"
+[HKCR\CLSID\{C25-LOCAL}\LocalServer32]
+@="rundll32.exe <dir>present.dll,Entry"
+[HKCR\CLSID\{C26-LOCAL}\LocalServer32]
+@="rundll32.exe <dir>gone.dll,Entry"
+[HKCR\CLSID\{C27-LOCAL}\LocalServer32]
+@="<dir>Acme - Tools\\server.exe -Embedding")",
                    dir));
     reg.MakeReadOnly(L"HKCR\\CLSID\\{C21-LOCKED}");
 
@@ -102,9 +113,12 @@ TEST(ComRegistrationCheck, ClassKeys) {
             Finding(1, "CLSID\\{C16-LOCAL}\\LocalServer32", "", folder + "gone.exe -Embedding", "REGISTRY_ERROR_13"),
             Finding(0, "CLSID\\{C18-TYPELIB}\\TypeLib", "", "{LIB-2}", "REGISTRY_ERROR_12"),
             Finding(0, "CLSID\\{C19-TYPELIB}\\TypeLib", "", "", "REGISTRY_ERROR_12"),
+            // rundll32 is found; the library it would load is not.
+            Finding(1, "CLSID\\{C26-LOCAL}\\LocalServer32", "", "rundll32.exe " + folder + "gone.dll,Entry",
+                    "REGISTRY_ERROR_13"),
         }));
-    EXPECT_EQ(App().groupCounts[0], 10);
-    EXPECT_EQ(App().totalCount, 10);
+    EXPECT_EQ(App().groupCounts[0], 11);
+    EXPECT_EQ(App().totalCount, 11);
 }
 
 TEST(ComRegistrationCheck, TypeLibrariesAndInterfaces) {

@@ -211,6 +211,10 @@ TEST(IconLocation, IsTestedWithoutItsIndexAfterExpansion) {
         {L"\"" + file + L"\",-3", true},
         {L"  " + file + L" , 2 ", true},
         {L"%SystemRoot%\\system32\\shell32.dll,-3", true},
+        {L"@%SystemRoot%\\system32\\shell32.dll,-21787", true},
+        {L"@{Microsoft.App_1.0_x64__8wekyb3d8bbwe?ms-resource://Microsoft.App/Files/Assets/Logo.png}", true},
+        {L"\"" + file + L",0", true},  // a lone leading quote
+        {L"@" + folder.Path(L"dir\\gone.dll") + L",-5", false},
         {L"%1", true},
         {L"viewer.exe,0", true},
         {L"onpath.ico", true},

@@ -8,28 +8,6 @@ namespace {
 
 const wchar_t kCommand[] = L"cls\\shell\\open\\command";
 
-TEST(OpenCommandCheck, CutsTheCommandLineDownToItsProgram) {
-    struct Case {
-        const wchar_t* commandLine;
-        const wchar_t* program;
-    };
-    const Case cases[] = {
-        {L"C:\\Windows\\notepad.exe %1", L"c:\\windows\\notepad.exe"},
-        {L"  \"C:\\Program Files\\App\\App.EXE\" \"%1\"  ", L"c:\\program files\\app\\app.exe"},
-        {L"notepad.exe %1", L"notepad.exe"},
-        {L"rundll32.exe shell32.dll,OpenAs_RunDLL %1", L"rundll32.exe shell32.dll"},
-        {L"C:\\App\\app.exe /s \"%1\"", L"c:\\app\\app.exe"},
-        {L"C:\\App\\app.exe -open", L"c:\\app\\app.exe"},
-        {L"C:\\App\\app.exe \"%1\"", L"c:\\app\\app.exe"},
-        {L"%SystemRoot%\\system32\\app.exe \"%1\"", L""},
-        {L"\"C:\\no closing quote.exe %1", L""},
-        // " -" cuts inside the quotes, which then lose their closing quote.
-        {L"\"C:\\Tools -new\\app.exe\" \"%1\"", L""},
-        {L"\"\" %1", L""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CommandProgram(c.commandLine), c.program) << Narrow(c.commandLine);
-}
-
 TEST(OpenCommandCheck, FindsProgramsByPathSearchPathAndKnownHosts) {
     TempFolder folder;
     std::wstring program = folder.MakeFile(L"bin\\Tool.exe");
@@ -40,11 +18,17 @@ TEST(OpenCommandCheck, FindsProgramsByPathSearchPathAndKnownHosts) {
     EXPECT_TRUE(CommandProgramFound(L"tool.exe %1"));                      // on the search path
     EXPECT_TRUE(CommandProgramFound(L"C:\\gone\\wmplayer.exe /play %1"));  // in a missing folder
     EXPECT_TRUE(CommandProgramFound(L"rundll32.exe shell32.dll,OpenAs_RunDLL %1"));
+    EXPECT_TRUE(CommandProgramFound(L"rundll32.exe \"" + folder.MakeFile(L"my app\\viewer.dll") + L"\",View %1"));
+    EXPECT_FALSE(CommandProgramFound(L"rundll32.exe " + folder.Path(L"my app\\gone.dll") + L",View %1"));
+    EXPECT_TRUE(CommandProgramFound(L"\"" + folder.MakeFile(L"Acme - Tools\\edit.exe") + L"\" -open \"%1\""));
     EXPECT_TRUE(CommandProgramFound(L"%GONE_VARIABLE%\\x.exe"));
     EXPECT_FALSE(CommandProgramFound(folder.Path(L"bin\\gone.exe") + L" %1"));
     EXPECT_FALSE(CommandProgramFound(L"gone.exe %1"));
+    // Unquoted spaces: the program is the shortest stretch that exists, as
+    // CreateProcess reads it, whatever the arguments look like.
     EXPECT_TRUE(CommandProgramFound(spaced + L" %1"));
-    EXPECT_FALSE(CommandProgramFound(spaced + L" notes.txt"));  // a plain argument is not cut off
+    EXPECT_TRUE(CommandProgramFound(spaced + L" notes.txt"));
+    EXPECT_FALSE(CommandProgramFound(folder.Path(L"my app\\gone.exe") + L" notes.txt"));
 }
 
 class OpenCommandRows : public ::testing::Test {

@@ -26,6 +26,9 @@ TEST(ServiceCheck, ImagePathNotationsResolveToTheFileTheyName) {
     tmp.MakeFile(L"win\\system32\\drivers\\here.sys");
     tmp.MakeFile(L"App Dir\\prog.exe");
     tmp.MakeFile(L"bin\\tool.exe");
+    tmp.MakeFile(L"bin\\lib.dll");
+    tmp.MakeFile(L"win\\system32\\rundll32.exe");
+    tmp.MakeFile(L"Acme - Tools\\acmesvc.exe");
     const std::wstring t = tmp.Path();
 
     struct Case {
@@ -49,6 +52,13 @@ TEST(ServiceCheck, ImagePathNotationsResolveToTheFileTheyName) {
         {L"SpaceAndArgsGone", t + L"App Dir\\gone.exe run now", true},
         {L"ObjectPrefix", L"\\??\\" + t + L"bin\\tool.exe", false},
         {L"ObjectPrefixGone", L"\\??\\" + t + L"bin\\gone.sys", true},
+        // The quotes end the program even with " - " inside them.
+        {L"QuotedDash", L"\"" + t + L"Acme - Tools\\acmesvc.exe\" -service", false},
+        {L"QuotedDashGone", L"\"" + t + L"Acme - Tools\\gone.exe\" -service", true},
+        {L"LoneQuote", L"\"" + t + L"Acme - Tools\\acmesvc.exe -service", false},
+        // A host program's library is the file that matters.
+        {L"Rundll", L"%SystemRoot%\\system32\\rundll32.exe " + t + L"bin\\lib.dll,ServiceMain", false},
+        {L"RundllGone", L"%SystemRoot%\\system32\\rundll32.exe " + t + L"bin\\gone.dll,ServiceMain", true},
     };
     std::vector<std::string> expected;
     for (const Case& c : cases) {

@@ -39,6 +39,24 @@ TEST(SharedDllsCheck, ReportsCountsOfMissingFilesTakenLiterally) {
     EXPECT_EQ(run.view.CountEvents("text:1030"), 7);  // every value name, nothing else
 }
 
+// Value names reach 16,383 characters; a long one must not end the list.
+TEST(SharedDllsCheck, NamesOfAnyLengthAreAllRead) {
+    const std::wstring longName = L"C:\\gone\\" + std::wstring(2100, L'a') + L".dll";
+    const std::wstring longest = L"C:\\gone\\" + std::wstring(16300, L'b') + L".dll";
+    RegistrySandbox reg;
+    const std::wstring key = L"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+    reg.SetDword(key, L"C:\\gone\\first.dll", 1);
+    reg.SetDword(key, longName, 1);
+    reg.SetDword(key, L"C:\\gone\\third.dll", 1);
+    reg.SetDword(key, longest, 1);
+    reg.SetDword(key, L"C:\\gone\\fifth.dll", 1);
+    CheckRun run;
+    run.Run(CheckSharedDlls);
+    EXPECT_EQ(Sorted(Describe(App().sharedDllResults)),
+              Sorted({Finding("C:\\gone\\first.dll"), Finding(Narrow(longName)), Finding("C:\\gone\\third.dll"),
+                      Finding(Narrow(longest)), Finding("C:\\gone\\fifth.dll")}));
+}
+
 TEST(SharedDllsCheck, IgnoredFindingChangesNoCounter) {
     RegistrySandbox reg;
     reg.Load(

@@ -76,6 +76,39 @@ TEST(ShellExtensionCheck, WalksPlainThenDottedClassesButNotExtensionsOrSystemKey
     EXPECT_TRUE(App().fileExtResults.empty());
 }
 
+// Packaged apps name their icons as resources ("@{...}"), classic file types
+// as a module's resource; and Windows' own per-user store below Local
+// Settings is no class at all. None of it is reported by either class walk.
+TEST(ShellExtensionCheck, PackagedAppsAndWindowsOwnStoreAreLeftAlone) {
+    const std::wstring activation =
+        L"[HKCR\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Launcher\\Activation"
+        L"\\UWARegAssociationInteropProgId";
+    RegistrySandbox reg;
+    reg.Load(activation + L"\\shell\\open]\n" + activation + L"\\shell\\edit\\command]\n" + activation +
+             L"\\DefaultIcon]\n" + activation + L"\\CurVer]\n" +
+             LR"([HKCR\Local Settings\Software\Microsoft\Windows\Shell\MuiCache]
+"C:\\gone\\app.exe.FriendlyAppName"="App"
+[HKCR\.storeext]
+@="AppXy7dz3ehy4h2tpzfw6ybsqc3bkmvtkpqa"
+[HKCR\.storeext\DefaultIcon]
+@="@{Microsoft.WindowsCalculator_10.2103.8.0_x64__8wekyb3d8bbwe?ms-resource://Microsoft.WindowsCalculator/Files/Assets/CalculatorAppList.png}"
+[HKCR\AppXy7dz3ehy4h2tpzfw6ybsqc3bkmvtkpqa\DefaultIcon]
+@="@{Microsoft.WindowsCalculator_10.2103.8.0_x64__8wekyb3d8bbwe?ms-resource://Microsoft.WindowsCalculator/Files/Assets/CalculatorAppList.png}"
+[HKCR\classicfile\DefaultIcon]
+@=expand:"@%SystemRoot%\\system32\\shell32.dll,-21787"
+[HKCR\versionedfile\DefaultIcon]
+@="@%SystemRoot%\\system32\\shell32.dll,-21787;v2"
+[HKCR\brokenfile\DefaultIcon]
+@="@C:\\gone\\x.dll,-1")");
+    CheckRun run;
+    run.Run(CheckShellExtensions);
+    run.Run(CheckFileExtensions);
+    // The one module that is gone, and nothing else.
+    EXPECT_EQ(Describe(App().classResults),
+              (Lines{Hkcr(0, L"brokenfile\\DefaultIcon", L"", L"@C:\\gone\\x.dll,-1", L"REGISTRY_ERROR_4")}));
+    EXPECT_EQ(Describe(App().fileExtResults), Lines{});
+}
+
 // Signals the stop as soon as the walk shows the given key.
 class StoppingView : public RecordingView {
 public:

@@ -33,6 +33,8 @@ protected:
 
 TEST_F(UninstallCheckTest, UninstallCommandsAreTestedByTheProgramTheyRun) {
     const std::wstring app = tmp.MakeFile(L"App Dir\\unins000.exe");
+    const std::wstring library = tmp.MakeFile(L"App Dir\\setup.dll");
+    const std::wstring dashed = tmp.MakeFile(L"Acme - Tools\\unins.exe");
     tmp.MakeFile(L"onpath\\onpath.exe");
     EnvironmentOverride path(L"path", L"C:\\nowhere;" + tmp.Path(L"onpath"));
     const std::wstring gone = tmp.Path(L"App Dir\\gone.exe");
@@ -48,8 +50,15 @@ TEST_F(UninstallCheckTest, UninstallCommandsAreTestedByTheProgramTheyRun) {
         {L"QuotedGone", L"\"" + gone + L"\" /x", true},
         {L"WhollyQuoted", L"  \"" + app + L"\"", false},
         {L"Msi", L"MsiExec.exe /X{12345678-1234-1234-1234-123456789012}", false},
-        {L"Rundll", L"RunDll32.exe C:\\gone\\x.dll,Uninstall", false},
-        {L"Regsvr", L"\"C:\\gone\\regsvr32.exe\" /u x.dll", false},
+        // A host program's library is the file that matters.
+        {L"Rundll", L"RunDll32.exe C:\\gone\\x.dll,Uninstall", true},
+        {L"RundllPresent", L"rundll32.exe \"" + library + L"\",Uninstall", false},
+        {L"Regsvr", L"\"C:\\gone\\regsvr32.exe\" /u x.dll", true},
+        {L"RegsvrGone", L"regsvr32 /u /s C:\\gone\\x.dll", true},
+        // The quotes end the program, whatever they hold; a lone leading quote runs on.
+        {L"QuotedDash", L"\"" + dashed + L"\" -uninstall", false},
+        {L"LoneQuote", L"\"" + app, false},
+        {L"LoneQuoteArgs", L"\"" + app + L" /x", false},
         {L"OnPath", L"onpath.exe /remove", false},
         {L"OffPath", L"offpath.exe /remove", true},
         {L"Empty", L"", true},
@@ -107,6 +116,10 @@ TEST_F(UninstallCheckTest, InstallSourceAndDisplayIcon) {
         {L"IconPlainIndexed", L"DisplayIcon", app + L",-101", nullptr},
         {L"IconEnv", L"DisplayIcon", L"%VT_APPDIR%\\app.exe", nullptr},
         {L"IconGone", L"DisplayIcon", tmp.Path(L"App\\gone.ico,0"), L"REGISTRY_ERROR_3"},
+        {L"IconLoneQuote", L"DisplayIcon", L"\"" + app + L",0", nullptr},
+        {L"IconModule", L"DisplayIcon", L"@%VT_APPDIR%\\app.exe,-101", nullptr},
+        {L"IconModuleGone", L"DisplayIcon", L"@%VT_APPDIR%\\gone.dll,-101", L"REGISTRY_ERROR_3"},
+        {L"IconPackage", L"DisplayIcon", L"@{App_1.0_x64__8wekyb3d8bbwe?ms-resource://App/Files/a.png}", nullptr},
     };
     std::vector<std::string> expected;
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 #include "checks/HistoryEntryPaths.h"
 
-#include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "checks/CheckText.h"
 #include "scan/PathUtil.h"

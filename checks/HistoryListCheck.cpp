@@ -40,7 +40,7 @@ const ProgramTraceList kProgramTraceLists[] = {
      NameForm::kRot13},
     {HKEY_CURRENT_USER, kUserAssistKey + std::wstring(L"{F4E57C4B-2036-45F0-A9AB-443BCFE33D9F}\\Count"),
      NameForm::kRot13},
-    // The Program Compatibility Assistant's record (Windows 8 to 11, and Windows 7's).
+    // The Program Compatibility Assistant's record: Store (Windows 8 to 11), Persisted (Windows 7).
     {HKEY_CURRENT_USER, kAppCompatKey + std::wstring(L"Compatibility Assistant\\Store"), NameForm::kPath},
     {HKEY_CURRENT_USER, kAppCompatKey + std::wstring(L"Compatibility Assistant\\Persisted"), NameForm::kPath},
     // Compatibility modes chosen per program, for the user and for everyone.

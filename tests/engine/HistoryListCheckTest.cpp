@@ -175,7 +175,7 @@ TEST(HistoryEntryPaths, NamesReadAsWindowsWritesThem) {
         {kPath, L"C:\\Tools\\*.exe", L""},
     };
     for (const auto& c : cases) {
-        const std::wstring got = c.form == kRot13     ? UserAssistProgramPath(c.name)
+        const std::wstring got = c.form == kRot13      ? UserAssistProgramPath(c.name)
                                  : c.form == kMuiCache ? MuiCacheProgramPath(c.name)
                                                        : ProgramPathOf(c.name);
         EXPECT_EQ(Narrow(got), Narrow(c.path)) << Narrow(c.name);
@@ -390,9 +390,8 @@ TEST(HistoryListCheck, RealWindows10HivesReadAsThatMachineReadsThem) {
     named[L"ua|{9E3995AB-1F9C-4F13-B827-48B24B6C7174}\\TaskBar\\File Explorer.lnk"] =
         behind(pinned, L"\\TaskBar\\File Explorer.lnk");
     for (const wchar_t* version : {L"19.043.0304.0013", L"21.220.1024.0005", L"22.002.0103.0004"}) {
-        const std::wstring path =
-            std::wstring(L"C:\\Users\\AndrewRathbun\\AppData\\Local\\Microsoft\\OneDrive\\") + version +
-            L"\\FileSyncConfig.exe";
+        const std::wstring path = std::wstring(L"C:\\Users\\AndrewRathbun\\AppData\\Local\\Microsoft\\OneDrive\\") +
+                                  version + L"\\FileSyncConfig.exe";
         named[L"pca|" + path] = path;
     }
     named[L"pca|C:\\Users\\AndrewRathbun\\AppData\\Local\\Microsoft\\OneDrive\\Update\\OneDriveSetup.exe"] =
@@ -416,9 +415,9 @@ TEST(HistoryListCheck, RealWindows10HivesReadAsThatMachineReadsThem) {
             const auto found = named.find(list.list + std::wstring(L"|") + written);
             const std::wstring path = found == named.end() ? L"" : found->second;
             seen += found != named.end();
-            const std::wstring read = userAssist                        ? UserAssistProgramPath(name)
+            const std::wstring read = userAssist                          ? UserAssistProgramPath(name)
                                       : std::wstring(list.list) == L"mui" ? MuiCacheProgramPath(name)
-                                                                        : ProgramPathOf(name);
+                                                                          : ProgramPathOf(name);
             EXPECT_EQ(Narrow(read), Narrow(path)) << Narrow(written);
             // A drive that is not here (D: held that machine's set-up disc) is not judged.
             if (path.empty() || GetDriveTypeW(path.substr(0, 3).c_str()) != DRIVE_FIXED ||

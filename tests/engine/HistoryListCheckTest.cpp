@@ -152,6 +152,7 @@ TEST(HistoryEntryPaths, NamesReadAsWindowsWritesThem) {
         {kRot13, L"P:\\Hfref\\Naan\\Qrfxgbc\\xncr.rkr", L"C:\\Users\\Anna\\Desktop\\kape.exe"},
         {kRot13, L"{1NP14R77-02R7-4R5Q-O744-2RO1NR5198O7}\\pzq.rkr", system + L"\\cmd.exe"},
         {kRot13, L"{6Q809377-6NS0-444O-8957-N3773S02200R}\\Npzr\\ncc.rkr", programFiles + L"\\Acme\\app.exe"},
+        {kRot13, L"%IG_GBBYF%\\ncc.rkr", L"C:\\Tools\\app.exe"},  // %VT_TOOLS%\app.exe
         {kRot13, L"HRZR_PGYFRFFVBA", L""},
         {kRot13, L"HRZR_PGYPHNPbhag:pgbe", L""},
         {kRot13, L"Zvpebfbsg.JvaqbjfPnyphyngbe_8jrxlo3q8oojr!Ncc", L""},

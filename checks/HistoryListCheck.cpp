@@ -7,6 +7,7 @@
 #include "checks/HistoryEntryPaths.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
+#include "scan/RegistryText.h"
 #include "scan/ScanDriver.h"
 
 namespace {
@@ -60,7 +61,11 @@ void Report(int kind, const std::wstring& subKey, const std::wstring& valueName,
 
 // Normalised twice in a row, so that a reference that expands to another
 // reference or to quoted text still resolves.
-bool NamesExistingFile(const std::wstring& text) { return FileExists(NormalizePath(NormalizePath(text))); }
+// A packaged app's resource names no file; "@module,-id" names its module.
+bool NamesExistingFile(const std::wstring& text) {
+    NamedFile named = FileNamedBy(text);
+    return !named.NamesFile() || FileExists(NormalizePath(NormalizePath(named.text)));
+}
 
 bool ReadableText(CNtRegistry& reg, const std::wstring& name, std::wstring& text) {
     DWORD size = 0;

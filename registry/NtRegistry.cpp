@@ -1,5 +1,7 @@
 #include "registry/NtRegistry.h"
 
+#include "registry/KeyNature.h"
+
 namespace {
 
 struct RootEntry {
@@ -56,8 +58,7 @@ LPCWSTR CNtRegistry::ValueNameArg(const std::wstring& valueName) {
 
 HKEY CNtRegistry::OpenCurrent(REGSAM access) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(rootKey, currentPath.c_str(), 0, access, &key) != ERROR_SUCCESS) return nullptr;
-    return key;
+    return OpenKeyNoFollow(rootKey, currentPath.c_str(), access, key) ? key : nullptr;
 }
 
 template <class Operation>
@@ -91,7 +92,7 @@ bool CNtRegistry::SetKey(HKEY root, const std::wstring& path, bool create) {
         status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                                  nullptr);
     else
-        status = RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &key);
+        status = OpenKeyNoFollow(root, path.c_str(), KEY_ALL_ACCESS, key) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     if (status != ERROR_SUCCESS) return false;
     selectedKey = key;
     currentPath = path;

@@ -109,7 +109,7 @@ TEST(RegistryLinks, ChecksDoNotTakeALinkForItsTarget) {
     CheckRun run;
     run.Run(CheckUninstallEntries);
     ASSERT_EQ(App().uninstallResults.size(), 1u);
-    EXPECT_EQ(App().uninstallResults[0].subKey, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Real");
+    EXPECT_EQ(App().uninstallResults[0].subKey, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Real");
 }
 
 // A link inside a deleted tree is deleted as a link, and so is a link named

@@ -70,6 +70,8 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\VeltraneLoop]
 "v"="1"
+
+[HKEY_USERS\S-1-5-21-0-0-0-1000_Classes\VeltraneEmptyClass]
 REG
 "$run" regedit /s "$(win_path "$work/links.reg")" >/dev/null 2>&1 || fail "planting keys"
 plant link "$uninstall\\VendorLink" '\REGISTRY\MACHINE\SOFTWARE\VeltraneVendor' || fail "link to a vendor"
@@ -77,7 +79,6 @@ plant link "$uninstall\\GhostLinked\\Data" '\REGISTRY\MACHINE\SOFTWARE\VeltraneV
 plant link 'HKCU\Software\VeltraneToClasses' '\REGISTRY\MACHINE\SOFTWARE\Classes' || fail "link across hives"
 plant link 'HKCU\Software\VeltraneLoop\back' "$user\\Software\\VeltraneLoop" || fail "loop"
 # The user's classes as Windows keeps them: a hive of their own, linked from Software\Classes.
-"$run" reg add "HKU\\${sid}_Classes\\VeltraneEmptyClass" /f >/dev/null 2>&1 || fail "classes hive"
 "$run" reg delete 'HKCU\Software\Classes' /f >/dev/null 2>&1
 plant link 'HKCU\Software\Classes' "$user""_Classes" || fail "classes link"
 "$run" reg query 'HKCU\Software\Classes\VeltraneEmptyClass' >/dev/null 2>&1 || fail "the classes link does not lead to the hive"
@@ -116,9 +117,9 @@ plant islink "$uninstall\\GhostLinked\\Data" || fail "the restore did not make t
 # Without the probe Wine cannot tell a volatile key: the empty one is deleted,
 # and the restore cannot make it below its volatile parent.
 rm -rf "$app/Backup"
-"$run" reg delete "$uninstall\\GhostLinked" /f >/dev/null 2>&1
+"$run" reg add "$uninstall\\GhostLinked" /v UninstallString /d 'C:\windows\regedit.exe' /f >/dev/null 2>&1
 "$run" reg add "HKU\\${sid}_Classes\\VeltraneEmptyClass" /v v /d 1 /f >/dev/null 2>&1
-VELTRANE_TEST_VOLATILE_PROBE= cli fix --quiet >"$work/fix-volatile.txt"
+(unset VELTRANE_TEST_VOLATILE_PROBE && cli fix --quiet >"$work/fix-volatile.txt")
 "$run" reg query 'HKCU\Software\VeltraneVolatile\Empty' >/dev/null 2>&1 &&
     fail "without the probe the volatile key was not deleted: $(cat "$work/fix-volatile.txt")"
 name=$(cli backups | cut -f1 | head -n 1)

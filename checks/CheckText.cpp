@@ -6,6 +6,7 @@
 
 #include "checks/FindingReporter.h"
 #include "checks/RegistryViews.h"
+#include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
@@ -64,7 +65,9 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
 std::wstring FullKeyPath(HKEY root, const std::wstring& subKey) { return RootKeyName(root) + L'\\' + subKey; }
 
 bool ReportFinding(ResultList& list, int group, const FindingFields& fields) {
-    if (IsIgnored(fields.root, fields.subKey, fields.valueName, fields.valueData)) return false;
+    if (IsIgnored(fields.root, fields.subKey, fields.valueName, fields.valueData) ||
+        InVolatileKey(fields.root, fields.subKey))
+        return false;
     AddFinding(list, group,
                BuildFinding(fields.root, fields.kind, fields.subKey, fields.valueName, fields.valueData,
                             fields.errorCode, fields.checked));
@@ -76,8 +79,10 @@ bool SelectStartKey(CNtRegistry& reg, HKEY root, const std::wstring& path) {
     if (IsSharedWithNativeView(root, path)) return false;
     if (reg.SetKey(root, path, false)) return true;
     HKEY key = nullptr;
-    LONG status = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key);
+    LONG status = RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key);
+    // A start key that is a link leads to a key walked under its own name, or to none.
+    const bool link = status == ERROR_SUCCESS && IsLinkKey(key);
     if (status == ERROR_SUCCESS) RegCloseKey(key);
-    if (status == ERROR_SUCCESS || status == ERROR_ACCESS_DENIED) RecordSkippedKey(FullKeyPath(root, path));
+    if ((status == ERROR_SUCCESS && !link) || status == ERROR_ACCESS_DENIED) RecordSkippedKey(FullKeyPath(root, path));
     return false;
 }

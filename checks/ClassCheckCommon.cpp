@@ -11,13 +11,14 @@ ResultList& ClassVariantResults(ClassVariant variant) {
 
 void RecordFinding(ResultList& list, HKEY root, int kind, const std::wstring& subKey, const std::wstring& valueName,
                    const std::wstring& valueData, const wchar_t* errorCode) {
+    if (InVolatileKey(root, subKey)) return;
     AddFinding(list, kGroupBrenmar, BuildFinding(root, kind, subKey, valueName, valueData, errorCode));
 }
 
 bool RecordUnlessIgnored(ResultList& list, HKEY root, int kind, const std::wstring& subKey,
                          const std::wstring& valueName, const std::wstring& valueData, const std::wstring& ignoreData,
                          const wchar_t* errorCode) {
-    if (IsIgnored(root, subKey, valueName, ignoreData)) return false;
+    if (IsIgnored(root, subKey, valueName, ignoreData) || InVolatileKey(root, subKey)) return false;
     ScanResult finding = BuildFinding(root, kind, subKey, valueName, valueData, errorCode);
     finding.ignoreData = ignoreData;
     AddFinding(list, kGroupBrenmar, finding);
@@ -29,13 +30,22 @@ namespace {
 // HKEY_CLASSES_ROOT itself could not be read.
 bool TopLevelListsUnread() { return ExtensionKeyList.empty() && PlainClassList.empty() && DottedClassList.empty(); }
 
+// Where FillTopLevelLists sorts a name: the registry is asked again only
+// about names of the list's own kind.
+bool IsExtensionName(const std::wstring& name) { return !name.empty() && name[0] == L'.'; }
+bool IsDottedName(const std::wstring& name) { return name.find(L'.') != std::wstring::npos && !IsExtensionName(name); }
+
 }  // namespace
 
 bool IsKnownClass(const std::wstring& name) {
-    return TopLevelListsUnread() || InNameList(PlainClassList, name) || InNameList(DottedClassList, name);
+    if (TopLevelListsUnread() || PlainClassList.Contains(name) || DottedClassList.Contains(name)) return true;
+    return !IsExtensionName(name) && !IsFilteredClassName(name) && PlainClassList.NamedKeyExists(name);
 }
 
-bool IsKnownDottedClass(const std::wstring& name) { return TopLevelListsUnread() || InNameList(DottedClassList, name); }
+bool IsKnownDottedClass(const std::wstring& name) {
+    if (TopLevelListsUnread() || DottedClassList.Contains(name)) return true;
+    return IsDottedName(name) && !IsFilteredClassName(name) && DottedClassList.NamedKeyExists(name);
+}
 
 bool IsKnownClassId(const std::wstring& classId) { return ClassIdList.empty() || InNameList(ClassIdList, classId); }
 

@@ -52,6 +52,7 @@ uint64_t IndexHash(const wchar_t* name, size_t length, bool& regular) {
 }
 
 bool FillFromKey(NameList& list, const std::wstring& path) {
+    list.AddSource(path);
     CNtRegistry reg;
     return reg.SetKey(HKEY_CLASSES_ROOT, path, false) && ReadSubKeyNames(reg, list);
 }
@@ -66,6 +67,10 @@ struct ClassKeyNames {
 // Sorts the top-level names of the key (HKEY_CLASSES_ROOT itself for an
 // empty path) into the lists, and into the second set of lists when given.
 void FillTopLevelLists(const wchar_t* path, ClassKeyNames& lists, ClassKeyNames* alsoInto) {
+    for (ClassKeyNames* target : {&lists, alsoInto})
+        if (target)
+            for (NameList* list : {target->extensions, target->plainClasses, target->dottedClasses})
+                list->AddSource(path ? path : L"");
     HKEY root = nullptr;
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &root) != ERROR_SUCCESS) return;
     DWORD count = 0, longest = 0;
@@ -148,6 +153,21 @@ void NameList::Clear() {
     index.clear();
     sortedEntries = 0;
     irregular.clear();
+    sources.clear();
+}
+
+bool NameList::NamedKeyExists(const std::wstring& name) const {
+    // A name with a backslash would name a key further down, not a subkey.
+    if (name.empty() || name.find(L'\\') != std::wstring::npos) return false;
+    for (const std::wstring& source : sources) {
+        HKEY key = nullptr;
+        const std::wstring path = source.empty() ? name : source + L'\\' + name;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            return true;
+        }
+    }
+    return false;
 }
 
 void NameList::Add(const wchar_t* name, size_t length) {
@@ -195,7 +215,9 @@ bool IsFilteredClassName(const std::wstring& name) {
     return false;
 }
 
-bool InNameList(const NameList& list, const std::wstring& name) { return list.Contains(name); }
+bool InNameList(const NameList& list, const std::wstring& name) {
+    return list.Contains(name) || list.NamedKeyExists(name);
+}
 
 bool RefillClassIdList(bool withWow64) {
     ClassIdList.Clear();

@@ -41,6 +41,13 @@ public:
     void Add(const wchar_t* name, size_t length);
     bool Contains(const std::wstring& name) const;
     bool ContainsByLinearScan(const std::wstring& name) const;
+    // The key below HKEY_CLASSES_ROOT whose subkey names were added ("" for
+    // the root). A list read by index while another program adds or removes
+    // keys can miss names that stayed: InNameList asks the registry again
+    // about a name the list lacks.
+    void AddSource(const std::wstring& path) { sources.push_back(path); }
+    // A subkey of that name is there now, below one of the sources.
+    bool NamedKeyExists(const std::wstring& name) const;
 
     std::vector<std::wstring> Names() const { return store.Names(); }
     size_t size() const { return store.size(); }
@@ -64,6 +71,7 @@ private:
     mutable std::vector<IndexEntry> index;
     mutable size_t sortedEntries = 0;
     std::vector<uint32_t> irregular;  // positions of the other names, always compared in full
+    std::vector<std::wstring> sources;
 };
 
 // Reads the subkey names of the key reg has selected into names; false when
@@ -95,6 +103,8 @@ void AddWow64ClassLists(Wow64ClassNames& names);
 // could not be selected or enumerated (the list is then empty or short).
 // withWow64 adds the classes of HKCR\Wow6432Node\CLSID where it exists.
 bool RefillClassIdList(bool withWow64 = false);
+// Contains, or else NamedKeyExists: a name the list missed while its key
+// changed is not taken for one that is not registered.
 bool InNameList(const NameList& list, const std::wstring& name);
 // True for the top-level HKCR names that never go into the first three lists.
 bool IsFilteredClassName(const std::wstring& name);

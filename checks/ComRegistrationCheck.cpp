@@ -8,6 +8,8 @@ ComScanContext::ComScanContext(const RegistryView& view)
     : view(view), reporter(App().comResults, kGroupBrenmar, HKEY_CLASSES_ROOT) {}
 
 bool ReadRegisteredNames(ComScanContext& com, const std::wstring& path, NameList& names) {
+    names.AddSource(path);
+    if (com.view.IsWow64()) names.AddSource(com.Key(path));
     if (!SelectStartKey(com.reg, HKEY_CLASSES_ROOT, path) || !ReadSubKeyNames(com.reg, names)) return false;
     if (com.view.IsWow64() && SelectStartKey(com.reg, HKEY_CLASSES_ROOT, com.Key(path)))
         ReadSubKeyNames(com.reg, names);

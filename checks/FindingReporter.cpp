@@ -1,5 +1,6 @@
 #include "checks/FindingReporter.h"
 
+#include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 
@@ -17,9 +18,17 @@ ScanResult BuildFinding(HKEY root, int kind, const std::wstring& subKey, const s
     return finding;
 }
 
+bool InVolatileKey(HKEY root, const std::wstring& subKey) {
+    HKEY key = nullptr;
+    if (!OpenKeyNoFollow(root, subKey.c_str(), KEY_QUERY_VALUE, key, kAcceptLink)) return false;
+    bool isVolatile = IsVolatileKey(key);
+    RegCloseKey(key);
+    return isVolatile;
+}
+
 bool FindingReporter::Report(int kind, const std::wstring& subKey, const std::wstring& valueName,
                              const std::wstring& valueData, const wchar_t* errorCode) const {
-    if (IsIgnored(root, subKey, valueName, valueData)) return false;
+    if (IsIgnored(root, subKey, valueName, valueData) || InVolatileKey(root, subKey)) return false;
     AddFinding(list, group, BuildFinding(root, kind, subKey, valueName, valueData, errorCode));
     return true;
 }

@@ -12,6 +12,11 @@
 ScanResult BuildFinding(HKEY root, int kind, const std::wstring& subKey, const std::wstring& valueName,
                         const std::wstring& valueData, const wchar_t* errorCode, int checked = 1);
 
+// The finding's key is volatile: the system made it for its running time and
+// makes it again; deleted, no backup could bring it back. Such findings are
+// not recorded.
+bool InVolatileKey(HKEY root, const std::wstring& subKey);
+
 class FindingReporter {
 public:
     FindingReporter(ResultList& list, int group, HKEY root) : list(list), group(group), root(root) {}

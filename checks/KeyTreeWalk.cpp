@@ -1,5 +1,6 @@
 #include "checks/KeyTreeWalk.h"
 
+#include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
 
@@ -28,12 +29,19 @@ void KeyTreeWalk::CloseLevels() {
 // parent null: the start key, opened by its path below the root.
 KeyTreeWalk::VisitResult KeyTreeWalk::Visit(HKEY parent, const std::wstring& name) {
     HKEY key = nullptr;
-    LONG opened = parent ? RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, &key)
-                         : RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &key);
-    if (opened != ERROR_SUCCESS) return kPassedOver;
+    // A link is passed over: what it leads to lies outside this tree, or is
+    // walked under its own name (a loop would never end).
+    if (!OpenKeyNoFollow(parent ? parent : root, parent ? name.c_str() : path.c_str(), KEY_ALL_ACCESS, key,
+                         kAcceptLink))
+        return kPassedOver;
     DWORD subKeys = 0, longest = 0, values = 0;
     LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longest, nullptr, &values, nullptr,
                                    nullptr, nullptr, nullptr);
+    // Opened as itself, a link has no subkeys and one value: only such keys are asked.
+    if ((status != ERROR_SUCCESS || (subKeys == 0 && values > 0)) && IsLinkKey(key)) {
+        RegCloseKey(key);
+        return kPassedOver;
+    }
     if (status == ERROR_SUCCESS && subKeys > 0) {
         levels.push_back({key, {}, 0, path.size()});
         ReadSubKeyNames(key, subKeys, longest, levels.back().children);

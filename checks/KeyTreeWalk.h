@@ -3,6 +3,8 @@
 // scan thread's stack. Each key is opened once, relative to its parent, with
 // full access (a key that does not grant it is passed over together with
 // everything below it); a parent stays open while its subkeys are walked.
+// Links are never followed: a link key is passed over, so the walk stays in
+// its tree, sees each key once and ends on a loop of links.
 #pragma once
 
 #include <windows.h>

@@ -41,13 +41,18 @@ int RunImport(const CliArgs& args) {
     if (report.keysFailed || report.valuesFailed || report.valuesWithoutKey)
         ErrLine(L"could not write " + Counted(report.keysFailed, L"key", L"keys") + L" and " +
                 Counted(report.valuesFailed + report.valuesWithoutKey, L"value", L"values"));
+    const unsigned long underVolatile = static_cast<unsigned long>(report.keysUnderVolatile.size());
+    if (underVolatile)
+        ErrLine(L"could not make " + Counted(underVolatile, L"key", L"keys") + L" and " +
+                Counted(report.valuesUnderVolatile, L"value", L"values") +
+                L" below a volatile key (only volatile keys can be made there)");
     if (report.NothingApplied()) {
         // The lines were there; what stopped them is said above.
         ErrLine(args[0] + L": nothing was imported; " + counts);
         return 1;
     }
     ErrLine(counts);
-    return report.Complete() ? 0 : 3;
+    return report.Complete() && !underVolatile ? 0 : 3;
 }
 
 CliCommandRegistrar registrar({L"import", L"import FILE", L"Apply a .reg file to the registry",

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "registry/KeyNature.h"
+
 namespace {
 
 struct RootEntry {
@@ -59,8 +61,7 @@ LPCWSTR CNtRegistry::ValueNameArg(const std::wstring& valueName) {
 
 HKEY CNtRegistry::OpenCurrent(REGSAM access) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(rootKey, currentPath.c_str(), 0, access, &key) != ERROR_SUCCESS) return nullptr;
-    return key;
+    return OpenKeyNoFollow(rootKey, currentPath.c_str(), access, key) ? key : nullptr;
 }
 
 template <class Operation>
@@ -94,7 +95,7 @@ bool CNtRegistry::SetKey(HKEY root, const std::wstring& path, bool create) {
         status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                                  nullptr);
     else
-        status = RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &key);
+        status = OpenKeyNoFollow(root, path.c_str(), KEY_ALL_ACCESS, key) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     if (status != ERROR_SUCCESS) return false;
     selectedKey = key;
     currentPath = path;

@@ -25,6 +25,11 @@ struct RegImportReport {
     // Malformed or unknown lines (first one's number), and value lines lost
     // with a key that could not be opened.
     unsigned long skippedLines = 0, firstSkippedLine = 0, valuesWithoutKey = 0;
+    // Keys that could not be made because the key above them is volatile
+    // (it lasts only while the system runs, and so must all below it), with
+    // the values they held: gone by design, not failures.
+    std::vector<std::wstring> keysUnderVolatile;
+    unsigned long valuesUnderVolatile = 0;
 
     // Every line of a registry file was applied.
     bool Complete() const {
@@ -51,8 +56,9 @@ public:
     CNtRegistry& operator=(const CNtRegistry&) = delete;
 
     // Selects root and path as the current key. Fails (and keeps the old path)
-    // when the key cannot be opened with full access; an empty path selects
-    // the root itself without touching the registry.
+    // when the key cannot be opened with full access, or when it is a registry
+    // link (a link is never taken for the key it leads to); an empty path
+    // selects the root itself without touching the registry.
     bool SetKey(HKEY root, const std::wstring& path, bool create);
     std::wstring GetCurrentKey();
     HKEY GetRootKey() const { return rootKey; }
@@ -76,7 +82,8 @@ public:
     HKEY RootKeyFromName(const std::wstring& name) const { return ::RootKeyFromName(name); }
 
     // Export files (registry editor text format 5.00, UTF-16 with byte-order mark).
-    enum KeyAction { kOpenKey, kCreateKey, kDeleteKey };
+    // kOpenKey opens a link as itself; kCreateLink makes a new, empty link.
+    enum KeyAction { kOpenKey, kCreateKey, kDeleteKey, kCreateLink };
     // 0 on success, 1010 for an unknown root name, 1011 when the action failed.
     // The root name in path is upper-cased in place. Delete and a create of a
     // root that cannot hold values give no handle.

@@ -1,6 +1,8 @@
 // The export writer: keys and everything below them as registry editor text.
 #include "registry/NtRegistry.h"
 
+#include "registry/KeyNature.h"
+
 namespace {
 
 const size_t kOutputUnits = 65536;
@@ -159,8 +161,9 @@ void CNtRegistry::ExportTree(HKEY key, std::wstring& path) {
             continue;
         }
         HKEY child;
-        if (RegOpenKeyExW(key, name.data(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &child) != ERROR_SUCCESS)
-            continue;
+        // A link is written as what it is, its SymbolicLinkValue, never as its
+        // target's content under its name; the import makes it a link again.
+        if (!OpenKeyNoFollow(key, name.data(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, child, kAcceptLink)) continue;
         path.push_back(L'\\');
         path.append(name.data(), length);
         ExportTree(child, path);

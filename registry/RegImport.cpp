@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "registry/RegParser.h"
 #include "scan/PathUtil.h"
@@ -119,7 +120,15 @@ public:
     bool OpenKey(const RegText& path) override {
         CloseKey();
         std::wstring text = Wide(path);
+        underVolatile = false;
+        currentPath = text;
         bool opened = CNtRegistry::OpenKeyByPath(current, text, CNtRegistry::kCreateKey) == 0 && current;
+        if (!opened && GetLastError() == ERROR_CHILD_MUST_BE_VOLATILE) {
+            // Its values are counted with it, not as lost with a key that failed.
+            report.keysUnderVolatile.push_back(text);
+            underVolatile = true;
+            return true;
+        }
         ++(opened ? report.keysWritten : report.keysFailed);
         return opened;
     }
@@ -133,8 +142,13 @@ public:
         if (CNtRegistry::OpenKeyByPath(none, text, CNtRegistry::kDeleteKey) == 0) ++report.deletionsApplied;
     }
     void SetValue(const RegText& name, uint32_t type, const RegBytes& data) override {
+        if (underVolatile) ++report.valuesUnderVolatile;
         if (!current) return;
         std::wstring wideName = Wide(name);
+        if (type == REG_LINK && lstrcmpiW(wideName.c_str(), L"SymbolicLinkValue") == 0 && !BecomeLink()) {
+            Count(ERROR_CANTWRITE);
+            return;
+        }
         const BYTE* bytes = data.empty() ? nullptr : data.data();
         DWORD size = static_cast<DWORD>(data.size());
         // The registry counts a NUL that follows string data as part of it
@@ -175,8 +189,25 @@ public:
 private:
     void Count(LONG status) { ++(status == ERROR_SUCCESS ? report.valuesWritten : report.valuesFailed); }
 
+    // A key exported as its SymbolicLinkValue was a registry link: the empty
+    // key made for it is made that link again. A key that holds anything
+    // already is not replaced, and gets no link value either.
+    bool BecomeLink() {
+        if (IsLinkKey(current)) return true;
+        DWORD subKeys = 1, values = 1;
+        if (RegQueryInfoKeyW(current, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr) != ERROR_SUCCESS ||
+            subKeys || values || DeleteOpenKey(current) != ERROR_SUCCESS)
+            return false;
+        CloseKey();
+        std::wstring path = currentPath;
+        return CNtRegistry::OpenKeyByPath(current, path, CNtRegistry::kCreateLink) == 0 && current;
+    }
+
     RegImportReport& report;
     HKEY current = nullptr;
+    std::wstring currentPath;
+    bool underVolatile = false;  // the open key could not be made below a volatile key
     RegFormat format = kRegFormatNone;
 };
 

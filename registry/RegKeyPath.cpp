@@ -3,6 +3,8 @@
 
 #include "registry/NtRegistry.h"
 
+#include "registry/KeyNature.h"
+
 namespace {
 
 struct NamedRoot {
@@ -15,30 +17,6 @@ const NamedRoot kPathRoots[] = {
     {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},   {L"HKEY_USERS", HKEY_USERS},
     {L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG}, {L"HKEY_DYN_DATA", HKEY_DYN_DATA},
 };
-
-// Subkeys first; a subkey that cannot be removed is stepped over so the walk
-// cannot spin on it.
-LONG DeleteKeyTree(HKEY parent, const wchar_t* path) {
-    HKEY key;
-    if (RegOpenKeyExW(parent, path, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return RegDeleteKeyW(parent, path);
-    DWORD count = 0, longest = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr);
-    std::vector<wchar_t> name(longest + 1);
-    for (DWORD index = 0; index < count;) {
-        DWORD length = static_cast<DWORD>(name.size());
-        LONG status = RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_MORE_DATA && name.size() < 32768) {
-            name.resize(32768);
-            continue;
-        }
-        if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status != ERROR_SUCCESS || DeleteKeyTree(key, name.data()) != ERROR_SUCCESS) ++index;
-    }
-    RegCloseKey(key);
-    return RegDeleteKeyW(parent, path);
-}
 
 }  // namespace
 
@@ -54,15 +32,25 @@ LONG CNtRegistry::OpenKeyByPath(HKEY& key, std::wstring& path, KeyAction action)
     const wchar_t* below = separator == std::wstring::npos ? L"" : path.c_str() + separator + 1;
     switch (action) {
         case kOpenKey:
-            return RegOpenKeyExW(root, below, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, &key) == ERROR_SUCCESS
-                       ? 0
-                       : 1011;
+            // A link is opened as itself: its target is another key, with a name of its own.
+            return OpenKeyNoFollow(root, below, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, key, kAcceptLink) ? 0 : 1011;
         case kCreateKey:
             // These two roots hold only their fixed keys: values for the root itself are skipped.
             if (!*below && (root == HKEY_LOCAL_MACHINE || root == HKEY_USERS)) return 0;
-            return RegCreateKeyW(root, below, &key) == ERROR_SUCCESS ? 0 : 1011;
+            if (LONG status = RegCreateKeyW(root, below, &key)) {
+                SetLastError(static_cast<DWORD>(status));  // tells the caller why
+                return 1011;
+            }
+            return 0;
+        case kCreateLink:
+            if (!*below) return 1011;
+            return RegCreateKeyExW(root, below, 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
+                                   nullptr, &key, nullptr) == ERROR_SUCCESS
+                       ? 0
+                       : 1011;
         case kDeleteKey:
-            if (*below) DeleteKeyTree(root, below);
+            // A link in the tree is deleted as a link; its target stays.
+            if (*below) DeleteKeyTreeNoFollow(root, below);
             return 0;
     }
     return 1011;

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 #include <windows.h>
 
+#include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
@@ -29,13 +30,17 @@ std::wstring RootNameOf(const std::wstring& keyPath) {
 bool RepairRecord(const ScanResult& record, IFixView& view) {
     HKEY root = RootKeyFromName(RootNameOf(record.keyPath));
     CNtRegistry registry;
-    // A key that is gone (or was deleted by an earlier record) is passed over.
-    if (!registry.SetKey(root, record.subKey, false)) return false;
+    // A key that is gone (or was deleted by an earlier record) is passed over;
+    // so is a value of a key that has become a link.
+    HKEY there = nullptr;
+    if (!OpenKeyNoFollow(root, record.subKey.c_str(), KEY_QUERY_VALUE, there, kAcceptLink)) return false;
+    RegCloseKey(there);
+    if (record.kind == 1 && !registry.SetKey(root, record.subKey, false)) return false;
     bool success;
     if (record.kind == 1)
         success = registry.DeleteValue(record.valueName);
     else
-        success = SHDeleteKeyW(root, record.subKey.c_str()) == ERROR_SUCCESS;
+        success = DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS;
     if (success) ++fixedCount;
     view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
     return success;

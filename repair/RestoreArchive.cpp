@@ -220,6 +220,14 @@ private:
         if (imported.refusedDeletions)
             Problem(L"Refused " + Counted(imported.refusedDeletions, L"delete line", L"delete lines") + L" of " +
                     m.name + L": a restore only adds keys and values.");
+        if (!imported.keysUnderVolatile.empty()) {
+            std::wstring note = L"Not put back from " + m.name + L" (" +
+                                Counted(imported.keysUnderVolatile.size(), L"key", L"keys") + L" and " +
+                                Counted(imported.valuesUnderVolatile, L"value", L"values") +
+                                L" below a key that the system keeps only while it runs):";
+            for (const std::wstring& key : imported.keysUnderVolatile) note += L"\n  " + key;
+            report.notes.push_back(note);
+        }
         if (imported.keysFailed || imported.valuesFailed || imported.valuesWithoutKey)
             Problem(L"Could not write " + Counted(imported.keysFailed, L"key", L"keys") + L" and " +
                     Counted(imported.valuesFailed + imported.valuesWithoutKey, L"value", L"values") + L" of " + m.name +
@@ -330,8 +338,11 @@ std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport
         L"Keys written: " + Number(report.keysWritten) + L", values written: " + Number(report.valuesWritten) + L".";
     if (report.shortcutsRestored) counts += L" Shortcuts put back: " + Number(report.shortcutsRestored) + L".";
     switch (report.outcome) {
-        case kRestoreDone:
-            return L"Restore OK!\n" + counts;
+        case kRestoreDone: {
+            std::wstring text = L"Restore OK!\n" + counts;
+            for (const std::wstring& note : report.notes) text += L"\n" + note;
+            return text;
+        }
         case kRestoreArchiveMissing:
             return archivePath + L" not Found.";
         case kRestoreNotAnArchive:
@@ -347,7 +358,9 @@ std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport
     bool wroteSome = report.keysWritten || report.valuesWritten || report.shortcutsRestored;
     std::wstring text = wroteSome ? L"Restore incomplete." : L"Restore failed.";
     for (const std::wstring& problem : report.problems) text += L"\n" + problem;
-    return text + L"\n" + counts;
+    text += L"\n" + counts;
+    for (const std::wstring& note : report.notes) text += L"\n" + note;
+    return text;
 }
 
 bool DeleteFolderTree(const std::wstring& folder) {

@@ -29,6 +29,9 @@ const unsigned long long kLargestShortcutMember = 4ull << 20;
 struct RestoreReport {
     RestoreOutcome outcome = kRestoreDone;
     std::vector<std::wstring> problems;  // one sentence each, in the order met
+    // What was not put back because the registry no longer holds its place by
+    // design (keys below a volatile key); it does not make the restore fail.
+    std::vector<std::wstring> notes;
     unsigned long keysWritten = 0, valuesWritten = 0;
     unsigned long shortcutsRestored = 0;
 };

@@ -1,0 +1,112 @@
+// reg_plant: registry states that reg.exe cannot make, for the script tests.
+//   reg_plant link KEY TARGET     KEY becomes a link to TARGET (\REGISTRY\... form)
+//   reg_plant islink KEY          exit 0 when KEY (opened as itself) is a link
+//   reg_plant volatile KEY        makes KEY volatile (and any missing key above it)
+//   reg_plant churn KEY SECONDS   adds and removes subkeys of KEY until the time is up
+// KEY is HKLM\..., HKCU\..., HKCR\... or HKU\... (or the full root names).
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool Split(const std::wstring& full, HKEY& root, std::wstring& path) {
+    const struct {
+        const wchar_t* name;
+        HKEY root;
+    } roots[] = {{L"HKLM", HKEY_LOCAL_MACHINE}, {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+                 {L"HKCU", HKEY_CURRENT_USER},  {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+                 {L"HKCR", HKEY_CLASSES_ROOT},  {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+                 {L"HKU", HKEY_USERS},          {L"HKEY_USERS", HKEY_USERS}};
+    size_t slash = full.find(L'\\');
+    std::wstring name = full.substr(0, slash);
+    for (const auto& r : roots) {
+        if (name == r.name) {
+            root = r.root;
+            path = slash == std::wstring::npos ? std::wstring() : full.substr(slash + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+int MakeLink(HKEY root, const std::wstring& path, const std::wstring& target) {
+    HKEY key = nullptr;
+    LONG status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                                  KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &key, nullptr);
+    if (status == ERROR_SUCCESS)
+        status = RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target.c_str()),
+                                static_cast<DWORD>(target.size() * sizeof(wchar_t)));
+    if (key) RegCloseKey(key);
+    if (status != ERROR_SUCCESS) fprintf(stderr, "link: error %ld\n", status);
+    return status == ERROR_SUCCESS ? 0 : 1;
+}
+
+int IsLink(HKEY root, const std::wstring& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 2;
+    DWORD type = REG_NONE;
+    bool link = RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+                type == REG_LINK;
+    RegCloseKey(key);
+    return link ? 0 : 1;
+}
+
+int MakeVolatile(HKEY root, const std::wstring& path) {
+    HKEY key = nullptr;
+    LONG status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr);
+    if (key) RegCloseKey(key);
+    if (status != ERROR_SUCCESS) fprintf(stderr, "volatile: error %ld\n", status);
+    return status == ERROR_SUCCESS ? 0 : 1;
+}
+
+// Names that sort first and last, so that every index of a reader moves.
+int Churn(HKEY root, const std::wstring& path, DWORD seconds) {
+    HKEY parent = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &parent) != ERROR_SUCCESS) return 1;
+    const DWORD end = GetTickCount() + seconds * 1000;
+    unsigned long rounds = 0;
+    while (static_cast<LONG>(end - GetTickCount()) > 0) {
+        wchar_t name[64];
+        for (int i = 0; i < 40; ++i) {
+            wsprintfW(name, i % 2 ? L"{00000000-0000-0000-0000-%012d}" : L"{FFFFFFFF-0000-0000-0000-%012d}", i);
+            HKEY key = nullptr;
+            if (rounds % 2 == 0) {
+                if (RegCreateKeyExW(parent, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+                    ERROR_SUCCESS)
+                    RegCloseKey(key);
+            } else {
+                RegDeleteKeyW(parent, name);
+            }
+        }
+        ++rounds;
+    }
+    for (int i = 0; i < 40; ++i) {
+        wchar_t name[64];
+        wsprintfW(name, i % 2 ? L"{00000000-0000-0000-0000-%012d}" : L"{FFFFFFFF-0000-0000-0000-%012d}", i);
+        RegDeleteKeyW(parent, name);
+    }
+    RegCloseKey(parent);
+    printf("%lu rounds\n", rounds);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    HKEY root;
+    std::wstring path;
+    if (argc < 3 || !Split(argv[2], root, path)) {
+        fprintf(stderr, "usage: reg_plant link|islink|volatile|churn KEY [TARGET|SECONDS]\n");
+        return 2;
+    }
+    const std::wstring command = argv[1];
+    if (command == L"link" && argc == 4) return MakeLink(root, path, argv[3]);
+    if (command == L"islink" && argc == 3) return IsLink(root, path);
+    if (command == L"volatile" && argc == 3) return MakeVolatile(root, path);
+    if (command == L"churn" && argc == 4) return Churn(root, path, static_cast<DWORD>(_wtoi(argv[3])));
+    fprintf(stderr, "reg_plant: unknown command\n");
+    return 2;
+}

@@ -33,8 +33,7 @@ for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
 
 "$run" reg add 'HKCU\Software\VeltraneStart' /f >/dev/null 2>&1 || fail "starting the prefix"
 # The prefix's own server stays up until the script ends.
-WINEPREFIX=$VELTRANE_WINEPREFIX wineserver -p
-trap 'WINEPREFIX=$VELTRANE_WINEPREFIX wineserver -k 2>/dev/null' EXIT
+hold_wine_server "$VELTRANE_WINEPREFIX"
 "$run" reg delete 'HKCU\Software\VeltraneStart' /f >/dev/null 2>&1
 quiet_baseline
 

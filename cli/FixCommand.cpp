@@ -20,6 +20,9 @@ public:
     void ShowPage(int) override {}
     void ShowWarning(const std::wstring&) override {}
     void EndFixingPage() override {}
+    void SetRepairNote(const std::wstring& text) override {
+        if (!text.empty()) OutLine(text);
+    }
 };
 
 int RunFix(const CliArgs& args) {
@@ -39,6 +42,7 @@ int RunFix(const CliArgs& args) {
         OutLine(lock.RefusalText());
         return 1;
     }
+    RemoveLeftoversOf(CliProgramFolder());
     WarnUnlessElevated();
     ConsoleScanView scanView(quiet);
     RunWholeScan(scanView);
@@ -57,7 +61,8 @@ int RunFix(const CliArgs& args) {
     LoadScanHistory(iniPath);
     ConsoleFixView view;
     FixOutcome outcome = RunFixJob(view, iniPath);
-    return outcome == kFixDone ? 0 : 1;
+    // 3: the repair ran but left findings as they were (skipped or failed).
+    return outcome == kFixDone ? 0 : outcome == kFixPartly ? 3 : 1;
 }
 
 CliCommandRegistrar registrar({L"fix", L"fix [--quiet] [--only LIST[,LIST]]", RunFix});

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "registry/NtRegistry.h"
+#include "repair/RepairGuard.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
 
@@ -25,19 +26,31 @@ std::wstring RootNameOf(const std::wstring& keyPath) {
     return slash == std::wstring::npos ? std::wstring() : keyPath.substr(0, slash);
 }
 
+std::wstring RecordText(const ScanResult& record) {
+    std::wstring text = record.keyPath;
+    if (record.kind == 1) text += L" | " + record.valueName + L" : " + record.valueData;
+    return text;
+}
+
 // True when the record's value or key was deleted.
-bool RepairRecord(const ScanResult& record, IFixView& view) {
+bool RepairRecord(const ScanResult& record, IFixView& view, const RepairGuard* guard, RepairCounts& counts) {
     HKEY root = RootKeyFromName(RootNameOf(record.keyPath));
     CNtRegistry registry;
     // A key that is gone (or was deleted by an earlier record) is passed over.
     if (!registry.SetKey(root, record.subKey, false)) return false;
+    if (guard && !guard->MayDelete(record)) {
+        ++counts.skipped;
+        view.SetStatus(kSkippedPrefix + RecordText(record));
+        return false;
+    }
     bool success;
     if (record.kind == 1)
         success = registry.DeleteValue(record.valueName);
     else
         success = SHDeleteKeyW(root, record.subKey.c_str()) == ERROR_SUCCESS;
     if (success) ++fixedCount;
-    view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
+    ++(success ? counts.fixed : counts.failed);
+    view.SetStatus((success ? L"Fixed Success: " : L"Fixed Unsuccess: ") + RecordText(record));
     return success;
 }
 
@@ -59,21 +72,25 @@ void DeleteShortcutFile(const std::wstring& shortcut) {
 
 std::wstring FixedStatusText(bool success, int kind, const std::wstring& keyPath, const std::wstring& valueName,
                              const std::wstring& valueData) {
-    std::wstring text = success ? L"Fixed Success: " : L"Fixed Unsuccess: ";
-    text += keyPath;
-    if (kind == 1) text += L" | " + valueName + L" : " + valueData;
-    return text;
+    ScanResult record;
+    record.kind = kind;
+    record.keyPath = keyPath;
+    record.valueName = valueName;
+    record.valueData = valueData;
+    return (success ? L"Fixed Success: " : L"Fixed Unsuccess: ") + RecordText(record);
 }
 
-void RepairFindings(IFixView& view) {
+RepairCounts RepairFindings(IFixView& view, const RepairGuard* guard) {
+    RepairCounts counts;
     ScanModel& model = App();
     // The history's cleaned counts are what this repair deleted, per group.
     for (int& count : model.cleanedCounts) count = 0;
     for (ResultList ScanModel::*list : kRepairOrder) {
         int group = GroupOfList(list);
         for (const ScanResult& record : model.*list)
-            if (record.ticked && RepairRecord(record, view)) ++model.cleanedCounts[group - 1];
+            if (record.ticked && RepairRecord(record, view, guard, counts)) ++model.cleanedCounts[group - 1];
     }
     for (const ScanResult& record : model.shortcutResults)
         if (record.ticked) DeleteShortcutFile(record.keyPath);
+    return counts;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Through the window, in a throwaway prefix: a finding healed while the review
+# Through the window, in a throwaway prefix: the start removes what a killed
+# backup left and says so once; a finding healed while the review
 # page is open is left alone by "Fix Selected Errors" (after its question,
 # answered Yes) and the fix-completed page says so; after "Scan Again" the
 # review page lists the second scan's findings, not the first's.
@@ -34,7 +35,12 @@ cli scan --json >"$work/scan1.json" || fail "console scan"
 total=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["total"])' "$work/scan1.json")
 echo "first scan: $total findings"
 
+# A backup killed at its export left the export file: the start removes it
+# and says so once.
+mkdir -p "$app/Backup" && head -c 3000 /dev/urandom >"$app/Backup/Backup20260105093100.reg"
 start_app
+expect_box 1 "A backup or restore that was interrupted had left 1 unfinished file or folder in $app_win\Backup\; it was removed. Your backups are not affected."
+[ -e "$app/Backup/Backup20260105093100.reg" ] && fail "the leftover export stayed"
 drive post-click 1001 >/dev/null
 expect_page ScanResult 180000
 drive click 1214 >/dev/null
@@ -75,6 +81,9 @@ printf '%s\n' "$second_rows" | grep -qF "$help_key [second1.hlp]" || fail "a new
 [ "$(drive text 1215)" = "$total2 of $total2 selected" ] || fail "review label: $(drive text 1215)"
 shoot review-second-scan
 
+stop_app
+start_app
+drive no-box 2000 >/dev/null || fail "the leftovers were told again"
 stop_app
 [ "$failures" -eq 0 ] && echo PASS
 exit $((failures > 0))

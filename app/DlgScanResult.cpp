@@ -5,8 +5,8 @@
 #include "app/PageStyle.h"
 #include "repair/FixJob.h"
 #include "repair/ScanHistory.h"
-#include "scan/FindingSelection.h"
 #include "res/resource.h"
+#include "scan/FindingSelection.h"
 #include "scan/ScanDriver.h"
 #include "scan/ScanView.h"
 

@@ -43,9 +43,9 @@ FixOutcome Refuse(IFixView& view, const std::wstring& text, FixOutcome outcome) 
 std::wstring RepairSummaryText(const RepairCounts& counts) {
     std::wstring text;
     if (counts.skipped > 0)
-        text = std::to_wstring(counts.skipped) +
-               (counts.skipped == 1 ? L" entry was skipped: it changed since the scan."
-                                    : L" entries were skipped: they changed since the scan.");
+        text = std::to_wstring(counts.skipped) + (counts.skipped == 1
+                                                      ? L" entry was skipped: it changed since the scan."
+                                                      : L" entries were skipped: they changed since the scan.");
     if (counts.failed > 0) {
         if (!text.empty()) text += L" ";
         text += std::to_wstring(counts.failed) +

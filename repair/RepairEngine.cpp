@@ -26,6 +26,7 @@ std::wstring RootNameOf(const std::wstring& keyPath) {
     return slash == std::wstring::npos ? std::wstring() : keyPath.substr(0, slash);
 }
 
+// "KEY" or "KEY | VALUE : DATA", as the status texts name a record.
 std::wstring RecordText(const ScanResult& record) {
     std::wstring text = record.keyPath;
     if (record.kind == 1) text += L" | " + record.valueName + L" : " + record.valueData;
@@ -50,7 +51,7 @@ bool RepairRecord(const ScanResult& record, IFixView& view, const RepairGuard* g
         success = SHDeleteKeyW(root, record.subKey.c_str()) == ERROR_SUCCESS;
     if (success) ++fixedCount;
     ++(success ? counts.fixed : counts.failed);
-    view.SetStatus((success ? L"Fixed Success: " : L"Fixed Unsuccess: ") + RecordText(record));
+    view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
     return success;
 }
 
@@ -72,12 +73,10 @@ void DeleteShortcutFile(const std::wstring& shortcut) {
 
 std::wstring FixedStatusText(bool success, int kind, const std::wstring& keyPath, const std::wstring& valueName,
                              const std::wstring& valueData) {
-    ScanResult record;
-    record.kind = kind;
-    record.keyPath = keyPath;
-    record.valueName = valueName;
-    record.valueData = valueData;
-    return (success ? L"Fixed Success: " : L"Fixed Unsuccess: ") + RecordText(record);
+    std::wstring text = success ? L"Fixed Success: " : L"Fixed Unsuccess: ";
+    text += keyPath;
+    if (kind == 1) text += L" | " + valueName + L" : " + valueData;
+    return text;
 }
 
 RepairCounts RepairFindings(IFixView& view, const RepairGuard* guard) {

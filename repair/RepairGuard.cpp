@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cwctype>
-
 #include "registry/NtRegistry.h"
 #include "registry/RegParser.h"
 #include "repair/BackupArchive.h"
@@ -31,7 +29,8 @@ public:
     void CloseKey() override { current = nullptr; }
     void DeleteKey(const RegText&) override {}
     void SetValue(const RegText& name, uint32_t type, const RegBytes& data) override {
-        if (current) current->values[Lower(FromRegText(name))] = {type, std::vector<unsigned char>(data.begin(), data.end())};
+        if (current)
+            current->values[Lower(FromRegText(name))] = {type, std::vector<unsigned char>(data.begin(), data.end())};
     }
     void DeleteValue(const RegText&) override {}
     void SetClassDefault(const RegText&, const RegText&) override {}
@@ -65,8 +64,8 @@ bool ReadWholeFile(const std::wstring& path, std::vector<unsigned char>& bytes) 
     if (ok) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD got = 0;
-        ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-                               got == bytes.size());
+        ok = bytes.empty() ||
+             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
     }
     CloseHandle(file);
     return ok;
@@ -87,7 +86,8 @@ void ReadTree(HKEY key, const std::wstring& path, RegistrySnapshot& snapshot, in
             continue;
         }
         if (result != ERROR_SUCCESS) break;
-        entry.values[Lower(std::wstring(name.data(), nameLength))] = {type, std::vector<unsigned char>(data.begin(), data.begin() + size)};
+        entry.values[Lower(std::wstring(name.data(), nameLength))] = {
+            type, std::vector<unsigned char>(data.begin(), data.begin() + size)};
     }
     if (depth > 512) return;
     for (DWORD index = 0;; ++index) {
@@ -143,7 +143,8 @@ bool ReadExportSnapshot(const std::wstring& exportPath, RegistrySnapshot& snapsh
     std::vector<unsigned char> bytes;
     if (!ReadWholeFile(exportPath, bytes) || bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return false;
     std::u16string units((bytes.size() - 2) / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
     MemoryTextSource source(units.data(), units.size());
     SnapshotSink sink(snapshot);
     RegParser parser(source, sink, false);
@@ -172,8 +173,7 @@ void RepairGuard::RetestFindings(const ScanModel& model, const CheckGroups& chec
     }
     stillFound.clear();
     for (const ResultListInfo& info : AllResultLists())
-        for (const ScanResult& finding : retest.*info.list)
-            stillFound.insert(Identity(finding));
+        for (const ScanResult& finding : retest.*info.list) stillFound.insert(Identity(finding));
 }
 
 bool RepairGuard::LoadArchive(const std::wstring& archivePath) {

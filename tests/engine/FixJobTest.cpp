@@ -4,13 +4,13 @@
 
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
+#include "registry/NtRegistry.h"
 #include "repair/BackupFolder.h"
 #include "repair/FixJob.h"
 #include "repair/RepairEngine.h"
 #include "repair/RepairGuard.h"
 #include "repair/RepairLock.h"
 #include "repair/RestoreArchive.h"
-#include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
 
@@ -45,7 +45,8 @@ void CheckStaleValue() {
     CNtRegistry registry;
     if (registry.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Stale", false) &&
         registry.ReadString(L"Gone", L"") == L"C:\\gone.dll")
-        AddFinding(App().sharedDllResults, 1, MakeFinding(1, kStaleKey, L"Gone", L"C:\\gone.dll", L"REGISTRY_ERROR_31"));
+        AddFinding(App().sharedDllResults, 1,
+                   MakeFinding(1, kStaleKey, L"Gone", L"C:\\gone.dll", L"REGISTRY_ERROR_31"));
     if (registry.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Stale\\Empty", false) && registry.GetSubKeyCount() == 0 &&
         registry.GetValueCount() == 0)
         AddFinding(App().emptyUserKeyResults, 3,
@@ -250,5 +251,6 @@ TEST(RepairSummary, SaysWhatWasLeftAlone) {
     counts.failed = 1;
     EXPECT_EQ(RepairSummaryText(counts),
               L"2 entries were skipped: they changed since the scan. 1 entry could not be repaired.");
-    EXPECT_EQ(RepairQuestion(12), L"Delete 12 registry entries? A backup is made first and the rescue page can undo it.");
+    EXPECT_EQ(RepairQuestion(12),
+              L"Delete 12 registry entries? A backup is made first and the rescue page can undo it.");
 }

@@ -111,15 +111,37 @@ std::wstring RootNameOf(const std::wstring& keyPath) {
     return slash == std::wstring::npos ? keyPath : keyPath.substr(0, slash);
 }
 
-// The entries of the snapshot at prefix and below it.
-RegistrySnapshot Subtree(const RegistrySnapshot& snapshot, const std::wstring& prefix) {
-    RegistrySnapshot part;
-    for (auto it = snapshot.lower_bound(prefix); it != snapshot.end(); ++it) {
-        const std::wstring& path = it->first;
-        if (path.compare(0, prefix.size(), prefix) != 0) break;
-        if (path.size() == prefix.size() || path[prefix.size()] == L'\\') part.insert(*it);
+bool IsAtOrBelow(const std::wstring& path, const std::wstring& prefix) {
+    return path.compare(0, prefix.size(), prefix) == 0 &&
+           (path.size() == prefix.size() || path[prefix.size()] == L'\\');
+}
+
+// One value of the key at fullPath, read now. False when the key cannot be
+// opened; present is false when the key has no such value.
+bool ReadValueNow(const std::wstring& fullPath, const std::wstring& name, bool& present,
+                  std::pair<unsigned long, std::vector<unsigned char>>& value) {
+    size_t slash = fullPath.find(L'\\');
+    HKEY root = RootKeyFromName(RootNameOf(fullPath));
+    std::wstring below = slash == std::wstring::npos ? std::wstring() : fullPath.substr(slash + 1);
+    HKEY key = nullptr;
+    if (!root || RegOpenKeyExW(root, below.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    present = false;
+    std::vector<unsigned char> data(4096);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        DWORD type = 0, size = static_cast<DWORD>(data.size());
+        LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size);
+        if (result == ERROR_MORE_DATA) {
+            data.resize(size + 2);
+            continue;
+        }
+        if (result == ERROR_SUCCESS) {
+            present = true;
+            value = {type, std::vector<unsigned char>(data.begin(), data.begin() + size)};
+        }
+        break;
     }
-    return part;
+    RegCloseKey(key);
+    return true;
 }
 
 }  // namespace
@@ -210,25 +232,31 @@ bool RepairGuard::StillFound(const ScanResult& finding) const { return stillFoun
 bool RepairGuard::SameAsArchive(const ScanResult& finding) const {
     if (!archiveLoaded) return false;
     std::wstring prefix = Lower(finding.keyPath);
-    RegistrySnapshot now;
-    // A key that is gone now is passed over by the repair itself.
-    if (!ReadRegistrySnapshot(finding.keyPath, now)) return true;
-    RegistrySnapshot saved = Subtree(archive, prefix);
-    auto savedKey = saved.find(prefix);
-    if (savedKey == saved.end()) return false;
+    auto savedKey = archive.find(prefix);
     if (finding.kind == 1) {
-        std::wstring name = Lower(finding.valueName);
-        const KeySnapshot& live = now[prefix];
-        auto liveValue = live.values.find(name);
-        auto savedValue = savedKey->second.values.find(name);
-        if (liveValue == live.values.end()) return true;  // gone: nothing to delete
-        return savedValue != savedKey->second.values.end() && savedValue->second == liveValue->second;
+        // Only the value goes: it alone is compared, however large its key.
+        bool present = false;
+        std::pair<unsigned long, std::vector<unsigned char>> now;
+        // A key or value that is gone now is passed over by the repair itself.
+        if (!ReadValueNow(finding.keyPath, finding.valueName, present, now) || !present) return true;
+        if (savedKey == archive.end()) return false;
+        auto savedValue = savedKey->second.values.find(Lower(finding.valueName));
+        return savedValue != savedKey->second.values.end() && savedValue->second == now;
     }
-    // The key goes with everything below it: all of it must be the archive's.
-    if (now.size() != saved.size()) return false;
-    for (auto a = now.begin(), b = saved.begin(); a != now.end(); ++a, ++b)
-        if (a->first != b->first || a->second.values != b->second.values) return false;
-    return true;
+    RegistrySnapshot now;
+    if (!ReadRegistrySnapshot(finding.keyPath, now)) return true;
+    if (savedKey == archive.end()) return false;
+    // The key goes with everything below it: all of it must be the archive's,
+    // key for key and value for value.
+    auto live = now.begin();
+    for (auto saved = savedKey; saved != archive.end() && saved->first.compare(0, prefix.size(), prefix) == 0;
+         ++saved) {
+        if (!IsAtOrBelow(saved->first, prefix)) continue;
+        if (live == now.end() || live->first != saved->first || live->second.values != saved->second.values)
+            return false;
+        ++live;
+    }
+    return live == now.end();
 }
 
 bool RepairGuard::MayDelete(const ScanResult& finding) const {

@@ -10,6 +10,7 @@
 #include "app/ScheduledTask.h"
 #include "app/VendorLink.h"
 #include "registry/NtRegistry.h"
+#include "repair/InterruptedLeftovers.h"
 #include "repair/ScanHistory.h"
 #include "res/resource.h"
 #include "scan/IgnoreList.h"
@@ -118,6 +119,7 @@ bool CDEFApp::InitInstance() {
     taskName = std::wstring(kProductName) + L" Schedule";
     RegisterSchedule();
     LoadIgnoreList(programFolder);
+    leftoverNotice = LeftoverCleanupText(programFolder, RemoveInterruptedLeftovers(programFolder));
 
     CDEFDlg mainWindow(*this);
     mainWindow.DoModal(nullptr, this);

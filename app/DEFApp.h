@@ -47,6 +47,9 @@ public:
     int scheduleTask = 1;
     // Started by the weekly task (kScanSwitch): the window scans at once.
     bool scanAtStart = false;
+    // What the start removed of an interrupted backup or restore; the main
+    // window shows it once.
+    std::wstring leftoverNotice;
 
 private:
     bool ActivateRunningCopy();

@@ -106,6 +106,7 @@ bool CDEFDlg::OnInit() {
                  work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     SetForegroundWindow(hwnd);
+    if (!app.leftoverNotice.empty()) PostMessageW(hwnd, WM_APP_LEFTOVERS_REMOVED, 0, 0);
     if (app.scanAtStart) PostMessageW(hwnd, WM_APP_SCAN_AT_START, 0, 0);
     return true;
 }
@@ -384,6 +385,14 @@ INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
         case WM_APP_SCAN_AT_START:
             handled = true;
             StartScan();
+            return 0;
+        case WM_APP_LEFTOVERS_REMOVED:
+            handled = true;
+            if (!app.leftoverNotice.empty()) {
+                std::wstring notice;
+                notice.swap(app.leftoverNotice);
+                app.ShowMessage(hwnd, notice, MB_OK | MB_ICONINFORMATION);
+            }
             return 0;
         case WM_PAINT:
             Paint();

@@ -23,6 +23,9 @@ class CDEFApp;
 const UINT WM_APP_SHOW_PAGE = WM_APP + 1;
 // Posted by the initialisation when the program was started to scan at once.
 const UINT WM_APP_SCAN_AT_START = WM_APP + 10;
+// Posted by the initialisation when leftovers of an interrupted backup or
+// restore were removed: the window tells the user once it shows.
+const UINT WM_APP_LEFTOVERS_REMOVED = WM_APP + 11;
 
 class CDEFDlg : public CDialog {
 public:

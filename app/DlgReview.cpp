@@ -78,7 +78,9 @@ void CDlgReview::Fill() {
     rows.clear();
     order.clear();
     for (const FindingRef& ref : AllFindingRefs()) {
-        const ScanResult& finding = FindingAt(ref);
+        const ScanResult* found = FindingAt(ref);
+        if (!found) continue;
+        const ScanResult& finding = *found;
         Row row;
         row.ref = ref;
         row.cells[kProblem] = FindingReason(finding);
@@ -106,16 +108,17 @@ void CDlgReview::GiveItem(NMLVDISPINFOW& info) const {
     if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0 && item.iSubItem >= 0 &&
         item.iSubItem < kColumns)
         lstrcpynW(item.pszText, row.cells[item.iSubItem].c_str(), item.cchTextMax);
-    if (item.mask & LVIF_STATE) {
-        item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(FindingAt(row.ref).ticked ? 2 : 1);
+    const ScanResult* finding = FindingAt(row.ref);
+    if ((item.mask & LVIF_STATE) && finding) {
+        item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(finding->ticked ? 2 : 1);
         item.stateMask |= LVIS_STATEIMAGEMASK;
     }
 }
 
 void CDlgReview::Toggle(int item) {
-    if (item < 0 || static_cast<size_t>(item) >= order.size()) return;
-    ScanResult& finding = FindingOfItem(item);
-    finding.ticked = !finding.ticked;
+    ScanResult* finding = FindingOfItem(item);
+    if (!finding) return;
+    finding->ticked = !finding->ticked;
     ListView_RedrawItems(list.Handle(), item, item);
     ShowSelectedCount();
 }
@@ -148,8 +151,8 @@ bool CDlgReview::OnNotify(NMHDR& header) {
         bool ticked = ((change.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2;
         if (change.iItem < 0) {
             ::TickAll(ticked);
-        } else if (static_cast<size_t>(change.iItem) < order.size()) {
-            FindingOfItem(change.iItem).ticked = ticked;
+        } else if (ScanResult* finding = FindingOfItem(change.iItem)) {
+            finding->ticked = ticked;
         }
         InvalidateRect(list.Handle(), nullptr, FALSE);
         ShowSelectedCount();
@@ -201,6 +204,11 @@ void CDlgReview::TickAll(bool ticked) {
 }
 
 void CDlgReview::IgnoreSelected() {
+    // Rows of an earlier scan name nothing the user can see now.
+    if (filledSerial != app.scanSerial) {
+        Fill();
+        return;
+    }
     std::vector<int> items;
     list.SelectedRows(items);
     if (items.empty()) {
@@ -217,9 +225,10 @@ void CDlgReview::IgnoreSelected() {
     int refused = 0;
     std::wstring refusedProblem;
     for (int item : items) {
-        if (static_cast<size_t>(item) >= order.size()) continue;
+        const ScanResult* finding = FindingOfItem(item);
+        if (!finding) continue;
         std::wstring entry;
-        if (!IgnoreEntryForFinding(FindingOfItem(item), entry, problem)) {
+        if (!IgnoreEntryForFinding(*finding, entry, problem)) {
             ++refused;
             refusedProblem = problem;
             continue;

@@ -49,7 +49,11 @@ private:
     void FixSelected();
     void ScrollToTop(int wantedTop);
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
-    ScanResult& FindingOfItem(int item) { return FindingAt(rows[order[item]].ref); }
+    // The finding behind a row of the list; nullptr for a row past the end or
+    // one whose finding is no longer there.
+    ScanResult* FindingOfItem(int item) {
+        return item >= 0 && static_cast<size_t>(item) < order.size() ? FindingAt(rows[order[item]].ref) : nullptr;
+    }
 
     CDEFApp& app;
     CDEFDlg& mainWindow;

@@ -6,6 +6,7 @@
 #include "repair/FixJob.h"
 #include "repair/ScanHistory.h"
 #include "res/resource.h"
+#include "scan/FindingSelection.h"
 #include "scan/ScanDriver.h"
 #include "scan/ScanView.h"
 
@@ -86,7 +87,8 @@ void CDlgScanResult::AfterFirstPaint() {
     }
     // Only a scan that ran to its end repairs by itself: a stopped one may
     // still be writing the lists, and the user chose to look first.
-    if (!ScanStopRequested() && !mainWindow.ScanPage().running && shown) FixErrorsNow();
+    // The user chose AutoRepair to repair without being asked.
+    if (!ScanStopRequested() && !mainWindow.ScanPage().running && shown) FixErrorsNow(false);
 }
 
 bool CDlgScanResult::ConfirmLeave() {
@@ -105,7 +107,11 @@ void CDlgScanResult::ShowCounts() {
     SetItemText(IDC_TOTAL_COUNT, text);
 }
 
-void CDlgScanResult::FixErrorsNow() {
+void CDlgScanResult::FixErrorsNow(bool ask) {
+    if (FixRunning()) return;
+    if (ask && app.ShowMessage(mainWindow.Handle(), RepairQuestion(CountTicked()),
+                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
     if (FixRunning()) return;
     // The history keeps the group counters it holds; the repair writes them
     // back with the new time.

@@ -16,7 +16,9 @@ public:
     // "Error Code errors fix not completed! ..." answered Yes.
     bool ConfirmLeave();
     // Backs up and repairs every ticked finding; returns when the repair has ended.
-    void FixErrorsNow();
+    // Asks first ("Delete N registry entries? ...", No the default) unless
+    // the repair starts by itself (AutoRepair), then runs it.
+    void FixErrorsNow(bool ask = true);
     // The figures of the findings as the results now hold them.
     void ShowCounts();
 

@@ -5,6 +5,7 @@
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
 #include "repair/Backup.h"
+#include "repair/RepairLock.h"
 #include "scan/ScanResult.h"
 
 namespace {
@@ -27,6 +28,13 @@ int RunBackupCommand(const CliArgs& args) {
         finding.subKey = separator == std::wstring::npos ? L"" : args[i].substr(separator + 1);
         finding.checked = 1;
         model.comResults.push_back(finding);
+    }
+    // Held, so that the cleanup of interrupted backups at another start never
+    // takes this backup's files for leftovers.
+    RepairLock lock(model.programFolder);
+    if (lock.GetState() == RepairLock::kBusy) {
+        ErrLine(lock.RefusalText());
+        return 1;
     }
     ConsoleBackupView view;
     BackupOutcome outcome = RunBackup(view);

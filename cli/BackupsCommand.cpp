@@ -8,6 +8,7 @@ namespace {
 
 int RunBackups(const CliArgs& args) {
     if (!args.empty()) return -1;
+    RemoveLeftoversOf(CliProgramFolder());
     std::vector<std::wstring> archives;
     FindBackupArchives(BackupFolderOf(CliProgramFolder()), archives);
     for (size_t row = 0; row < archives.size(); ++row) {

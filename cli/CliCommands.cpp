@@ -8,6 +8,7 @@
 #include "checks/FindingReasons.h"
 #include "cli/CliHelp.h"
 #include "cli/ConsoleOutput.h"
+#include "repair/InterruptedLeftovers.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
@@ -111,6 +112,11 @@ std::wstring CliProgramFolder() {
     std::wstring program(path.data(), n);
     // FolderPart normalises, which PathCanonicalizeW cannot do past the classic limit.
     return program.substr(0, program.rfind(L'\\') + 1);
+}
+
+void RemoveLeftoversOf(const std::wstring& programFolder) {
+    std::wstring text = LeftoverCleanupText(programFolder, RemoveInterruptedLeftovers(programFolder));
+    if (!text.empty()) ErrLine(text);
 }
 
 ConsoleScanView::ConsoleScanView(bool quiet) : quiet(quiet) {

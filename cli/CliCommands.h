@@ -33,6 +33,9 @@ int RunCli(const CliArgs& args);
 
 // The program's folder with a trailing backslash (where IgnoreList.dat lives).
 std::wstring CliProgramFolder();
+// Removes what an interrupted backup or restore left in the program folder's
+// Backup folder and says so once on standard error.
+void RemoveLeftoversOf(const std::wstring& programFolder);
 
 // A scan view for the console: progress on stderr. When standard error is a
 // console, one line updated in place (the check, the items examined, the

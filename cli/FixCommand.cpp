@@ -5,7 +5,9 @@
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/Elevation.h"
+#include "registry/NtRegistry.h"
 #include "repair/FixJob.h"
+#include "repair/RepairGuard.h"
 #include "repair/RepairLock.h"
 #include "repair/ScanHistory.h"
 #include "scan/FindingSelection.h"
@@ -20,7 +22,25 @@ public:
     void ShowPage(int) override {}
     void ShowWarning(const std::wstring&) override {}
     void EndFixingPage() override {}
+    void SetRepairNote(const std::wstring& text) override {
+        if (!text.empty()) OutLine(text);
+    }
 };
+
+#ifdef VELTRANE_TEST_HOOKS
+// Another program's write at a chosen moment: the .reg file named by the
+// variable is imported once, there.
+void ImportFromVariable(const wchar_t* variable) {
+    wchar_t path[1024];
+    DWORD n = GetEnvironmentVariableW(variable, path, 1024);
+    if (n == 0 || n >= 1024) return;
+    CNtRegistry registry;
+    registry.ImportFile(path);
+    SetEnvironmentVariableW(variable, nullptr);
+}
+
+void ImportBetweenExportAndDeletion(const ScanResult&) { ImportFromVariable(L"VELTRANE_TEST_IMPORT_BEFORE_DELETE"); }
+#endif
 
 int RunFix(const CliArgs& args) {
     bool quiet = false;
@@ -39,6 +59,7 @@ int RunFix(const CliArgs& args) {
         OutLine(lock.RefusalText());
         return 1;
     }
+    RemoveLeftoversOf(CliProgramFolder());
     WarnUnlessElevated();
     ConsoleScanView scanView(quiet);
     RunWholeScan(scanView);
@@ -51,13 +72,18 @@ int RunFix(const CliArgs& args) {
         TickOnlyLists(onlyLists, unknown);
         OutLine(L"Selected for repair: " + std::to_wstring(CountTicked()) + L" of " + std::to_wstring(CountFindings()));
     }
+#ifdef VELTRANE_TEST_HOOKS
+    ImportFromVariable(L"VELTRANE_TEST_IMPORT_AFTER_SCAN");
+    RepairGuard::beforeCompare = ImportBetweenExportAndDeletion;
+#endif
     // As "Fix Errors Now" and the fix-completed page do before the repair.
     std::wstring iniPath = App().programFolder + L"Veltrane.ini";
     for (int& count : App().groupCounts) count = 0;
     LoadScanHistory(iniPath);
     ConsoleFixView view;
     FixOutcome outcome = RunFixJob(view, iniPath);
-    return outcome == kFixDone ? 0 : 1;
+    // 3: the repair ran but left findings as they were (skipped or failed).
+    return outcome == kFixDone ? 0 : outcome == kFixPartly ? 3 : 1;
 }
 
 CliCommandRegistrar registrar({L"fix", L"fix [--quiet] [--only LIST[,LIST]]",

@@ -22,6 +22,7 @@ std::wstring ArchivePathOf(const std::wstring& folder, const std::wstring& argum
 int RunRestore(const CliArgs& args) {
     if (args.size() != 1) return -1;
     std::wstring folder = CliProgramFolder();
+    RemoveLeftoversOf(folder);
     std::wstring archive = ArchivePathOf(folder, args[0]);
     RestoreReport report;
     RestoreOutcome outcome = RestoreArchive(folder, archive, report);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "repair/BackupArchive.h"
 #include "repair/ScanHistory.h"
 #include "scan/PathUtil.h"
@@ -15,7 +17,34 @@ bool IsReadableArchive(const std::wstring& path) {
     return reader.Open(path) && reader.List(members);
 }
 
+// "Backup20100203090507_14" -> stamp text "Backup20100203090507", number 14;
+// a name without a "_<number>" suffix is number 1.
+struct ArchiveOrderKey {
+    std::wstring stem;
+    unsigned long number = 1;
+};
+
+ArchiveOrderKey OrderKeyOf(const std::wstring& path) {
+    ArchiveOrderKey key;
+    key.stem = BackupRowName(path);
+    size_t bar = key.stem.rfind(L'_');
+    if (bar != std::wstring::npos && bar + 1 < key.stem.size() && key.stem.size() - bar - 1 <= 9 &&
+        key.stem.find_first_not_of(L"0123456789", bar + 1) == std::wstring::npos) {
+        key.number = wcstoul(key.stem.c_str() + bar + 1, nullptr, 10);
+        key.stem.erase(bar);
+    }
+    return key;
+}
+
 }  // namespace
+
+void SortBackupArchives(std::vector<std::wstring>& archives) {
+    std::stable_sort(archives.begin(), archives.end(), [](const std::wstring& a, const std::wstring& b) {
+        ArchiveOrderKey x = OrderKeyOf(a), y = OrderKeyOf(b);
+        int byStem = _wcsicmp(x.stem.c_str(), y.stem.c_str());
+        return byStem != 0 ? byStem < 0 : x.number < y.number;
+    });
+}
 
 std::wstring BackupFolderOf(const std::wstring& programFolder) { return programFolder + L"Backup\\"; }
 
@@ -35,6 +64,7 @@ bool FindBackupArchives(const std::wstring& backupFolder, std::vector<std::wstri
             archives.push_back(folder + entry.cFileName);
     } while (FindNextFileW(find, &entry));
     FindClose(find);
+    SortBackupArchives(archives);
     return true;
 }
 

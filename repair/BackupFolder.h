@@ -8,10 +8,13 @@
 std::wstring BackupFolderOf(const std::wstring& programFolder);
 
 // Full paths of the readable ZIP archives with the extension ".zip" (any
-// case), in the folder enumeration's order; an empty or damaged file is left
-// out. False, with archives untouched, when the folder does
-// not exist.
+// case), oldest first (SortBackupArchives); an empty or damaged file is left
+// out. False, with archives untouched, when the folder does not exist.
 bool FindBackupArchives(const std::wstring& backupFolder, std::vector<std::wstring>& archives);
+
+// Oldest first: by the name's stamp, then by the number of its "_<number>"
+// suffix as a number (no suffix is 1), so that _10 comes after _9.
+void SortBackupArchives(std::vector<std::wstring>& archives);
 
 // Row r of the list shows archive count - 1 - r.
 inline size_t ArchiveIndexOfRow(size_t archiveCount, size_t row) { return archiveCount - 1 - row; }

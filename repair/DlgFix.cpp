@@ -6,6 +6,7 @@
 #include "app/DEFDlg.h"
 #include "app/PageStyle.h"
 #include "app/WindowThreadCall.h"
+#include "repair/DlgFixResult.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
@@ -54,6 +55,12 @@ void CDlgFix::SetStatus(const std::wstring& text) { SetDlgItemTextW(hwnd, IDC_ST
 
 void CDlgFix::SetFixedCount(const std::wstring& text) {
     if (mainWindow) SetDlgItemTextW(mainWindow->FixResultPage().Handle(), IDC_TOTAL_COUNT, text.c_str());
+}
+
+void CDlgFix::SetRepairNote(const std::wstring& text) {
+    if (!mainWindow) return;
+    std::wstring shown = text.empty() ? kScanAgainAdvice : text + L"\r\n\r\n" + kScanAgainAdvice;
+    SetDlgItemTextW(mainWindow->FixResultPage().Handle(), IDC_STATUS_TEXT, shown.c_str());
 }
 
 void CDlgFix::ShowPage(int pageIndex) {

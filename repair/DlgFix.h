@@ -35,6 +35,7 @@ private:
     void ShowPage(int pageIndex) override;
     void ShowWarning(const std::wstring& text) override;
     void EndFixingPage() override;
+    void SetRepairNote(const std::wstring& text) override;
 
     static CDlgFix* current;
     CDEFApp& app;

@@ -13,9 +13,7 @@ bool CDlgFixResult::OnInit() {
     StyleTitle(title, hwnd);
     StyleTotal(totalCaption, total, hwnd);
     SetItemText(IDC_TOTAL_COUNT, L"0");
-    SetItemText(IDC_STATUS_TEXT,
-                L"A repair can leave keys empty that held only the entries it removed. "
-                L"Scan again to find and clean them.");
+    SetItemText(IDC_STATUS_TEXT, kScanAgainAdvice);
     StyleSmallButton(scanAgainButton, hwnd, IDC_SCAN_AGAIN, L"Scan Again");
     return true;
 }

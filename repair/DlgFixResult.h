@@ -8,6 +8,11 @@
 #include "ui/Page.h"
 #include "ui/XButton.h"
 
+// The page's note under the figures; a repair that left entries alone puts
+// its summary first.
+const wchar_t kScanAgainAdvice[] =
+    L"A repair can leave keys empty that held only the entries it removed. Scan again to find and clean them.";
+
 class CDEFApp;
 class CDEFDlg;
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "repair/RepairEngine.h"
+#include "repair/RepairGuard.h"
 #include "repair/RepairLock.h"
 #include "repair/ScanHistory.h"
 #include "scan/ScanResult.h"
@@ -17,6 +18,11 @@ volatile LONG fixRunning = 0;
 bool FixRunning() { return fixRunning != 0; }
 
 void SetFixRunning(bool running) { InterlockedExchange(&fixRunning, running ? 1 : 0); }
+
+std::wstring RepairQuestion(int entries) {
+    return L"Delete " + std::to_wstring(entries) + (entries == 1 ? L" registry entry?" : L" registry entries?") +
+           L" A backup is made first and the rescue page can undo it.";
+}
 
 std::wstring BackupFailedText(const BackupOutcome& outcome) {
     return outcome.problem.empty() ? kBackupFailedText : outcome.problem + L"\r\n" + kBackupFailedText;
@@ -34,25 +40,45 @@ FixOutcome Refuse(IFixView& view, const std::wstring& text, FixOutcome outcome) 
 
 }  // namespace
 
-FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup) {
+std::wstring RepairSummaryText(const RepairCounts& counts) {
+    std::wstring text;
+    if (counts.skipped > 0)
+        text = std::to_wstring(counts.skipped) + (counts.skipped == 1
+                                                      ? L" entry was skipped: it changed since the scan."
+                                                      : L" entries were skipped: they changed since the scan.");
+    if (counts.failed > 0) {
+        if (!text.empty()) text += L" ";
+        text += std::to_wstring(counts.failed) +
+                (counts.failed == 1 ? L" entry could not be repaired." : L" entries could not be repaired.");
+    }
+    return text;
+}
+
+FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup, const CheckGroups& checks) {
     RepairLock lock(App().programFolder);
     if (!lock.Held()) return Refuse(view, lock.RefusalText(), kFixNotStarted);
     // The backup reports its start and a complete end itself; its failure is told here.
     BackupOutcome outcome = backup(view);
     if (!outcome.complete) return Refuse(view, BackupFailedText(outcome), kFixBackupFailed);
+    // What is healthy now, or no longer what the archive holds, is left alone.
+    view.SetStatus(L"Checking the findings again...");
+    RepairGuard guard;
+    guard.RetestFindings(App(), checks);
+    guard.LoadArchive(outcome.archivePath);
     view.SetStatus(L"Start clear...");
     // fixedCount counts every repair of the run; the page shows this one's.
     int fixedBefore = fixedCount;
-    RepairFindings(view);
+    RepairCounts counts = RepairFindings(view, &guard);
     view.SetStatus(L"Finished clear.");
     if (!WriteScanHistory(iniPath)) {
         view.SetStatus(SettingsNotSavedText(iniPath));
         view.ShowWarning(SettingsNotSavedText(iniPath));
     }
+    view.SetRepairNote(RepairSummaryText(counts));
     wchar_t count[16];
     wsprintfW(count, L"%d", fixedCount - fixedBefore);
     view.SetFixedCount(count);
     view.ShowPage(kFixDonePage);
     view.EndFixingPage();
-    return kFixDone;
+    return counts.skipped + counts.failed > 0 ? kFixPartly : kFixDone;
 }

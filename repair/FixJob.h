@@ -5,20 +5,34 @@
 #include <string>
 
 #include "repair/FixView.h"
+#include "repair/RepairEngine.h"
+#include "scan/ScanDriver.h"
 
 // Makes the backup of everything the repair may delete (RunBackup).
 typedef BackupOutcome (*BackupFunction)(IBackupView& view);
 
 const wchar_t kBackupFailedText[] = L"Backup failed. Nothing was changed.";
 
-enum FixOutcome { kFixDone, kFixBackupFailed, kFixNotStarted };
+// The question before a repair from the window: "Delete 12 registry entries?
+// A backup is made first and the rescue page can undo it."
+std::wstring RepairQuestion(int entries);
+
+// kFixPartly: the repair ran, but left findings alone (changed since the
+// scan) or could not repair them.
+enum FixOutcome { kFixDone, kFixBackupFailed, kFixNotStarted, kFixPartly };
 
 // Holds the program folder's repair lock (RepairLock) from the backup to the
 // history; when another repair holds it, nothing is done (kFixNotStarted).
 // Without a complete backup nothing is deleted. Either way the history is left
 // as it is, the reason is shown as a warning and the results page comes back
-// so that the user can try again.
-FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup = RunBackup);
+// so that the user can try again. Between the backup and the deletions the
+// ticked findings are tested again with the checks (RepairGuard).
+FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup = RunBackup,
+                     const CheckGroups& checks = StandardCheckGroups());
+
+// "2 entries were skipped: they changed since the scan. 1 entry could not be
+// repaired."; empty when neither happened.
+std::wstring RepairSummaryText(const RepairCounts& counts);
 
 // The status text after an incomplete backup: the reason, then kBackupFailedText.
 std::wstring BackupFailedText(const BackupOutcome& outcome);

@@ -18,4 +18,7 @@ public:
     virtual void ShowWarning(const std::wstring& text) = 0;
     // Ends the fixing page's dialog with IDOK once the repair is over.
     virtual void EndFixingPage() = 0;
+    // What the repair left alone and why (RepairSummaryText); empty when it
+    // repaired every ticked finding. Comes just before SetFixedCount.
+    virtual void SetRepairNote(const std::wstring& /*text*/) {}
 };

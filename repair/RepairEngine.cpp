@@ -5,6 +5,7 @@
 
 #include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
+#include "repair/RepairGuard.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
 
@@ -26,8 +27,15 @@ std::wstring RootNameOf(const std::wstring& keyPath) {
     return slash == std::wstring::npos ? std::wstring() : keyPath.substr(0, slash);
 }
 
+// "KEY" or "KEY | VALUE : DATA", as the status texts name a record.
+std::wstring RecordText(const ScanResult& record) {
+    std::wstring text = record.keyPath;
+    if (record.kind == 1) text += L" | " + record.valueName + L" : " + record.valueData;
+    return text;
+}
+
 // True when the record's value or key was deleted.
-bool RepairRecord(const ScanResult& record, IFixView& view) {
+bool RepairRecord(const ScanResult& record, IFixView& view, const RepairGuard* guard, RepairCounts& counts) {
     HKEY root = RootKeyFromName(RootNameOf(record.keyPath));
     CNtRegistry registry;
     // A key that is gone (or was deleted by an earlier record) is passed over;
@@ -36,12 +44,18 @@ bool RepairRecord(const ScanResult& record, IFixView& view) {
     if (!OpenKeyNoFollow(root, record.subKey.c_str(), KEY_QUERY_VALUE, there, kAcceptLink)) return false;
     RegCloseKey(there);
     if (record.kind == 1 && !registry.SetKey(root, record.subKey, false)) return false;
+    if (guard && !guard->MayDelete(record)) {
+        ++counts.skipped;
+        view.SetStatus(kSkippedPrefix + RecordText(record));
+        return false;
+    }
     bool success;
     if (record.kind == 1)
         success = registry.DeleteValue(record.valueName);
     else
         success = DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS;
     if (success) ++fixedCount;
+    ++(success ? counts.fixed : counts.failed);
     view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
     return success;
 }
@@ -70,15 +84,17 @@ std::wstring FixedStatusText(bool success, int kind, const std::wstring& keyPath
     return text;
 }
 
-void RepairFindings(IFixView& view) {
+RepairCounts RepairFindings(IFixView& view, const RepairGuard* guard) {
+    RepairCounts counts;
     ScanModel& model = App();
     // The history's cleaned counts are what this repair deleted, per group.
     for (int& count : model.cleanedCounts) count = 0;
     for (ResultList ScanModel::*list : kRepairOrder) {
         int group = GroupOfList(list);
         for (const ScanResult& record : model.*list)
-            if (record.ticked && RepairRecord(record, view)) ++model.cleanedCounts[group - 1];
+            if (record.ticked && RepairRecord(record, view, guard, counts)) ++model.cleanedCounts[group - 1];
     }
     for (const ScanResult& record : model.shortcutResults)
         if (record.ticked) DeleteShortcutFile(record.keyPath);
+    return counts;
 }

@@ -5,6 +5,17 @@
 
 #include "repair/FixView.h"
 
+class RepairGuard;
+
+// What one repair did with the ticked registry findings.
+struct RepairCounts {
+    int fixed = 0;
+    int failed = 0;   // "Fixed Unsuccess"
+    int skipped = 0;  // "Skipped: changed since the scan"
+};
+
+const wchar_t kSkippedPrefix[] = L"Skipped: changed since the scan: ";
+
 // Successful registry repairs since the program started; never reset.
 extern int fixedCount;
 
@@ -12,4 +23,6 @@ extern int fixedCount;
 std::wstring FixedStatusText(bool success, int kind, const std::wstring& keyPath, const std::wstring& valueName,
                              const std::wstring& valueData);
 
-void RepairFindings(IFixView& view);
+// With a guard, a finding it does not clear (RepairGuard::MayDelete) is left
+// alone and reported with kSkippedPrefix.
+RepairCounts RepairFindings(IFixView& view, const RepairGuard* guard = nullptr);

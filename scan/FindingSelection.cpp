@@ -14,7 +14,12 @@ std::vector<FindingRef> AllFindingRefs() {
     return refs;
 }
 
-ScanResult& FindingAt(const FindingRef& ref) { return (App().*AllResultLists()[ref.list].list)[ref.index]; }
+ScanResult* FindingAt(const FindingRef& ref) {
+    const std::vector<ResultListInfo>& lists = AllResultLists();
+    if (ref.list < 0 || static_cast<size_t>(ref.list) >= lists.size()) return nullptr;
+    ResultList& list = App().*lists[ref.list].list;
+    return ref.index < list.size() ? &list[ref.index] : nullptr;
+}
 
 int ListGroup(int list) { return AllResultLists()[list].group; }
 

@@ -15,7 +15,9 @@ struct FindingRef {
 
 // Every finding, list after list in AllResultLists() order.
 std::vector<FindingRef> AllFindingRefs();
-ScanResult& FindingAt(const FindingRef& ref);
+// The finding, or nullptr when the reference names no list or runs past the
+// end of its list (a row kept from before the lists changed).
+ScanResult* FindingAt(const FindingRef& ref);
 int ListGroup(int list);
 
 int CountFindings();

@@ -51,6 +51,7 @@ void PauseScan(bool pause) {
 }
 
 bool ScanStopRequested() {
+    if (IsolatedScan::Active()) return false;
     HANDLE event = stopEvent;
     if (!event) return false;
     if (pauseRequested) {
@@ -63,7 +64,7 @@ bool ScanStopRequested() {
 void ShowCurrentItem(const std::wstring& text) { ScanViewText(kScanPage, kCurrentItemLabel, text); }
 
 void ScanViewText(ScanPage page, int controlId, const std::wstring& text) {
-    if (activeView) activeView->SetText(page, controlId, text);
+    if (activeView && !IsolatedScan::Active()) activeView->SetText(page, controlId, text);
 }
 
 ScanDriver::ScanDriver(IScanView& view, const CheckGroups& checks) : view(view), checks(checks) {}
@@ -153,14 +154,12 @@ void ScanDriver::RunScan() {
     ScanModel& model = App();
     leaving = 0;
     running = 1;
-    model.totalCount = 1;
-    model.groupCounts[0] = model.groupCounts[1] = model.groupCounts[2] = 1;
+    // A new serial tells the review page to rebuild its rows from these lists.
+    model.ResetForScan();
     model.scanStopped = 0;
     for (volatile int& reached : groupReached) reached = 0;
     view.SetText(kScanPage, kTotalCountLabel, L"0");
     view.SetText(kScanPage, kCurrentItemLabel, L"");
-    for (const ResultListInfo& info : AllResultLists()) (model.*info.list).clear();
-    model.skippedKeys.clear();
     view.MarkResultsFirstPaint();
     for (int id : kGroupCountLabels) view.SetText(kScanPage, id, L"");
 

@@ -6,10 +6,17 @@ namespace {
 
 ScanModel processModel;
 ScanModel* currentModel = &processModel;
+thread_local ScanModel* isolatedModel = nullptr;
 
 }  // namespace
 
-ScanModel& App() { return *currentModel; }
+ScanModel& App() { return isolatedModel ? *isolatedModel : *currentModel; }
+
+IsolatedScan::IsolatedScan(ScanModel& model) : previous(isolatedModel) { isolatedModel = &model; }
+
+IsolatedScan::~IsolatedScan() { isolatedModel = previous; }
+
+bool IsolatedScan::Active() { return isolatedModel != nullptr; }
 
 void SetScanModel(ScanModel* model) { currentModel = model ? model : &processModel; }
 

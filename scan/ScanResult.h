@@ -64,7 +64,7 @@ struct ScanModel {
     void ResetForScan();
     int scanSerial = 0;  // advanced by every ResetForScan
 
-    // Archives of the Backup folder, in the folder enumeration's order.
+    // Archives of the Backup folder, oldest first (FindBackupArchives).
     std::vector<std::wstring> backupFiles;
 };
 
@@ -80,6 +80,21 @@ const std::vector<ResultListInfo>& AllResultLists();
 // object's). SetScanModel(nullptr) falls back on a process-wide instance.
 ScanModel& App();
 void SetScanModel(ScanModel* model);
+
+// Runs checks on this thread apart from the scan the user sees, for as long
+// as it lives: App() is the given model on this thread, label writes go
+// nowhere and no stop request applies. The repair re-tests findings with it.
+class IsolatedScan {
+public:
+    explicit IsolatedScan(ScanModel& model);
+    ~IsolatedScan();
+    IsolatedScan(const IsolatedScan&) = delete;
+    IsolatedScan& operator=(const IsolatedScan&) = delete;
+    static bool Active();
+
+private:
+    ScanModel* previous;
+};
 
 // Adds the key to App().skippedKeys unless it is there already.
 void RecordSkippedKey(const std::wstring& fullPath);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
+#include "registry/NtRegistry.h"
 #include "repair/BackupFolder.h"
 #include "repair/FixJob.h"
 #include "repair/RepairEngine.h"
+#include "repair/RepairGuard.h"
 #include "repair/RepairLock.h"
 #include "repair/RestoreArchive.h"
 #include "scan/PathUtil.h"
@@ -22,14 +26,34 @@ public:
     std::vector<std::string> events;
 };
 
-BackupOutcome BackupSucceeds(IBackupView& view) {
-    view.SetStatus(L"Creating backup...");
-    App().backupStamp = L"20100203090507";
-    view.SetStatus(L"Finished backup.");
+const SYSTEMTIME kTime = {2010, 2, 3, 3, 9, 5, 7, 0};
+
+BackupOutcome BackupSucceeds(IBackupView& view) { return RunBackupAt(view, kTime); }
+
+// Claims success but makes no archive: the repair has nothing to compare with.
+BackupOutcome BackupWithoutArchive(IBackupView& view) {
     BackupOutcome outcome;
     outcome.complete = true;
+    view.SetStatus(L"Finished backup.");
     return outcome;
 }
+
+const wchar_t kStaleKey[] = L"HKEY_LOCAL_MACHINE\\Software\\Stale";
+
+// The rule the findings below were found by: the value names C:\gone.dll.
+void CheckStaleValue() {
+    CNtRegistry registry;
+    if (registry.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Stale", false) &&
+        registry.ReadString(L"Gone", L"") == L"C:\\gone.dll")
+        AddFinding(App().sharedDllResults, 1,
+                   MakeFinding(1, kStaleKey, L"Gone", L"C:\\gone.dll", L"REGISTRY_ERROR_31"));
+    if (registry.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Stale\\Empty", false) && registry.GetSubKeyCount() == 0 &&
+        registry.GetValueCount() == 0)
+        AddFinding(App().emptyUserKeyResults, 3,
+                   MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\Stale\\Empty", L"", L"", L"REGISTRY_ERROR_40"));
+}
+
+const CheckGroups kStaleChecks = {{{CheckStaleValue}, {}, {CheckStaleValue}}};
 
 class FixJobTest : public ::testing::Test {
 protected:
@@ -39,12 +63,15 @@ protected:
         reg.Load(
             LR"([HKLM\Software\Stale]
 "Gone"="C:\\gone.dll")");
-        model.sharedDllResults.push_back(
-            MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Stale", L"Gone", L"C:\\gone.dll", L"REGISTRY_ERROR_31"));
+        CheckStaleValue();
         ini = folder.Path(L"Veltrane.ini");
         model.programFolder = folder.Path();
     }
-    void TearDown() override { SetScanModel(nullptr); }
+    void TearDown() override {
+        SetScanModel(nullptr);
+        RepairGuard::beforeCompare = nullptr;
+    }
+    FixOutcome Fix(BackupFunction backup = RunBackup) { return RunFixJob(view, ini, backup, kStaleChecks); }
     ScanModel model;
     RegistrySandbox reg;
     TempFolder folder;
@@ -53,10 +80,11 @@ protected:
 };
 
 TEST_F(FixJobTest, BackupThenRepairThenHistoryThenTheCompletedPage) {
-    EXPECT_EQ(RunFixJob(view, ini, BackupSucceeds), kFixDone);
+    EXPECT_EQ(Fix(BackupSucceeds), kFixDone);
     std::vector<std::string> expected = {
         "status:Creating backup...",
         "status:Finished backup.",
+        "status:Checking the findings again...",
         "status:Start clear...",
         "status:Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Stale | Gone : C:\\gone.dll",
         "status:Finished clear.",
@@ -77,7 +105,7 @@ TEST_F(FixJobTest, UnwritableBackupFolderDeletesNothingAndSaysWhy) {
     std::wstring blocker = folder.MakeFile(L"Backup");
     SetFileAttributesW(blocker.c_str(), FILE_ATTRIBUTE_READONLY);
 
-    EXPECT_EQ(RunFixJob(view, ini), kFixBackupFailed);
+    EXPECT_EQ(Fix(), kFixBackupFailed);
 
     std::string failed = "Backup failed. Nothing was changed.";
     // The backup never says it finished: the failure follows its start.
@@ -99,7 +127,7 @@ TEST_F(FixJobTest, UnwritableBackupFolderDeletesNothingAndSaysWhy) {
 
 TEST_F(FixJobTest, RealBackupLeavesOneArchiveBeforeTheRepair) {
     model.programFolder = folder.Path();
-    EXPECT_EQ(RunFixJob(view, ini), kFixDone);
+    EXPECT_EQ(Fix(), kFixDone);
     std::vector<std::wstring> archives;
     ASSERT_TRUE(FindBackupArchives(folder.Path(L"Backup\\"), archives));
     ASSERT_EQ(archives.size(), 1u);
@@ -117,7 +145,7 @@ TEST_F(FixJobTest, AnotherRepairOfTheFolderKeepsThisOneFromStarting) {
     HANDLE other = CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(RunFixJob(view, ini), kFixNotStarted);
+    EXPECT_EQ(Fix(), kFixNotStarted);
     std::string busy = Narrow(kRepairBusyText);
     EXPECT_EQ(view.events, (std::vector<std::string>{"status:" + busy, "warning:" + busy, "page:2", "end"}));
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
@@ -130,7 +158,7 @@ TEST_F(FixJobTest, AnotherRepairOfTheFolderKeepsThisOneFromStarting) {
     {
         RepairLock mine(folder.Path());  // a console fix holds it from before its scan
         ASSERT_TRUE(mine.Held());
-        EXPECT_EQ(RunFixJob(view, ini), kFixDone);
+        EXPECT_EQ(Fix(), kFixDone);
         RepairLock elsewhere(folder.Path() + L"..\\" + FileNamePart(folder.Path().substr(0, folder.Path().size() - 1)) +
                              L"\\");
         EXPECT_TRUE(elsewhere.Held()) << "the same folder spelled otherwise is the same lock";
@@ -143,7 +171,7 @@ TEST_F(FixJobTest, AnotherRepairOfTheFolderKeepsThisOneFromStarting) {
 TEST_F(FixJobTest, EmptyListsEndWithFinishedClearAndACountOfZero) {
     model.sharedDllResults.clear();
     fixedCount = 5;
-    RunFixJob(view, ini, BackupSucceeds);
+    Fix(BackupSucceeds);
     ASSERT_GE(view.events.size(), 3u);
     EXPECT_EQ(view.events[view.events.size() - 4], "status:Finished clear.");
     EXPECT_EQ(view.events[view.events.size() - 3], "count:0");
@@ -151,3 +179,78 @@ TEST_F(FixJobTest, EmptyListsEndWithFinishedClearAndACountOfZero) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Skipped(const char* what) { return std::string("status:Skipped: changed since the scan: ") + what; }
+
+bool HasEvent(const std::vector<std::string>& events, const std::string& event) {
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+void RepointValue(const ScanResult&) {
+    CNtRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Stale", false);
+    registry.WriteString(L"Gone", L"C:\\gone.dll");
+    registry.WriteString(L"Added", L"after the export");
+}
+
+void FillEmptyKey(const ScanResult&) {
+    CNtRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Stale\\Empty\\Now", true);
+}
+
+}  // namespace
+
+// Each way a finding stops being what the scan showed and the archive
+// holds: it is left alone, listed as skipped, and the outcome says so.
+TEST_F(FixJobTest, FindingsChangedSinceTheScanOrTheExportAreLeftAlone) {
+    const std::string value = "HKEY_LOCAL_MACHINE\\Software\\Stale | Gone : C:\\gone.dll";
+    // Healed after the scan: the value now names another file.
+    reg.Load(
+        LR"([HKLM\Software\Stale]
+"Gone"="C:\\Windows\\notepad.exe")");
+    EXPECT_EQ(Fix(), kFixPartly);
+    EXPECT_TRUE(HasEvent(view.events, Skipped(value.c_str())));
+    EXPECT_EQ(view.events[view.events.size() - 3], "count:0");
+    EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+
+    // Still stale, but the key gained a value after the export: the archive
+    // still matches the value itself, so the value goes.
+    view.events.clear();
+    reg.Load(
+        LR"([HKLM\Software\Stale]
+"Gone"="C:\\gone.dll")");
+    RepairGuard::beforeCompare = RepointValue;
+    EXPECT_EQ(Fix(), kFixDone);
+    EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+    EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Added"));
+
+    // An empty key that gains a subkey between the export and its deletion.
+    view.events.clear();
+    model.ResetForScan();
+    reg.Load(LR"([HKLM\Software\Stale\Empty])");
+    CheckStaleValue();
+    ASSERT_EQ(model.emptyUserKeyResults.size(), 1u);
+    RepairGuard::beforeCompare = FillEmptyKey;
+    EXPECT_EQ(Fix(), kFixPartly);
+    EXPECT_TRUE(HasEvent(view.events, Skipped("HKEY_LOCAL_MACHINE\\Software\\Stale\\Empty")));
+    EXPECT_TRUE(reg.KeyExists(L"HKLM\\Software\\Stale\\Empty\\Now"));
+}
+
+TEST_F(FixJobTest, NothingIsDeletedThatTheArchiveDoesNotHold) {
+    EXPECT_EQ(Fix(BackupWithoutArchive), kFixPartly);
+    EXPECT_TRUE(HasEvent(view.events, Skipped("HKEY_LOCAL_MACHINE\\Software\\Stale | Gone : C:\\gone.dll")));
+    EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+}
+
+TEST(RepairSummary, SaysWhatWasLeftAlone) {
+    RepairCounts counts;
+    EXPECT_EQ(RepairSummaryText(counts), L"");
+    counts.skipped = 2;
+    counts.failed = 1;
+    EXPECT_EQ(RepairSummaryText(counts),
+              L"2 entries were skipped: they changed since the scan. 1 entry could not be repaired.");
+    EXPECT_EQ(RepairQuestion(12),
+              L"Delete 12 registry entries? A backup is made first and the rescue page can undo it.");
+}

@@ -15,6 +15,7 @@
 #include "minizip/iowin32.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupFolder.h"
+#include "repair/InterruptedLeftovers.h"
 #include "repair/RepairLock.h"
 #include "repair/RestoreArchive.h"
 #include "scan/PathUtil.h"
@@ -629,3 +630,71 @@ TEST_F(RestoreTest, DeleteFolderTreeRemovesLinksWithoutFollowingThem) {
 }
 
 }  // namespace
+
+// Fourteen backups of one second: the newest (_14) heads the list, and the
+// numbers count as numbers (_10 after _9), whatever the folder's own order.
+TEST(BackupFolderTest, BackupsOfOneSecondListNewestFirstByNumber) {
+    TempFolder folder;
+    folder.MakeFolder(L"Backup");
+    for (int n : {10, 2, 14, 1, 9, 11, 3, 13, 4, 12, 5, 8, 6, 7}) {
+        std::wstring suffix = n == 1 ? L"" : L"_" + std::to_wstring(n);
+        ASSERT_TRUE(WriteZip(folder.Path(L"Backup\\Backup20100203090507" + suffix + L".zip"), {{"a.reg", "x"}}));
+    }
+    ASSERT_TRUE(WriteZip(folder.Path(L"Backup\\Backup20100203090506_20.zip"), {{"a.reg", "x"}}));
+    std::vector<std::wstring> archives;
+    ASSERT_TRUE(FindBackupArchives(folder.Path(L"Backup"), archives));
+    std::vector<std::wstring> rows;
+    for (size_t row = 0; row < archives.size(); ++row)
+        rows.push_back(BackupRowName(archives[ArchiveIndexOfRow(archives.size(), row)]));
+    std::vector<std::wstring> expected;
+    for (int n = 14; n >= 2; --n) expected.push_back(L"Backup20100203090507_" + std::to_wstring(n));
+    expected.push_back(L"Backup20100203090507");
+    expected.push_back(L"Backup20100203090506_20");
+    EXPECT_EQ(rows, expected);
+}
+
+// What a killed backup or restore leaves is removed; archives, the user's
+// own files and folders, and anything while another repair runs are kept.
+TEST(InterruptedLeftovers, RemovesOnlyWhatACutOffBackupOrRestoreLeaves) {
+    TempFolder folder;
+    folder.MakeFolder(L"Backup");
+    ASSERT_TRUE(WriteZip(folder.Path(L"Backup\\Backup20100203090507.zip"), {{"Backup20100203090507.reg", "x"}}));
+    std::vector<std::wstring> leftovers = {
+        folder.MakeFile(L"Backup\\Backup20100203090507_2.reg", std::string(3000, 'r')),
+        folder.MakeFile(L"Backup\\Backup20100203090507_2.zip", "PK\x03\x04 cut off"),
+        folder.MakeFile(L"Backup\\Backup20100203090507_3.zip", ""),
+        folder.MakeFile(L"Backup\\Backup20100203090507_3.ShortCuts.txt"),
+        folder.MakeFolder(L"Backup\\Backup20100203090507"),
+        folder.MakeFolder(L"Backup\\Backup20100101000000_2"),
+    };
+    folder.MakeFile(L"Backup\\Backup20100203090507\\0.reg");
+    folder.MakeFile(L"Backup\\Backup20100203090507\\1.lnk");
+    folder.MakeFile(L"Backup\\Backup20100203090507\\list.txt");
+    std::vector<std::wstring> kept = {
+        folder.Path(L"Backup\\Backup20100203090507.zip"),
+        folder.MakeFile(L"Backup\\Notes.reg"),
+        folder.MakeFile(L"Backup\\Damaged.zip", "not ours"),
+        folder.MakeFile(L"Backup\\Photos\\holiday.jpg"),
+    };
+
+    // Another repair holds the folder: its files may be half written.
+    std::wstring lockPath = folder.Path(kRepairLockName);
+    HANDLE other = CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    LeftoverCleanup busy = RemoveInterruptedLeftovers(folder.Path());
+    EXPECT_TRUE(busy.folderBusy);
+    EXPECT_TRUE(busy.removed.empty());
+    for (const std::wstring& path : leftovers) EXPECT_TRUE(FileExists(path)) << Narrow(path);
+    CloseHandle(other);
+
+    LeftoverCleanup cleanup = RemoveInterruptedLeftovers(folder.Path());
+    EXPECT_EQ(cleanup.removed.size(), leftovers.size());
+    for (const std::wstring& path : leftovers) EXPECT_FALSE(FileExists(path)) << Narrow(path);
+    for (const std::wstring& path : kept) EXPECT_TRUE(FileExists(path)) << Narrow(path);
+    EXPECT_EQ(LeftoverCleanupText(folder.Path(), cleanup),
+              L"A backup or restore that was interrupted had left 6 unfinished files or folders in " +
+                  folder.Path(L"Backup\\") + L"; they were removed. Your backups are not affected.");
+    // Told once: the next start finds nothing.
+    EXPECT_EQ(LeftoverCleanupText(folder.Path(), RemoveInterruptedLeftovers(folder.Path())), L"");
+}

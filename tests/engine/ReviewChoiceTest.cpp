@@ -122,7 +122,7 @@ TEST_F(ChoiceTest, BackupAndRepairTakeOnlyTheTickedFindingsAndTheHistoryCountsTh
 
     SilentFix view;
     std::wstring ini = folder.Path(L"Veltrane.ini");
-    ASSERT_EQ(RunFixJob(view, ini), kFixDone);
+    ASSERT_EQ(RunFixJob(view, ini, RunBackup, FindAsPlanted(model)), kFixDone);
 
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Microsoft\\Windows\\Help", L"kept.hlp"));
     EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Microsoft\\Windows\\Help", L"gone.hlp"));
@@ -153,7 +153,7 @@ TEST_F(ChoiceTest, NothingTickedSavesAndDeletesNothing) {
     Add(model.emptyUserKeyResults, 3, MakeFinding(0, L"HKEY_USERS\\S-1-5-21\\Empty", L"", L"", L"REGISTRY_ERROR_18"));
     TickAll(false);
     SilentFix view;
-    ASSERT_EQ(RunFixJob(view, folder.Path(L"Veltrane.ini")), kFixDone);
+    ASSERT_EQ(RunFixJob(view, folder.Path(L"Veltrane.ini"), RunBackup, FindAsPlanted(model)), kFixDone);
     EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21\\Empty"));
     EXPECT_EQ(view.count, "0");
     EXPECT_FALSE(FileExists(folder.Path(L"Backup\\Backup" + model.backupStamp + L".zip")));
@@ -172,6 +172,19 @@ TEST_F(ChoiceTest, OnlyListsTicksByNameAndRefusesUnknownNames) {
     EXPECT_EQ(unknown, L"FontResults");
     EXPECT_TRUE(model.historyResults[0].ticked) << "a refused choice changes nothing";
     EXPECT_FALSE(TickOnlyLists({L""}, unknown));
+}
+
+// A row kept from before the lists changed names no finding.
+TEST_F(ChoiceTest, FindingAtChecksTheListAndTheIndex) {
+    Add(model.fontResults, 1, MakeFinding(1, L"HKEY_LOCAL_MACHINE\\F", L"a", L"", L"REGISTRY_ERROR_24"));
+    int fonts = 0;
+    while (AllResultLists()[fonts].list != &ScanModel::fontResults) ++fonts;
+    EXPECT_EQ(FindingAt({fonts, 0}), &model.fontResults[0]);
+    EXPECT_EQ(FindingAt({fonts, 1}), nullptr);
+    EXPECT_EQ(FindingAt({-1, 0}), nullptr);
+    EXPECT_EQ(FindingAt({static_cast<int>(AllResultLists().size()), 0}), nullptr);
+    model.ResetForScan();
+    EXPECT_EQ(FindingAt({fonts, 0}), nullptr);
 }
 
 TEST_F(ChoiceTest, RemovedFindingsLeaveTheirListsAndCounts) {

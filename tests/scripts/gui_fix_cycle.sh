@@ -2,7 +2,8 @@
 # The whole program end to end through its window, in a throwaway prefix,
 # driven from outside by gui_driver.exe: the no-errors notice with AutoRepair
 # off and on, the settings page's Run value, Stop Scan answered Cancel and OK,
-# leaving the results page answered No, a repair refused for want of a Backup
+# leaving the results page answered No, the question before a repair
+# answered No, a repair refused for want of a Backup
 # folder, a repair refused while another holds the program folder's lock, the
 # repair itself (registry cleaned, exactly one new archive), and
 # the restore from the rescue page that gives back byte-identical exports.
@@ -116,9 +117,19 @@ expect_box 7 'Error Code errors fix not completed! Are you sure to go to the oth
 [ "$(drive page)" = ScanResult ] || fail "No left the results page"
 [ "$(drive text 1075)" = "$total" ] || fail "figures changed after No"
 
+# "Fix Errors Now" asks first, No the default: No deletes nothing.
+question="Delete $total registry entries? A backup is made first and the rescue page can undo it."
+drive post-click 1001 >/dev/null
+[ "$(drive box-default 20000)" = '&No' ] || fail "the repair question's default button: $(drive box-default 5000)"
+expect_box 7 "$question"
+drive no-box 1500 >/dev/null || fail "No went on into the repair"
+[ "$(drive page)" = ScanResult ] || fail "No left the results page for $(drive page)"
+[ "$(archives)" = 0 ] || fail "No made a backup"
+
 # No Backup folder can be made: nothing is deleted and the user is told why.
 touch "$app/Backup" && chmod 444 "$app/Backup"
 drive post-click 1001 >/dev/null
+expect_box 6 "$question"
 said=$(drive answer 1 60000)
 case $said in *'Backup failed. Nothing was changed.') ;; *) fail "blocked repair said '$said'" ;; esac
 echo "blocked repair: $said"
@@ -133,6 +144,7 @@ holder=$!
 for _ in $(seq 100); do [ -e "$app/Repair.lock" ] && break; sleep 0.1; done
 [ -e "$app/Repair.lock" ] || fail "the lock was not taken"
 drive post-click 1001 >/dev/null
+expect_box 6 "$question"
 said=$(drive answer 1 60000)
 [ "$said" = 'Another repair of this program folder is running. Nothing was changed.' ] ||
     fail "repair beside another said '$said'"
@@ -145,6 +157,7 @@ cli scan --json >"$work/scan-locked.json"
 
 # The repair (the fixing page shows while it runs: gui_window_states.sh).
 drive post-click 1001 >/dev/null
+expect_box 6 "$question"
 expect_page FixResult 120000
 drive wait-text 1075 "$total" 120000 >/dev/null || fail "fixed count reads '$(drive text 1075)', expected $total"
 sleep 1

@@ -145,6 +145,7 @@ ticked=$((left - 2))
 rows >"$work/rows-fixed.txt"
 shoot page7-review-unticked
 drive post-click 1001 >/dev/null
+expect_box 6 "Delete $ticked registry entries? A backup is made first and the rescue page can undo it."
 expect_page FixResult 120000
 drive wait-text 1075 "$ticked" 120000 >/dev/null || fail "fixed count reads '$(drive text 1075)', expected $ticked"
 cli scan --json >"$work/scan-fixed.json"

@@ -145,6 +145,7 @@ drive sample-pages FixResult 600000 >"$work/repair-pages.txt" &
 sampler=$!
 sleep 0.3
 drive post-click 1001 >/dev/null
+expect_box 6 "Delete $found registry entries? A backup is made first and the rescue page can undo it."
 drive wait-page Fix 20000 >/dev/null && window_shot fixing
 wait "$sampler" || fail "the repair did not end on the fix-completed page"
 tr -d '\r' <"$work/repair-pages.txt" >"$work/repair-runs.txt"

@@ -153,3 +153,17 @@ ScanResult MakeFinding(int kind, const std::wstring& keyPath, const std::wstring
     f.ignoreData = valueData;
     return f;
 }
+
+namespace {
+const ScanModel* plantedModel = nullptr;
+void ReportPlanted() {
+    for (const ResultListInfo& info : AllResultLists())
+        for (const ScanResult& finding : plantedModel->*info.list) (App().*info.list).push_back(finding);
+}
+}  // namespace
+
+const CheckGroups& FindAsPlanted(const ScanModel& planted) {
+    static const CheckGroups checks = {{{ReportPlanted}, {ReportPlanted}, {ReportPlanted}}};
+    plantedModel = &planted;
+    return checks;
+}

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "scan/ScanDriver.h"
 #include "scan/ScanResult.h"
 #include "scan/ScanView.h"
 
@@ -79,3 +80,8 @@ std::string Describe(const ScanResult& finding);
 std::vector<std::string> Describe(const ResultList& list);
 ScanResult MakeFinding(int kind, const std::wstring& keyPath, const std::wstring& valueName,
                        const std::wstring& valueData, const std::wstring& errorCode, int checked = 1);
+
+// Checks for the repair's second look (RunFixJob) that find again exactly
+// the findings planted in the model: tests that plant findings without a
+// real check's rule behind them.
+const CheckGroups& FindAsPlanted(const ScanModel& planted);

@@ -1,0 +1,267 @@
+#include "repair/RepairGuard.h"
+
+#include <windows.h>
+
+#include "registry/KeyNature.h"
+#include "registry/NtRegistry.h"
+#include "registry/RegParser.h"
+#include "repair/BackupArchive.h"
+#include "repair/RestoreArchive.h"
+#include "scan/PathUtil.h"
+
+namespace {
+
+std::wstring Lower(std::wstring text) {
+    if (!text.empty()) CharLowerBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::wstring FromRegText(const RegText& text) { return std::wstring(text.begin(), text.end()); }
+
+// Every key and value line of an export, as the registry would hold them.
+class SnapshotSink : public IRegImportSink {
+public:
+    explicit SnapshotSink(RegistrySnapshot& snapshot) : snapshot(snapshot) {}
+    void Begin(RegFormat) override {}
+    bool OpenKey(const RegText& path) override {
+        current = &snapshot[Lower(FromRegText(path))];
+        return true;
+    }
+    void CloseKey() override { current = nullptr; }
+    void DeleteKey(const RegText&) override {}
+    void SetValue(const RegText& name, uint32_t type, const RegBytes& data) override {
+        if (current)
+            current->values[Lower(FromRegText(name))] = {type, std::vector<unsigned char>(data.begin(), data.end())};
+    }
+    void DeleteValue(const RegText&) override {}
+    void SetClassDefault(const RegText&, const RegText&) override {}
+
+private:
+    RegistrySnapshot& snapshot;
+    KeySnapshot* current = nullptr;
+};
+
+class MemoryTextSource : public IRegTextSource {
+public:
+    MemoryTextSource(const char16_t* units, size_t count) : units(units), count(count) {}
+    size_t Read(char16_t* out, size_t capacity) override {
+        size_t n = count - position < capacity ? count - position : capacity;
+        std::copy(units + position, units + position + n, out);
+        position += n;
+        return n;
+    }
+
+private:
+    const char16_t* units;
+    size_t count, position = 0;
+};
+
+bool ReadWholeFile(const std::wstring& path, std::vector<unsigned char>& bytes) {
+    HANDLE file = CreateFileW(FileApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size = {};
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= static_cast<LONGLONG>(kLargestExportMember);
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        ok = bytes.empty() ||
+             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+// Values and subkeys of an open key into the snapshot under path; every
+// enumeration ends on its first error, as a key that changes may answer.
+void ReadTree(HKEY key, const std::wstring& path, RegistrySnapshot& snapshot, int depth) {
+    KeySnapshot& entry = snapshot[Lower(path)];
+    std::vector<wchar_t> name(16384);
+    std::vector<unsigned char> data(4096);
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size()), type = 0, size = static_cast<DWORD>(data.size());
+        LONG result = RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+        if (result == ERROR_MORE_DATA && size > data.size()) {
+            data.resize(size);
+            --index;
+            continue;
+        }
+        if (result != ERROR_SUCCESS) break;
+        entry.values[Lower(std::wstring(name.data(), nameLength))] = {
+            type, std::vector<unsigned char>(data.begin(), data.begin() + size)};
+    }
+    if (depth > 512) return;
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        if (RegEnumKeyExW(key, index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        std::wstring child(name.data(), nameLength);
+        HKEY sub = nullptr;
+        // A link is read as itself (its SymbolicLinkValue), as the export writes it.
+        if (!OpenKeyNoFollow(key, child.c_str(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, sub, kAcceptLink)) {
+            // A key that cannot be read cannot be shown to be the archive's.
+            snapshot[Lower(path + L"\\" + child)].values[L"\x1 unreadable"] = {0, {}};
+            continue;
+        }
+        ReadTree(sub, path + L"\\" + child, snapshot, depth + 1);
+        RegCloseKey(sub);
+    }
+}
+
+std::wstring RootNameOf(const std::wstring& keyPath) {
+    size_t slash = keyPath.find(L'\\');
+    return slash == std::wstring::npos ? keyPath : keyPath.substr(0, slash);
+}
+
+bool IsAtOrBelow(const std::wstring& path, const std::wstring& prefix) {
+    return path.compare(0, prefix.size(), prefix) == 0 &&
+           (path.size() == prefix.size() || path[prefix.size()] == L'\\');
+}
+
+// One value of the key at fullPath, read now. False when the key cannot be
+// opened; present is false when the key has no such value.
+bool ReadValueNow(const std::wstring& fullPath, const std::wstring& name, bool& present,
+                  std::pair<unsigned long, std::vector<unsigned char>>& value) {
+    size_t slash = fullPath.find(L'\\');
+    HKEY root = RootKeyFromName(RootNameOf(fullPath));
+    std::wstring below = slash == std::wstring::npos ? std::wstring() : fullPath.substr(slash + 1);
+    HKEY key = nullptr;
+    if (!root || !OpenKeyNoFollow(root, below.c_str(), KEY_QUERY_VALUE, key, kAcceptLink)) return false;
+    present = false;
+    std::vector<unsigned char> data(4096);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        DWORD type = 0, size = static_cast<DWORD>(data.size());
+        LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size);
+        if (result == ERROR_MORE_DATA) {
+            data.resize(size + 2);
+            continue;
+        }
+        if (result == ERROR_SUCCESS) {
+            present = true;
+            value = {type, std::vector<unsigned char>(data.begin(), data.begin() + size)};
+        }
+        break;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+}  // namespace
+
+void (*RepairGuard::beforeCompare)(const ScanResult& finding) = nullptr;
+
+bool ReadRegistrySnapshot(const std::wstring& fullPath, RegistrySnapshot& snapshot) {
+    size_t slash = fullPath.find(L'\\');
+    HKEY root = RootKeyFromName(RootNameOf(fullPath));
+    if (!root) return false;
+    std::wstring below = slash == std::wstring::npos ? std::wstring() : fullPath.substr(slash + 1);
+    HKEY key = nullptr;
+    if (!OpenKeyNoFollow(root, below.c_str(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, key, kAcceptLink)) return false;
+    ReadTree(key, fullPath, snapshot, 0);
+    RegCloseKey(key);
+    return true;
+}
+
+bool ReadExportSnapshot(const std::wstring& exportPath, RegistrySnapshot& snapshot) {
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(exportPath, bytes) || bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return false;
+    std::u16string units((bytes.size() - 2) / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
+    MemoryTextSource source(units.data(), units.size());
+    SnapshotSink sink(snapshot);
+    RegParser parser(source, sink, false);
+    return parser.Run() != kRegFormatNone;
+}
+
+std::wstring RepairGuard::Identity(const ScanResult& finding) {
+    // The data and the reason too: a value re-pointed at another missing file
+    // is not what the user was shown.
+    return std::to_wstring(finding.kind == 1 ? 1 : 0) + L"|" + Lower(finding.keyPath) + L"|" +
+           (finding.kind == 1 ? Lower(finding.valueName) : std::wstring()) + L"|" + finding.valueData + L"|" +
+           finding.errorCode;
+}
+
+void RepairGuard::RetestFindings(const ScanModel& model, const CheckGroups& checks) {
+    bool groupTicked[3] = {false, false, false};
+    for (const ResultListInfo& info : AllResultLists())
+        for (const ScanResult& finding : model.*info.list)
+            if (finding.ticked) groupTicked[info.group - 1] = true;
+    ScanModel retest;
+    {
+        IsolatedScan isolated(retest);
+        for (int g = 0; g < 3; ++g)
+            if (groupTicked[g])
+                for (CheckFunction check : checks.groups[g]) check();
+    }
+    stillFound.clear();
+    for (const ResultListInfo& info : AllResultLists())
+        for (const ScanResult& finding : retest.*info.list) stillFound.insert(Identity(finding));
+}
+
+bool RepairGuard::LoadArchive(const std::wstring& archivePath) {
+    archive.clear();
+    archiveLoaded = false;
+    BackupArchiveReader reader;
+    std::vector<ArchiveMember> members;
+    if (archivePath.empty() || !reader.Open(archivePath) || !reader.List(members)) return false;
+    wchar_t tempFolder[MAX_PATH + 1];
+    DWORD length = GetTempPathW(MAX_PATH + 1, tempFolder);
+    if (length == 0 || length > MAX_PATH) return false;
+    bool any = false;
+    for (size_t i = 0; i < members.size(); ++i) {
+        const std::wstring& name = members[i].name;
+        if (name.size() < 4 || _wcsicmp(name.c_str() + name.size() - 4, L".reg") != 0) continue;
+        wchar_t target[MAX_PATH + 1];
+        if (!GetTempFileNameW(tempFolder, L"vtg", 0, target)) return false;
+        DeleteFileW(target);  // the reader writes only a new file
+        bool read = reader.Extract(i, target, kLargestExportMember) == BackupArchiveReader::kExtracted &&
+                    ReadExportSnapshot(target, archive);
+        DeleteFileW(target);
+        if (!read) {
+            archive.clear();
+            return false;
+        }
+        any = true;
+    }
+    archiveLoaded = any;
+    return any;
+}
+
+bool RepairGuard::StillFound(const ScanResult& finding) const { return stillFound.count(Identity(finding)) != 0; }
+
+bool RepairGuard::SameAsArchive(const ScanResult& finding) const {
+    if (!archiveLoaded) return false;
+    std::wstring prefix = Lower(finding.keyPath);
+    auto savedKey = archive.find(prefix);
+    if (finding.kind == 1) {
+        // Only the value goes: it alone is compared, however large its key.
+        bool present = false;
+        std::pair<unsigned long, std::vector<unsigned char>> now;
+        // A key or value that is gone now is passed over by the repair itself.
+        if (!ReadValueNow(finding.keyPath, finding.valueName, present, now) || !present) return true;
+        if (savedKey == archive.end()) return false;
+        auto savedValue = savedKey->second.values.find(Lower(finding.valueName));
+        return savedValue != savedKey->second.values.end() && savedValue->second == now;
+    }
+    RegistrySnapshot now;
+    if (!ReadRegistrySnapshot(finding.keyPath, now)) return true;
+    if (savedKey == archive.end()) return false;
+    // The key goes with everything below it: all of it must be the archive's,
+    // key for key and value for value.
+    auto live = now.begin();
+    for (auto saved = savedKey; saved != archive.end() && saved->first.compare(0, prefix.size(), prefix) == 0;
+         ++saved) {
+        if (!IsAtOrBelow(saved->first, prefix)) continue;
+        if (live == now.end() || live->first != saved->first || live->second.values != saved->second.values)
+            return false;
+        ++live;
+    }
+    return live == now.end();
+}
+
+bool RepairGuard::MayDelete(const ScanResult& finding) const {
+    if (!StillFound(finding)) return false;
+    if (beforeCompare) beforeCompare(finding);
+    return SameAsArchive(finding);
+}

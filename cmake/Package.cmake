@@ -1,5 +1,5 @@
 # Builds the installer and the portable zip from the built programs:
-#   cmake -DPACKAGE_DIR=... -DVERSION=... -DSOURCE_DIR=... -DPROGRAMS="a.exe;b.exe"
+#   cmake -DPACKAGE_DIR=... -DVERSION=... -DUPGRADE_CODE=... -DSOURCE_DIR=... -DPROGRAMS="a.exe;b.exe"
 #         -DMSI=... -DZIP=... [-DWIXL=/usr/bin/wixl] -P cmake/Package.cmake
 # The shipped files are gathered in PACKAGE_DIR first: wixl takes only names
 # relative to the folder it runs in.
@@ -21,7 +21,7 @@ endif()
 
 if(WIXL)
   file(REMOVE ${MSI})
-  execute_process(COMMAND ${WIXL} -a x64 -D Version=${VERSION} -o ${MSI} ${SOURCE_DIR}/installer/Veltrane.wxs
+  execute_process(COMMAND ${WIXL} -a x64 -D Version=${VERSION} -D UpgradeCode=${UPGRADE_CODE} -o ${MSI} ${SOURCE_DIR}/installer/Veltrane.wxs
                   WORKING_DIRECTORY ${PACKAGE_DIR} RESULT_VARIABLE built)
   if(NOT built EQUAL 0 OR NOT EXISTS ${MSI})
     message(FATAL_ERROR "wixl could not build the installer")

@@ -177,6 +177,10 @@ PY
 "$run" reg add "$runkey" /v Veltrane /d 'C:\Old\Veltrane.exe' /f >/dev/null 2>&1
 app=$installed
 start_app
+# The settings page names the version the package carries.
+drive click 1003 >/dev/null
+expect_page General
+[ "$(drive text 1218)" = "Version $version" ] || fail "settings page shows '$(drive text 1218)', not Version $version"
 stop_app
 [ -f "$tasks/Veltrane Schedule" ] || fail "no weekly task file after the first start"
 [ -f "$tasks/Veltrane Startup" ] || fail "no logon task file after the first start"

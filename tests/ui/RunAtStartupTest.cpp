@@ -59,15 +59,30 @@ public:
     }
 };
 
+// The tasks are the prefix's, shared by test processes that ctest runs side
+// by side: one case at a time holds them (a named mutex of the Wine server).
 class TaskPlumbing : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+    void SetUp() override {
+        turn = CreateMutexW(nullptr, FALSE, L"VeltraneTaskPlumbingTests");
+        ASSERT_NE(turn, nullptr);
+        DWORD waited = WaitForSingleObject(turn, 120000);
+        ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
+        ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    }
     void TearDown() override {
         CScheduledTask::Delete(kWeekly);
         CScheduledTask::Delete(kStartupTaskName);
         CScheduledTask::DeleteLegacy(kWeekly);
         CoUninitialize();
+        if (turn) {
+            ReleaseMutex(turn);
+            CloseHandle(turn);
+        }
     }
+
+private:
+    HANDLE turn = nullptr;
 };
 
 TEST_F(TaskPlumbing, RegisterReplacesAndDeleteRemovesTheTaskFile) {

@@ -169,11 +169,9 @@ void CDEFApp::RegisterSchedule() {
     // An older version's Task Scheduler 1.0 task runs with the user's limited
     // rights, so Windows never starts the program from it: it gives way to
     // the 2.0 task, which is registered in its place.
-    if (CScheduledTask::LegacyExists(taskName) == S_OK) {
-        if (SUCCEEDED(CScheduledTask::DeleteLegacy(taskName))) SaveWeeklyTask();
-        return;
-    }
-    if (scheduleTask != 1) return;
+    const bool legacy = CScheduledTask::LegacyExists(taskName) == S_OK;
+    if (legacy && FAILED(CScheduledTask::DeleteLegacy(taskName))) return;
+    if (!legacy && scheduleTask != 1) return;
     if (SaveWeeklyTask()) {
         scheduleTask = 0;
         WriteOption(iniPath, L"Schedule Task", 0);

@@ -161,11 +161,19 @@ TEST_F(TaskPlumbing, AnOlderWeeklyTaskGivesWayToTheNewOne) {
     app.RegisterSchedule();
     EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kWeekly));
 
-    // The first start of a fresh installation registers it once.
-    ASSERT_TRUE(WritePrivateProfileStringW(L"Options", L"Schedule Task", L"1", app.iniPath.c_str()));
-    app.RegisterSchedule();
-    EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
-    EXPECT_EQ(0, app.scheduleTask);
+    // The first start of a fresh installation registers it once, also when
+    // it moves a 1.0 task over: a box cleared afterwards stays clear.
+    for (bool withLegacyTask : {false, true}) {
+        SCOPED_TRACE(withLegacyTask ? "with a 1.0 task" : "without a 1.0 task");
+        ASSERT_TRUE(app.SetWeeklyScan(false));
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Options", L"Schedule Task", L"1", app.iniPath.c_str()));
+        if (withLegacyTask) PlantLegacyTask(kWeekly);
+        app.RegisterSchedule();
+        EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(kWeekly));
+        EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
+        EXPECT_EQ(0, app.scheduleTask);
+        EXPECT_EQ(0u, GetPrivateProfileIntW(L"Options", L"Schedule Task", 1, app.iniPath.c_str()));
+    }
 }
 
 TEST_F(TaskPlumbing, UnregisterRemovesBothTasksAndTheRunValue) {

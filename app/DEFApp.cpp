@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/DEFDlg.h"
+#include "app/RunAtStartup.h"
 #include "app/ScheduledTask.h"
+#include "app/TaskXml.h"
 #include "app/VendorLink.h"
 #include "registry/NtRegistry.h"
 #include "repair/InterruptedLeftovers.h"
@@ -18,18 +20,19 @@
 
 namespace {
 const wchar_t kOptions[] = L"Options";
-const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kProductName[] = L"Veltrane";
 // How long a new copy waits for one that is closing to end.
 const DWORD kClosingCopyWaitMs = 8000;
 
-bool HasScanSwitch() {
+// True when the command line holds the switch, as /name or -name.
+bool HasSwitch(const wchar_t* slashForm) {
+    const std::wstring dashForm = std::wstring(L"-") + (slashForm + 1);
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!arguments) return false;
     bool found = false;
     for (int i = 1; i < count; ++i) {
-        if (lstrcmpiW(arguments[i], kScanSwitch) == 0 || lstrcmpiW(arguments[i], L"-scan") == 0) found = true;
+        if (lstrcmpiW(arguments[i], slashForm) == 0 || lstrcmpiW(arguments[i], dashForm.c_str()) == 0) found = true;
     }
     LocalFree(arguments);
     return found;
@@ -102,6 +105,12 @@ bool CDEFApp::ClaimSingleInstance() {
 }
 
 bool CDEFApp::InitInstance() {
+    taskName = std::wstring(kProductName) + L" Schedule";
+    if (HasSwitch(kUnregisterSwitch)) {
+        // No window and no options: the installer runs this before it removes the files.
+        exitCode = Unregister() ? 0 : 1;
+        return false;
+    }
     exePath = ModulePath();
     exeName = FileTitlePart(exePath);
     if (!ClaimSingleInstance()) return false;
@@ -111,12 +120,14 @@ bool CDEFApp::InitInstance() {
     if (FAILED(OleInitialize(nullptr))) return false;
     oleReady = true;
     // The one switch: the weekly task's start scans at once. Anything else is ignored.
-    scanAtStart = HasScanSwitch();
+    scanAtStart = HasSwitch(kScanSwitch);
 
     programFolder = exePath.substr(0, exePath.rfind(L'\\') + 1);
     iniPath = programFolder + kProductName + L".ini";
+    // An older version's Run value, which Windows does not start for a
+    // program that requires elevation, becomes the logon task.
+    MoveRunValueToTask(NormalizedPath(exePath));
     LoadOptions();
-    taskName = std::wstring(kProductName) + L" Schedule";
     RegisterSchedule();
     LoadIgnoreList(programFolder);
     leftoverNotice = LeftoverCleanupText(programFolder, RemoveInterruptedLeftovers(programFolder));
@@ -136,14 +147,14 @@ int CDEFApp::ExitInstance() {
         CloseHandle(singleInstance);
     }
     singleInstance = nullptr;
-    return 0;
+    return exitCode;
 }
 
 void CDEFApp::LoadOptions() {
     autoRepair = ReadOption(iniPath, L"AutoRepair", 0);
-    startup = ReadOption(iniPath, L"Startup", 0);
-    CNtRegistry run;
-    startup = run.SetKey(HKEY_CURRENT_USER, kRunKey, true) && run.ValueExists(kProductName) ? 1 : 0;
+    // The option follows the logon task, whatever the file says.
+    bool registered = false;
+    startup = ReadRunAtStartup(registered) && registered ? 1 : 0;
     wchar_t host[256] = L"";
     if (SettingsPathUsable(iniPath))
         GetPrivateProfileStringW(kOptions, L"VendorHost", kDefaultVendorHost, host, 256, iniPath.c_str());
@@ -159,23 +170,22 @@ bool CDEFApp::SaveOptions() {
 
 void CDEFApp::RegisterSchedule() {
     scheduleTask = ReadOption(iniPath, L"Schedule Task", 1);
-    if (scheduleTask != 1) {
-        // A task saved by an older version only opened the window.
-        std::wstring parameters;
-        if (SUCCEEDED(CScheduledTask::ReadParameters(taskName, parameters)) && parameters != kScanSwitch)
-            CScheduledTask::WriteParameters(taskName, kScanSwitch);
-        return;
-    }
+    // An older version's Task Scheduler 1.0 task runs with the user's limited
+    // rights, so Windows never starts the program from it: it gives way to
+    // the 2.0 task, which is registered in its place.
+    const bool legacy = CScheduledTask::LegacyExists(taskName) == S_OK;
+    if (legacy && FAILED(CScheduledTask::DeleteLegacy(taskName))) return;
+    if (!legacy && scheduleTask != 1) return;
     if (SaveWeeklyTask()) {
         scheduleTask = 0;
         WriteOption(iniPath, L"Schedule Task", 0);
     }
 }
 
-bool CDEFApp::WeeklyScanRegistered() const { return CScheduledTask::TaskExists(taskName) == S_OK; }
+bool CDEFApp::WeeklyScanRegistered() const { return CScheduledTask::Exists(taskName) == S_OK; }
 
 bool CDEFApp::SetWeeklyScan(bool on) {
-    if (!on) return SUCCEEDED(CScheduledTask::DeleteTask(taskName));
+    if (!on) return SUCCEEDED(CScheduledTask::Delete(taskName));
     if (!SaveWeeklyTask()) return false;
     // Registered now: nothing is left for the next start to do.
     scheduleTask = 0;
@@ -183,20 +193,36 @@ bool CDEFApp::SetWeeklyScan(bool on) {
     return true;
 }
 
+TaskXmlInput WeeklyScanTaskInput(const std::wstring& exePath, const std::wstring& userId, const SYSTEMTIME& today) {
+    TaskXmlInput input;
+    input.trigger = TaskXmlInput::kWeekly;
+    input.start = today;
+    input.start.wHour = 19;
+    input.start.wMinute = 15;
+    input.userId = userId;
+    input.command = exePath;
+    input.arguments = kScanSwitch;
+    input.workingDirectory = exePath.substr(0, exePath.rfind(L'\\') + 1);
+    input.description = L"Run " + std::wstring(kProductName) + L" at Scheduled Time.";
+    return input;
+}
+
 bool CDEFApp::SaveWeeklyTask() const {
-    SYSTEMTIME start;
-    GetLocalTime(&start);
-    start.wHour = 19;
-    start.wMinute = 15;
-    CScheduledTask task;
+    SYSTEMTIME today;
+    GetLocalTime(&today);
     NormalizedPath program(exePath);
-    task.SetProgram(program);
-    task.SetParameters(kScanSwitch);
-    task.SetWorkingFolder(programFolder);
-    task.SetComment(L"Run " + std::wstring(kProductName) + L" at Scheduled Time.");
-    task.SetFrequency(CScheduledTask::kWeekly);
-    task.SetStartDateTime(start);
-    return task.SaveTask(taskName, false) == S_OK;
+    const std::wstring xml = MakeTaskXml(WeeklyScanTaskInput(program, CScheduledTask::CurrentUserId(), today));
+    return SUCCEEDED(CScheduledTask::Register(taskName, xml));
+}
+
+bool CDEFApp::Unregister() const {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return false;
+    bool removed = SUCCEEDED(CScheduledTask::Delete(taskName));
+    removed = SUCCEEDED(CScheduledTask::DeleteLegacy(taskName)) && removed;
+    removed = SetRunAtStartup(false, std::wstring()) && removed;
+    removed = DeleteRunValue() && removed;
+    CoUninitialize();
+    return removed;
 }
 
 bool CDEFApp::PreTranslateMessage(MSG& msg) {

@@ -1,6 +1,7 @@
 // The application object: one copy per desktop, the options in Veltrane.ini
 // beside the program, the weekly scheduled task (whose start, with
-// kScanSwitch, scans at once), and the main window run as a modal dialog.
+// kScanSwitch, scans at once), the start at logon (RunAtStartup.h), and the
+// main window run as a modal dialog.
 // It holds the scan's lists and counters (ScanModel).
 #pragma once
 
@@ -9,8 +10,16 @@
 #include "scan/ScanResult.h"
 #include "ui/Dialog.h"
 
+#include "app/TaskXml.h"
+
 // The command-line switch of the weekly task's start.
 const wchar_t kScanSwitch[] = L"/scan";
+// Removes the weekly and logon tasks and an older version's Run value, and
+// ends without a window: exit code 0 when all are gone, else 1.
+const wchar_t kUnregisterSwitch[] = L"/unregister";
+
+// The weekly task "Veltrane Schedule": today's weekday at 19:15, the program with kScanSwitch.
+TaskXmlInput WeeklyScanTaskInput(const std::wstring& exePath, const std::wstring& userId, const SYSTEMTIME& today);
 
 class CDEFApp : public ScanModel, public IMessageHook {
 public:
@@ -31,6 +40,8 @@ public:
     bool WeeklyScanRegistered() const;
     // Registers or removes the weekly task; false when that failed.
     bool SetWeeklyScan(bool on);
+    // What kUnregisterSwitch does; true when nothing of the three is left.
+    bool Unregister() const;
     bool PreTranslateMessage(MSG& msg) override;
 
     // The caption of every message box is the application title.
@@ -62,4 +73,5 @@ private:
     HANDLE singleInstance = nullptr;
     bool oleReady = false;
     bool optionsLoaded = false;
+    int exitCode = 0;
 };

@@ -4,15 +4,18 @@
 #include "app/PageStyle.h"
 #include "app/RunAtStartup.h"
 #include "res/resource.h"
+#include "scan/PathUtil.h"
+#include "Version.h"
 
 CDlgSettingsGeneral::CDlgSettingsGeneral(CDEFApp& app) : CPage(IDD_SETTINGS), app(app), ignoredItems(app) {}
 
 bool CDlgSettingsGeneral::OnInit() {
     StyleTitle(title, hwnd);
-    SetItemText(IDC_RUN_AT_STARTUP, L"Launch Veltrane when Windows starts");
+    SetItemText(IDC_RUN_AT_STARTUP, L"Launch Veltrane when you log on (scheduled task)");
     SetItemText(IDC_AUTO_REPAIR, L"Automatically repair errors and problems after scanning");
     CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
     SetItemText(IDC_WEEKLY_SCAN, L"Scan for errors every week (scheduled task)");
+    SetItemText(IDC_SETTINGS_VERSION, L"Version " VELTRANE_VERSION_WSTRING);
     ignoredItems.Attach(hwnd);
     return true;
 }
@@ -26,8 +29,12 @@ bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
         return true;
     }
     if (code == BN_CLICKED && id == IDC_RUN_AT_STARTUP) {
-        // Failures show only when the page is shown again and reads the value.
-        SetRunAtStartup(Checked(IDC_RUN_AT_STARTUP), app.exePath);
+        bool on = Checked(IDC_RUN_AT_STARTUP);
+        if (!SetRunAtStartup(on, NormalizedPath(app.exePath)))
+            app.ShowMessage(hwnd,
+                            on ? L"The start at logon could not be scheduled." : L"The start at logon could not be removed.",
+                            MB_OK | MB_ICONWARNING);
+        ShowStartupTask();
         return true;
     }
     if (code == BN_CLICKED && id == IDC_WEEKLY_SCAN) {
@@ -43,14 +50,20 @@ bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
     return CPage::OnCommand(id, code, control);
 }
 
+void CDlgSettingsGeneral::ShowStartupTask() {
+    // The box shows the task as it is, whatever a click asked for.
+    bool registered = false;
+    if (!ReadRunAtStartup(registered)) return;
+    CheckDlgButton(hwnd, IDC_RUN_AT_STARTUP, registered ? BST_CHECKED : BST_UNCHECKED);
+    app.startup = registered ? 1 : 0;
+}
+
 void CDlgSettingsGeneral::OnShow(bool shown) {
     if (!shown) {
         app.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
         return;
     }
-    bool registered = false;
-    if (ReadRunAtStartup(registered))
-        CheckDlgButton(hwnd, IDC_RUN_AT_STARTUP, registered ? BST_CHECKED : BST_UNCHECKED);
+    ShowStartupTask();
     CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_WEEKLY_SCAN, app.WeeklyScanRegistered() ? BST_CHECKED : BST_UNCHECKED);
     ignoredItems.Refresh();

@@ -1,6 +1,6 @@
-// Page 6: the AutoRepair option, the run-at-start-up registration and the
-// weekly scan (the scheduled task, read from the Task Scheduler when shown) and
-// the ignored items.
+// Page 6: the AutoRepair option, the start at logon and the weekly scan (both
+// scheduled tasks, read from the Task Scheduler when shown), the ignored items
+// and the program's version.
 #pragma once
 
 #include "app/IgnoredItemsPanel.h"
@@ -18,6 +18,7 @@ private:
     bool OnCommand(int id, int code, HWND control) override;
     void OnShow(bool shown) override;
     bool Checked(int id) const;
+    void ShowStartupTask();
 
     CDEFApp& app;
     CFontStatic title;

@@ -1,24 +1,48 @@
 #include "app/RunAtStartup.h"
 
+#include "app/ScheduledTask.h"
 #include "registry/NtRegistry.h"
+
+const wchar_t kStartupTaskName[] = L"Veltrane Startup";
 
 namespace {
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kRunValue[] = L"Veltrane";
 }  // namespace
 
-std::wstring RunValueData(const std::wstring& exePath) { return L"\"" + exePath + L"\""; }
+TaskXmlInput StartupTaskInput(const std::wstring& exePath, const std::wstring& userId) {
+    TaskXmlInput input;
+    input.trigger = TaskXmlInput::kLogon;
+    input.userId = userId;
+    input.command = exePath;
+    input.workingDirectory = exePath.substr(0, exePath.rfind(L'\\') + 1);
+    input.description = L"Starts Veltrane when you log on.";
+    return input;
+}
 
 bool ReadRunAtStartup(bool& registered) {
-    CNtRegistry run;
-    if (!run.SetKey(HKEY_CURRENT_USER, kRunKey, true)) return false;
-    registered = run.ValueExists(kRunValue);
+    HRESULT hr = CScheduledTask::Exists(kStartupTaskName);
+    if (FAILED(hr)) return false;
+    registered = hr == S_OK;
     return true;
 }
 
-bool SetRunAtStartup(bool registered, const std::wstring& exePath) {
+bool SetRunAtStartup(bool on, const std::wstring& exePath) {
+    if (!on) return SUCCEEDED(CScheduledTask::Delete(kStartupTaskName));
+    const std::wstring xml = MakeTaskXml(StartupTaskInput(exePath, CScheduledTask::CurrentUserId()));
+    return SUCCEEDED(CScheduledTask::Register(kStartupTaskName, xml));
+}
+
+bool MoveRunValueToTask(const std::wstring& exePath) {
     CNtRegistry run;
-    if (!run.SetKey(HKEY_CURRENT_USER, kRunKey, true)) return false;
-    run.DeleteValue(kRunValue);
-    return !registered || run.WriteString(kRunValue, RunValueData(exePath));
+    if (!run.SetKey(HKEY_CURRENT_USER, kRunKey, false) || !run.ValueExists(kRunValue)) return true;
+    // The value goes only once the task that replaces it is there.
+    if (!SetRunAtStartup(true, exePath)) return false;
+    return run.DeleteValue(kRunValue);
+}
+
+bool DeleteRunValue() {
+    CNtRegistry run;
+    if (!run.SetKey(HKEY_CURRENT_USER, kRunKey, false) || !run.ValueExists(kRunValue)) return true;
+    return run.DeleteValue(kRunValue);
 }

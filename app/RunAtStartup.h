@@ -1,14 +1,25 @@
-// The run-at-start-up registration: value "Veltrane" under HKEY_CURRENT_USER's
-// Run key.
+// The start at logon: the task "Veltrane Startup" of the Task Scheduler 2.0,
+// which starts the window program elevated when the current user logs on.
+// Older versions wrote the value "Veltrane" under HKEY_CURRENT_USER's Run key,
+// which Windows does not start for a program that requires elevation: it is
+// moved over to the task once. COM must be initialised on the thread.
 #pragma once
 
 #include <string>
 
-// The value's data: the program's path in double quotes, so that a path with
-// spaces cannot be read as another program followed by arguments.
-std::wstring RunValueData(const std::wstring& exePath);
-// True when the value exists; false also when the key cannot be selected
-// (then registered is left as it was and the result is false).
+#include "app/TaskXml.h"
+
+extern const wchar_t kStartupTaskName[];
+
+// The logon task's description for the program at exePath.
+TaskXmlInput StartupTaskInput(const std::wstring& exePath, const std::wstring& userId);
+// True when the task exists; false also when the Task Scheduler cannot be
+// asked (then registered is left as it was and the result is false).
 bool ReadRunAtStartup(bool& registered);
-// Removes the value, then writes it anew when register is true.
-bool SetRunAtStartup(bool registered, const std::wstring& exePath);
+// Registers the task anew (on) or deletes it (off).
+bool SetRunAtStartup(bool on, const std::wstring& exePath);
+// An older version's Run value becomes the logon task and is deleted; false
+// when a value was found and could not be moved (it is then kept).
+bool MoveRunValueToTask(const std::wstring& exePath);
+// Deletes the Run value; true also when there is none.
+bool DeleteRunValue();

@@ -1,50 +1,31 @@
-// A task of the Task Scheduler 1.0 described before it is saved.
+// The tasks of the Task Scheduler 2.0, registered from task XML (TaskXml.h)
+// in the root folder, and the Task Scheduler 1.0 tasks of older versions,
+// which are only found and deleted. COM must be initialised on the thread.
 //
-//   CScheduledTask task;  task.SetProgram(exe);  task.SetFrequency(CScheduledTask::kWeekly);
-//   task.SetStartDateTime(today);  HRESULT hr = task.SaveTask(L"Veltrane Schedule", false);
+//   CScheduledTask::Register(L"Veltrane Schedule", MakeTaskXml(input));
+//   if (CScheduledTask::Exists(name) == S_OK) ...;  CScheduledTask::Delete(name);
 #pragma once
 
-// clang-format off
 #include <windows.h>
-#include <mstask.h>
-// clang-format on
 
 #include <string>
 
 class CScheduledTask {
 public:
-    enum Frequency { kOnce = 1, kDaily = 2, kWeekly = 3, kMonthly = 4 };
-
-    CScheduledTask();
-
-    // Seconds and milliseconds are cleared.
-    void SetStartDateTime(const SYSTEMTIME& start);
-    void SetEndDate(const SYSTEMTIME& end);
-    void SetFrequency(Frequency value) { frequency = value; }
-    void SetProgram(const std::wstring& path) { program = path; }
-    void SetParameters(const std::wstring& text) { parameters = text; }
-    void SetWorkingFolder(const std::wstring& path) { workingFolder = path; }
-    void SetAccountName(const std::wstring& name) { accountName = name; }
-    void SetPassword(const std::wstring& text) { password = text; }
-    void SetComment(const std::wstring& text) { comment = text; }
-
-    // The trigger the saved task gets (size 48, begin and start from the start date).
-    TASK_TRIGGER MakeTrigger() const;
-    HRESULT SaveTask(const std::wstring& taskName, bool failIfExists) const;
-
+    // Creates the task or replaces the one of that name, to run under the
+    // current user's interactive token.
+    static HRESULT Register(const std::wstring& name, const std::wstring& xml);
     // S_OK when a task of that name exists, S_FALSE when it does not, else the failure.
-    static HRESULT TaskExists(const std::wstring& taskName);
-    static HRESULT DeleteTask(const std::wstring& taskName);
-    // The saved task's parameters (empty when it has none).
-    static HRESULT ReadParameters(const std::wstring& taskName, std::wstring& parameters);
-    static HRESULT WriteParameters(const std::wstring& taskName, const std::wstring& parameters);
+    static HRESULT Exists(const std::wstring& name);
+    // S_OK also when there is no such task.
+    static HRESULT Delete(const std::wstring& name);
+    // The registered task's XML as the Task Scheduler gives it back.
+    static HRESULT ReadXml(const std::wstring& name, std::wstring& xml);
 
-private:
-    HRESULT FillTask(ITask* task) const;
+    // The current user as DOMAIN\name, for a task's principal and logon trigger.
+    static std::wstring CurrentUserId();
 
-    SYSTEMTIME start = {};
-    SYSTEMTIME end = {};
-    Frequency frequency = kOnce;
-    std::wstring program, parameters, workingFolder, accountName, password, comment;
-    bool ntFamily = true;
+    // A Task Scheduler 1.0 task (a .job file) of an older version.
+    static HRESULT LegacyExists(const std::wstring& name);
+    static HRESULT DeleteLegacy(const std::wstring& name);
 };

@@ -62,6 +62,7 @@
 #define IDC_WEEKLY_SCAN 1181
 #define IDC_IGNORED_LIST 1216
 #define IDC_IGNORED_REMOVE 1217
+#define IDC_SETTINGS_VERSION 1218
 
 // Scan page (template 115) and results page (template 116)
 #define IDD_SCAN 115

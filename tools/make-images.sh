@@ -38,8 +38,7 @@ img skin.bmp -size ${W}x${H} xc:"$frame" \
     -fill '#CDE9F5' -font $regular -pointsize 13 -annotate +28+82 'Registry Cleaner' \
     -fill "$frame_light" -draw "rectangle 196,105 671,487" \
     -fill "$paper" -draw "rectangle 198,107 669,485" \
-    -fill "$frame_light" -draw "line 12,104 186,104" \
-    -fill '#8C8A7E' -font $regular -pointsize 10 -annotate +14+480 'Veltrane 1.0'
+    -fill "$frame_light" -draw "line 12,104 186,104"
 rounded "$out/skin.bmp" $W $H 8
 
 # Navigation buttons 177 x 100: icon and label drawn in, hover lit up.

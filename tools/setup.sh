@@ -21,6 +21,8 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v unzip >/dev/null || need+=(unzip zip)
 command -v python3 >/dev/null || need+=(python3)
 command -v dpkg-source >/dev/null || need+=(dpkg-dev)
+# The build makes the installer with wixl (msitools' MSI builder).
+command -v wixl >/dev/null || need+=(wixl)
 # The GUI tests grab the screen with ImageMagick's import; a stand-in named
 # convert may exist without ImageMagick, so ask the program that is called.
 if [ "$programs_only" = 0 ]; then
@@ -31,6 +33,8 @@ if [ "$programs_only" = 0 ]; then
     [ -f /usr/include/X11/Xlib.h ] || need+=(libx11-dev)
     # The console progress test runs the program on a pseudo-terminal.
     command -v script >/dev/null || need+=(bsdutils)
+    # The installer test reads the built MSI's tables.
+    command -v msiinfo >/dev/null || need+=(msitools)
 fi
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
 if [ ${#need[@]} -gt 0 ]; then

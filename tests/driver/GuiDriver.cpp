@@ -4,10 +4,11 @@
 //
 //   gui_driver watch-splash 30000 | wait-main 20000 | page | checked 1008 | click 1002 | show-page 2
 //   | rect | park-mouse | point x y | drag x y dx dy | minimize | state | close | wait-gone 20000 | task "Veltrane
-//   Schedule" | delete-task "Veltrane Schedule"
+//   Schedule" | delete-task "Veltrane Schedule" | legacy-task NAME | plant-legacy-task NAME
 // clang-format off
 #include <windows.h>
 #include <mstask.h>
+#include <taskschd.h>
 // clang-format on
 
 #include <cstdio>
@@ -151,58 +152,80 @@ int PrintState() {
     return 0;
 }
 
-int TaskInfo(const wchar_t* name, bool remove) {
-    if (FAILED(CoInitialize(nullptr))) return 2;
+// The Task Scheduler 2.0's root folder, or null.
+ITaskFolder* RootTaskFolder() {
+    ITaskService* service = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                                reinterpret_cast<void**>(&service))))
+        return nullptr;
+    VARIANT none;
+    VariantInit(&none);
+    ITaskFolder* root = nullptr;
+    BSTR slash = SysAllocString(L"\\");
+    if (SUCCEEDED(service->Connect(none, none, none, none))) service->GetFolder(slash, &root);
+    SysFreeString(slash);
+    service->Release();
+    return root;
+}
+
+ITaskScheduler* LegacyScheduler() {
     ITaskScheduler* scheduler = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskScheduler,
-                                  reinterpret_cast<void**>(&scheduler));
-    if (FAILED(hr)) {
-        std::printf("no task scheduler 0x%08lx\n", hr);
-        return 2;
-    }
+    CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskScheduler,
+                     reinterpret_cast<void**>(&scheduler));
+    return scheduler;
+}
+
+// task: prints the registered task's XML (Wine keeps its description and
+// settings), exit 0 when it exists. delete-task: deletes it and a Task
+// Scheduler 1.0 task of the name. legacy-task: exit 0 when a 1.0 task exists.
+// plant-legacy-task: saves a 1.0 task as older versions did.
+int TaskCommand(const std::wstring& command, const wchar_t* name) {
+    if (FAILED(CoInitialize(nullptr))) return 2;
     int result = 1;
-    if (remove) {
-        hr = scheduler->Delete(name);
-        std::printf("delete 0x%08lx\n", hr);
-        result = 0;
-    } else {
-        ITask* task = nullptr;
-        hr = scheduler->Activate(name, IID_ITask, reinterpret_cast<IUnknown**>(&task));
+    ITaskFolder* root = RootTaskFolder();
+    ITaskScheduler* legacy = LegacyScheduler();
+    BSTR taskName = SysAllocString(name);
+    if (!root || !legacy) {
+        std::printf("no task scheduler\n");
+        result = 2;
+    } else if (command == L"task") {
+        IRegisteredTask* task = nullptr;
+        HRESULT hr = root->GetTask(taskName, &task);
         if (FAILED(hr)) {
             std::printf("no task 0x%08lx\n", hr);
         } else {
-            ITaskTrigger* trigger = nullptr;
-            TASK_TRIGGER t = {};
-            t.cbTriggerSize = sizeof(t);
-            WORD count = 0;
-            task->GetTriggerCount(&count);
-            if (count > 0 && SUCCEEDED(task->GetTrigger(0, &trigger))) {
-                trigger->GetTrigger(&t);
-                trigger->Release();
-            }
-            LPWSTR application = nullptr, comment = nullptr, parameters = nullptr;
-            task->GetApplicationName(&application);
-            task->GetComment(&comment);
-            task->GetParameters(&parameters);
-            SYSTEMTIME today;
-            GetLocalTime(&today);
-            std::printf("triggers=%u type=%d weeks=%u days=%u today=%u at=%02u:%02u\n", count, t.TriggerType,
-                        t.Type.Weekly.WeeksInterval, t.Type.Weekly.rgfDaysOfTheWeek, 1u << today.wDayOfWeek,
-                        t.wStartHour, t.wStartMinute);
-            std::printf("application=%ls\ncomment=%ls\nparameters=%ls\n", application ? application : L"",
-                        comment ? comment : L"", parameters ? parameters : L"");
-            CoTaskMemFree(parameters);
-            CoTaskMemFree(application);
-            CoTaskMemFree(comment);
-            bool weeklyToday = count == 1 && t.TriggerType == TASK_TIME_TRIGGER_WEEKLY &&
-                               t.Type.Weekly.WeeksInterval == 1 &&
-                               t.Type.Weekly.rgfDaysOfTheWeek == (1u << today.wDayOfWeek) && t.wStartHour == 19 &&
-                               t.wStartMinute == 15;
-            result = weeklyToday ? 0 : 1;
+            BSTR xml = nullptr;
+            task->get_Xml(&xml);
+            std::printf("%ls\n", xml ? xml : L"");
+            SysFreeString(xml);
             task->Release();
+            result = 0;
         }
+    } else if (command == L"delete-task") {
+        std::printf("delete 0x%08lx legacy 0x%08lx\n", root->DeleteTask(taskName, 0), legacy->Delete(name));
+        result = 0;
+    } else if (command == L"legacy-task") {
+        ITask* task = nullptr;
+        HRESULT hr = legacy->Activate(name, IID_ITask, reinterpret_cast<IUnknown**>(&task));
+        if (task) task->Release();
+        std::printf("legacy 0x%08lx\n", hr);
+        result = SUCCEEDED(hr) ? 0 : 1;
+    } else if (command == L"plant-legacy-task") {
+        ITask* task = nullptr;
+        HRESULT hr = legacy->NewWorkItem(name, CLSID_CTask, IID_ITask, reinterpret_cast<IUnknown**>(&task));
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(hr) && SUCCEEDED(hr = task->SetApplicationName(L"C:\\Old\\Veltrane.exe")) &&
+            SUCCEEDED(hr = task->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            hr = file->Save(nullptr, FALSE);
+            file->Release();
+        }
+        if (task) task->Release();
+        std::printf("planted 0x%08lx\n", hr);
+        result = SUCCEEDED(hr) ? 0 : 1;
     }
-    scheduler->Release();
+    SysFreeString(taskName);
+    if (root) root->Release();
+    if (legacy) legacy->Release();
     CoUninitialize();
     return result;
 }
@@ -246,8 +269,10 @@ int wmain(int argc, wchar_t** argv) {
         HWND main = MainWindow();
         return main && PostMessageW(main, WM_CLOSE, 0, 0) ? 0 : 1;
     }
-    if (command == L"task" && argc > 2) return TaskInfo(argv[2], false);
-    if (command == L"delete-task" && argc > 2) return TaskInfo(argv[2], true);
+    if ((command == L"task" || command == L"delete-task" || command == L"legacy-task" ||
+         command == L"plant-legacy-task") &&
+        argc > 2)
+        return TaskCommand(command, argv[2]);
     if (command == L"hold-file" && argc > 3) {
         // Holds the file open without sharing (deleted at its close) for a while, as a repair holds its lock.
         HANDLE file = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole program end to end through its window, in a throwaway prefix,
 # driven from outside by gui_driver.exe: the no-errors notice with AutoRepair
-# off and on, the settings page's Run value, Stop Scan answered Cancel and OK,
+# off and on, the settings page's logon task, Stop Scan answered Cancel and OK,
 # leaving the results page answered No, the question before a repair
 # answered No, a repair refused for want of a Backup
 # folder, a repair refused while another holds the program folder's lock, the
@@ -33,19 +33,20 @@ expect_box 1 "$no_errors"
 expect_page Home
 drive no-box 1500 >/dev/null || fail "a second notice"
 
-# Settings: AutoRepair on, the Run value quoted and removed again.
+# Settings: AutoRepair on, the logon task registered and removed again (no
+# Run value: Windows does not start a program that requires elevation from it).
 drive click 1003 >/dev/null
 expect_page General
 [ "$(drive checked 1008)" = 0 ] || fail "AutoRepair should start off"
-[ "$(drive checked 1108)" = 0 ] || fail "Run value box should start clear"
+[ "$(drive checked 1108)" = 0 ] || fail "start-up box should start clear"
 drive click 1108 >/dev/null
-run_value=$("$run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Veltrane 2>/dev/null | tr -d '\r' | grep Veltrane)
-case $run_value in *'"'*'Veltrane.exe"') ;; *) fail "Run value not the quoted path: $run_value" ;; esac
+drive task "Veltrane Startup" >/dev/null || fail "ticking the start-up box registered no logon task"
+"$run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Veltrane >/dev/null 2>&1 && fail "a Run value was written"
 drive click 1008 >/dev/null
 [ "$(drive checked 1008)" = 1 ] || fail "AutoRepair did not tick"
 shoot page6-settings
 drive click 1108 >/dev/null
-"$run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Veltrane >/dev/null 2>&1 && fail "Run value not removed"
+drive task "Veltrane Startup" >/dev/null && fail "clearing the start-up box left the logon task"
 drive click 1001 >/dev/null
 expect_page Home
 

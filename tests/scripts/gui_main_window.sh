@@ -30,6 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 drive delete-task "Veltrane Schedule" >/dev/null
+drive delete-task "Veltrane Startup" >/dev/null
 drive watch-splash 60000 >"$work/splash.txt" &
 watcher=$!
 for _ in $(seq 200); do grep -q watching "$work/splash.txt" 2>/dev/null && break; sleep 0.1; done
@@ -114,12 +115,13 @@ fi
 
 task=$(drive task "Veltrane Schedule") || fail "task: $task"
 echo "$task"
-case $task in *'comment=Run Veltrane at Scheduled Time.'*) ;; *) fail "task comment" ;; esac
+case $task in *'<Description>Run Veltrane at Scheduled Time.</Description>'*) ;; *) fail "task description" ;; esac
+drive task "Veltrane Startup" >/dev/null && fail "a logon task was registered unasked"
 
-# A later start on the user's settings: AutoRepair is kept, Startup follows
-# the Run value (absent), and with "Schedule Task" 0 no task is touched.
+# A later start on the user's settings: AutoRepair is kept, and with
+# "Schedule Task" 0 no task is registered anew. Startup follows the logon
+# task (absent), whatever the file says.
 drive delete-task "Veltrane Schedule" >/dev/null
-"$run" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Veltrane /f >/dev/null 2>&1
 printf '[Options]\r\nAutoRepair=1\r\nStartup=1\r\nSchedule Task=0\r\n' >"$ini"
 "$run" "$work/Veltrane.exe" >/dev/null 2>&1 &
 app_pid=$!
@@ -135,6 +137,32 @@ for line in 'AutoRepair=1' 'Startup=0' 'Schedule Task=0'; do
     grep -qxF "$line" "$work/ini.txt" || fail "second run: Veltrane.ini lacks $line"
 done
 drive task "Veltrane Schedule" >/dev/null && fail "a task was registered although Schedule Task was 0"
+
+# An older version's traces move over once: its Run value becomes the logon
+# task and is deleted, its Task Scheduler 1.0 task gives way to the 2.0 one.
+runkey='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+"$run" reg add "$runkey" /v Veltrane /d 'C:\Old\Veltrane.exe' /f >/dev/null 2>&1
+drive plant-legacy-task "Veltrane Schedule" >/dev/null || fail "could not plant a 1.0 task"
+"$run" "$work/Veltrane.exe" >/dev/null 2>&1 &
+app_pid=$!
+drive wait-main 30000 || fail "main window did not show on the third run"
+drive click 1003 >/dev/null
+[ "$(drive checked 1108)" = 1 ] || fail "the moved logon task is not shown on the settings page"
+[ "$(drive checked 1181)" = 1 ] || fail "the moved weekly task is not shown on the settings page"
+drive click 1117 >/dev/null
+drive wait-gone 30000 || fail "third run did not close"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
+app_pid=
+"$run" reg query "$runkey" /v Veltrane >/dev/null 2>&1 && fail "the Run value was not deleted"
+drive task "Veltrane Startup" >/dev/null || fail "the Run value did not become the logon task"
+drive legacy-task "Veltrane Schedule" >/dev/null && fail "the 1.0 task was not deleted"
+task=$(drive task "Veltrane Schedule") || fail "the 1.0 task was not replaced: $task"
+grep -qxF 'Startup=1' <(tr -d '\r' <"$ini") || fail "third run: Veltrane.ini lacks Startup=1"
+
+# /unregister removes both tasks, without a window, exit 0.
+"$run" "$work/Veltrane.exe" /unregister >/dev/null 2>&1 || fail "/unregister failed"
+drive task "Veltrane Schedule" >/dev/null && fail "/unregister left the weekly task"
+drive task "Veltrane Startup" >/dev/null && fail "/unregister left the logon task"
 
 echo "screenshots in $shots"
 [ "$failures" -eq 0 ] && echo PASS

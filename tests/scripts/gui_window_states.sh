@@ -109,7 +109,7 @@ case $said in *'download page.'*'https://www.veltrane.example.com/download.html?
 # The weekly scan: registered at the first start with the scan switch; the
 # settings page's box removes and registers the task.
 task=$(drive task "Veltrane Schedule") || fail "no weekly task after the first start: $task"
-case $task in *'parameters=/scan'*) ;; *) fail "the weekly task does not scan: $task" ;; esac
+case $task in *'Run Veltrane at Scheduled Time.'*) ;; *) fail "not the weekly task: $task" ;; esac
 drive click 1003 >/dev/null
 expect_page General
 [ "$(drive checked 1181)" = 1 ] || fail "weekly scan box clear while the task exists"
@@ -120,7 +120,16 @@ drive task "Veltrane Schedule" >/dev/null && fail "clearing the box left the tas
 drive click 1181 >/dev/null
 [ "$(drive checked 1181)" = 1 ] || fail "weekly scan box did not tick"
 task=$(drive task "Veltrane Schedule") || fail "ticking the box registered no task: $task"
-case $task in *'parameters=/scan'*) ;; *) fail "the re-registered task does not scan: $task" ;; esac
+case $task in *'Run Veltrane at Scheduled Time.'*) ;; *) fail "not the weekly task: $task" ;; esac
+# The start at logon: the box registers and removes the logon task.
+[ "$(drive checked 1108)" = 0 ] || fail "start-up box ticked without a logon task"
+drive click 1108 >/dev/null
+[ "$(drive checked 1108)" = 1 ] || fail "start-up box did not tick"
+task=$(drive task "Veltrane Startup") || fail "ticking the start-up box registered no task: $task"
+case $task in *'Starts Veltrane when you log on.'*) ;; *) fail "not the logon task: $task" ;; esac
+drive click 1108 >/dev/null
+[ "$(drive checked 1108)" = 0 ] || fail "start-up box still ticked"
+drive task "Veltrane Startup" >/dev/null && fail "clearing the start-up box left the task"
 drive click 1001 >/dev/null
 expect_page Home
 

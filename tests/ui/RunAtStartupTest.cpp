@@ -1,41 +1,198 @@
-// The run-at-start-up value the settings page writes.
+// The tasks as Wine's Task Scheduler keeps them: registered, replaced,
+// deleted, and an older version's Run value and Task Scheduler 1.0 task moved
+// over once. (What the tasks run is tested as XML text in TaskXmlTest.)
+// clang-format off
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <mstask.h>
+// clang-format on
 
 #include "RegistrySandbox.h"
+#include "TestSupport.h"
+#include "app/DEFApp.h"
 #include "app/RunAtStartup.h"
+#include "app/ScheduledTask.h"
 
 namespace {
 
 const wchar_t kRun[] = L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kWeekly[] = L"Veltrane Schedule";
+const wchar_t kExe[] = L"C:\\Program Files\\Veltrane\\Veltrane.exe";
 
-std::wstring RunData() {
-    wchar_t data[512] = L"";
-    DWORD size = sizeof(data) - sizeof(wchar_t), type = 0;
-    RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Veltrane", RRF_RT_ANY,
-                 &type, data, &size);
-    return type == REG_SZ ? data : L"<not REG_SZ>";
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Where the Task Scheduler 2.0 keeps a task's file.
+std::wstring TaskFile(const std::wstring& name) {
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system) + L"\\Tasks\\" + name;
 }
 
-TEST(RunAtStartup, TicksWriteOneQuotedValueAndClearingRemovesIt) {
-    RegistrySandbox reg;
-    const std::wstring exe = L"C:\\Program Files\\Veltrane\\Veltrane.exe";
+// A Task Scheduler 1.0 task as an older version saved it.
+void PlantLegacyTask(const std::wstring& name) {
+    ITaskScheduler* scheduler = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_CTaskScheduler, nullptr, CLSCTX_INPROC_SERVER,
+                                              IID_ITaskScheduler, reinterpret_cast<void**>(&scheduler)));
+    ITask* task = nullptr;
+    HRESULT hr = scheduler->NewWorkItem(name.c_str(), CLSID_CTask, IID_ITask, reinterpret_cast<IUnknown**>(&task));
+    if (SUCCEEDED(hr)) {
+        task->SetApplicationName(kExe);
+        IPersistFile* file = nullptr;
+        hr = task->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+        if (SUCCEEDED(hr)) {
+            hr = file->Save(nullptr, FALSE);
+            file->Release();
+        }
+        task->Release();
+    }
+    scheduler->Release();
+    ASSERT_HRESULT_SUCCEEDED(hr);
+    ASSERT_EQ(S_OK, CScheduledTask::LegacyExists(name));
+}
+
+// A sandbox of the user's root alone: COM finds the Task Scheduler's classes
+// under HKEY_CLASSES_ROOT, so the machine's roots stay real.
+class UserRootSandbox : public RegistrySandbox {
+public:
+    UserRootSandbox() {
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, HKEY_USERS}) RegOverridePredefKey(root, nullptr);
+    }
+};
+
+// The tasks are the prefix's, shared by test processes that ctest runs side
+// by side: one case at a time holds them (a named mutex of the Wine server).
+class TaskPlumbing : public testing::Test {
+protected:
+    void SetUp() override {
+        turn = CreateMutexW(nullptr, FALSE, L"VeltraneTaskPlumbingTests");
+        ASSERT_NE(turn, nullptr);
+        DWORD waited = WaitForSingleObject(turn, 120000);
+        ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
+        ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    }
+    void TearDown() override {
+        CScheduledTask::Delete(kWeekly);
+        CScheduledTask::Delete(kStartupTaskName);
+        CScheduledTask::DeleteLegacy(kWeekly);
+        CoUninitialize();
+        if (turn) {
+            ReleaseMutex(turn);
+            CloseHandle(turn);
+        }
+    }
+
+private:
+    HANDLE turn = nullptr;
+};
+
+TEST_F(TaskPlumbing, RegisterReplacesAndDeleteRemovesTheTaskFile) {
+    const std::wstring xml = MakeTaskXml(StartupTaskInput(kExe, CScheduledTask::CurrentUserId()));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(L"Veltrane Test"));
+    ASSERT_EQ(S_OK, CScheduledTask::Register(L"Veltrane Test", xml));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(L"Veltrane Test"));
+    EXPECT_TRUE(FileExists(TaskFile(L"Veltrane Test")));
+    // The same name again replaces the task (TASK_CREATE_OR_UPDATE).
+    TaskXmlInput other = StartupTaskInput(kExe, CScheduledTask::CurrentUserId());
+    other.description = L"Replaced";
+    ASSERT_EQ(S_OK, CScheduledTask::Register(L"Veltrane Test", MakeTaskXml(other)));
+    std::wstring readBack;
+    ASSERT_EQ(S_OK, CScheduledTask::ReadXml(L"Veltrane Test", readBack));
+    EXPECT_NE(readBack.find(L"<Description>Replaced</Description>"), std::wstring::npos);
+
+    EXPECT_EQ(S_OK, CScheduledTask::Delete(L"Veltrane Test"));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(L"Veltrane Test"));
+    EXPECT_FALSE(FileExists(TaskFile(L"Veltrane Test")));
+    EXPECT_EQ(S_OK, CScheduledTask::Delete(L"Veltrane Test")) << "a missing task counts as deleted";
+    std::wstring none;
+    EXPECT_HRESULT_FAILED(CScheduledTask::ReadXml(L"Veltrane Test", none));
+    EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(L"Veltrane Test"));
+    EXPECT_EQ(S_OK, CScheduledTask::DeleteLegacy(L"Veltrane Test"));
+}
+
+TEST_F(TaskPlumbing, TheStartupBoxSwitchesTheLogonTask) {
+    UserRootSandbox reg;
     bool registered = true;
     ASSERT_TRUE(ReadRunAtStartup(registered));
     EXPECT_FALSE(registered);
-
-    ASSERT_TRUE(SetRunAtStartup(true, exe));
-    EXPECT_EQ(RunData(), L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\"");
-    ASSERT_TRUE(SetRunAtStartup(true, exe));
+    ASSERT_TRUE(SetRunAtStartup(true, kExe));
+    ASSERT_TRUE(SetRunAtStartup(true, kExe));
     ASSERT_TRUE(ReadRunAtStartup(registered));
     EXPECT_TRUE(registered);
+    EXPECT_TRUE(FileExists(TaskFile(kStartupTaskName)));
+    EXPECT_FALSE(reg.ValueExists(kRun, L"Veltrane")) << "no Run value: Windows would not start it";
+    ASSERT_TRUE(SetRunAtStartup(false, kExe));
+    ASSERT_TRUE(ReadRunAtStartup(registered));
+    EXPECT_FALSE(registered);
+    EXPECT_FALSE(FileExists(TaskFile(kStartupTaskName)));
+}
 
-    ASSERT_TRUE(SetRunAtStartup(false, exe));
+TEST_F(TaskPlumbing, AnOlderRunValueBecomesTheLogonTaskOnce) {
+    UserRootSandbox reg;
+    reg.SetString(kRun, L"Veltrane", L"\"C:\\Old\\Veltrane.exe\"");
+    reg.SetString(kRun, L"Other", L"\"C:\\Other\\other.exe\"");
+    ASSERT_TRUE(MoveRunValueToTask(kExe));
     EXPECT_FALSE(reg.ValueExists(kRun, L"Veltrane"));
+    EXPECT_TRUE(reg.ValueExists(kRun, L"Other")) << "other programs' values stay";
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(kStartupTaskName));
 
-    // A value written by hand counts as registered.
-    reg.SetString(kRun, L"Veltrane", L"C:\\other.exe");
-    ASSERT_TRUE(ReadRunAtStartup(registered));
-    EXPECT_TRUE(registered);
+    // Once moved, a later start changes nothing: a logon task the user
+    // switched off stays off.
+    ASSERT_TRUE(SetRunAtStartup(false, kExe));
+    ASSERT_TRUE(MoveRunValueToTask(kExe));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kStartupTaskName));
+}
+
+TEST_F(TaskPlumbing, AnOlderWeeklyTaskGivesWayToTheNewOne) {
+    TempFolder folder;
+    CDEFApp app;
+    app.exePath = kExe;
+    app.taskName = kWeekly;
+    app.iniPath = folder.Path(L"Veltrane.ini");
+    // "Schedule Task" 0: the first start's registration is long done.
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Options", L"Schedule Task", L"0", app.iniPath.c_str()));
+    PlantLegacyTask(kWeekly);
+    app.RegisterSchedule();
+    EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(kWeekly));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
+    EXPECT_TRUE(app.WeeklyScanRegistered());
+
+    // Switched off, it stays off at the next start.
+    ASSERT_TRUE(app.SetWeeklyScan(false));
+    app.RegisterSchedule();
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kWeekly));
+
+    // The first start of a fresh installation registers it once, also when
+    // it moves a 1.0 task over: a box cleared afterwards stays clear.
+    for (bool withLegacyTask : {false, true}) {
+        SCOPED_TRACE(withLegacyTask ? "with a 1.0 task" : "without a 1.0 task");
+        ASSERT_TRUE(app.SetWeeklyScan(false));
+        ASSERT_TRUE(WritePrivateProfileStringW(L"Options", L"Schedule Task", L"1", app.iniPath.c_str()));
+        if (withLegacyTask) PlantLegacyTask(kWeekly);
+        app.RegisterSchedule();
+        EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(kWeekly));
+        EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
+        EXPECT_EQ(0, app.scheduleTask);
+        EXPECT_EQ(0u, GetPrivateProfileIntW(L"Options", L"Schedule Task", 1, app.iniPath.c_str()));
+    }
+}
+
+TEST_F(TaskPlumbing, UnregisterRemovesBothTasksAndTheRunValue) {
+    UserRootSandbox reg;
+    CDEFApp app;
+    app.exePath = kExe;
+    app.taskName = kWeekly;
+    ASSERT_TRUE(SetRunAtStartup(true, kExe));
+    ASSERT_TRUE(app.SetWeeklyScan(true));
+    PlantLegacyTask(kWeekly);
+    reg.SetString(kRun, L"Veltrane", L"\"C:\\Old\\Veltrane.exe\"");
+
+    // Unregister initialises COM itself, as the installer starts it.
+    EXPECT_TRUE(app.Unregister());
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kWeekly));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kStartupTaskName));
+    EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(kWeekly));
+    EXPECT_FALSE(reg.ValueExists(kRun, L"Veltrane"));
+    EXPECT_TRUE(app.Unregister()) << "nothing left is no failure";
 }
 
 }  // namespace

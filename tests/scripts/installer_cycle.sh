@@ -142,6 +142,9 @@ for f in Veltrane.exe veltrane-cli.exe; do
     cmp -s "$installed/$f" "$build/bin/$f" || fail "installed $f differs from the build's"
 done
 cmp -s "$installed/LICENSE.txt" "$src/LICENSE" || fail "installed licence differs"
+# The installed console program names the same version as the resources and the package.
+said=$("$run" "$installed/veltrane-cli.exe" --version 2>/dev/null | tr -d '\r')
+[ "$said" = "veltrane-cli $version" ] || fail "installed veltrane-cli --version says '$said'"
 cmp -s "$installed/README.md" "$src/README.md" || fail "installed README differs"
 shortcut=$(shortcut_found) || fail "no Start Menu shortcut"
 grep -aq 'Veltrane.exe' "$shortcut" 2>/dev/null || fail "the shortcut does not name Veltrane.exe"

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "registry/NtRegistry.h"
+#include "repair/KeyDeletionGuard.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
 
@@ -35,7 +36,8 @@ bool RepairRecord(const ScanResult& record, IFixView& view) {
     if (record.kind == 1)
         success = registry.DeleteValue(record.valueName);
     else
-        success = SHDeleteKeyW(root, record.subKey.c_str()) == ERROR_SUCCESS;
+        success =
+            KeyTreeMayBeDeleted(root, record.subKey) && SHDeleteKeyW(root, record.subKey.c_str()) == ERROR_SUCCESS;
     if (success) ++fixedCount;
     view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
     return success;

@@ -93,8 +93,6 @@ for f in doc["findings"]:
     seen[key] = f["list"]
     if f["list"] == "emptyUserKeyResults" and path is not None and holds_kept(path):
         failures.append("empty key kept by design reported: " + f["keyPath"])
-    if f["list"] == "emptyUserKeyResults" and path is not None and re.search(r"\\OPENWITHLIST$", path):
-        failures.append("an open-with list in the empty-key list: " + f["keyPath"])
 print("counts " + " ".join("%s=%d" % (k, v) for k, v in sorted(counts.items())) + " total=%d" % doc["total"])
 if len(sys.argv) > 4:
     deleted = [l[len("Fixed Success: "):] for l in open(sys.argv[4], encoding="utf-8", errors="replace").read().splitlines()
@@ -117,13 +115,20 @@ check() { python3 "$work/check.py" "$protected_list" "$work/planted.txt" "$@"; }
 cli scan --json >"$work/scan-0.json" || fail "scan"
 echo "scan of the imported hives: $(check "$work/scan-0.json" | tr '\n' ' ')"
 check "$work/scan-0.json" >/dev/null || fail "scan of the imported hives"
-# Explorer's empty open-with lists: in the class list, once.
+# Explorer's empty open-with lists that the extension check reports are not
+# empty keys as well (those it does not look at are).
 python3 - "$work/scan-0.json" <<'PY' || fail "open-with lists"
 import json, sys
 d = json.load(open(sys.argv[1], encoding="utf-8"))
-lists = [f["list"] for f in d["findings"] if f["keyPath"].upper().endswith("\\OPENWITHLIST")]
-assert lists and set(lists) == {"fileExtResults"}, {name: lists.count(name) for name in set(lists)}
-print("empty open-with lists: %d, all in fileExtResults" % len(lists))
+def key(f):
+    return "\\".join(f["keyPath"].split("\\")[2 if f["keyPath"].startswith("HKEY_USERS") else 1:]).upper()
+lists = {}
+for f in d["findings"]:
+    if f["keyPath"].upper().endswith("\\OPENWITHLIST"):
+        lists.setdefault(f["list"], set()).add(key(f))
+both = lists.get("fileExtResults", set()) & lists.get("emptyUserKeyResults", set())
+assert lists.get("fileExtResults") and not both, (len(lists.get("fileExtResults", ())), sorted(both)[:5])
+print("empty open-with lists: %s, none in two lists" % {k: len(v) for k, v in sorted(lists.items())})
 PY
 
 round=0

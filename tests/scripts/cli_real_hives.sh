@@ -25,8 +25,11 @@ protected_list=$source_dir/checks/StructuralUserKeys.cpp
 "$run" reg query 'HKCU\Software' >/dev/null 2>&1  # makes the prefix
 export WINEPREFIX=$VELTRANE_WINEPREFIX WINEDEBUG=-all
 wineserver -w
-wineserver -p
-trap 'WINEPREFIX=$VELTRANE_WINEPREFIX wineserver -k 2>/dev/null' EXIT
+# Detached from this script's output, which ctest reads until every writer is gone.
+wineserver -p </dev/null >/dev/null 2>&1
+# Ended while its prefix is still there: wineserver -k finds the server through it.
+stop_server() { [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null; }
+trap stop_server EXIT
 quiet_baseline
 
 for hive in ntuser usrclass; do
@@ -53,7 +56,7 @@ done
 # a fix), the keys it deleted. Fails on a duplicate row, on an empty key on the
 # protected list or planted, and on a deletion of, or above, such a key.
 cat >"$work/check.py" <<'PY'
-import json, re, sys
+import collections, json, re, sys
 source = open(sys.argv[1], encoding="utf-8").read()
 # The protected list, read from its data file: {L"path", L"reason" ..., true} (key only).
 entries = re.findall(r'\{L"((?:[^"\\]|\\.)*)",\s*L"(?:[^{}])*?(?:,\s*(true))?\}', source)
@@ -104,6 +107,8 @@ if len(sys.argv) > 4:
         if path is None or holds_kept(path):
             failures.append("deleted: " + key)
     print("deleted %d refused %d" % (len(deleted), len(refused)))
+    areas = collections.Counter("\\".join((in_hive(k) or k).split("\\")[:3]) for k in deleted)
+    print("by area: " + ", ".join("%s %d" % area for area in areas.most_common(6)))
     with open(sys.argv[5], "w", encoding="utf-8") as out:
         out.write("\n".join(deleted + refused) + "\n")
 for line in failures[:20]:
@@ -159,5 +164,6 @@ for key in 'HKCU\SOFTWARE\Microsoft\Active Setup\Installed Components\{2C7339CF-
     "$run" reg query "$key" >/dev/null 2>&1 || fail "gone: $key"
 done
 
+stop_server
 [ "$failures" = 0 ] && rm -rf "$work"
 exit $((failures > 0))

@@ -17,6 +17,7 @@ source_dir=$(cd "$here/../.." && pwd)
 tool=$build/bin/key_security.exe
 require_file "$app/veltrane-cli.exe" "$tool"
 require_program wineserver
+require_program gzip
 data=$source_dir/tests/data/real-hives
 protected_list=$source_dir/checks/StructuralUserKeys.cpp
 

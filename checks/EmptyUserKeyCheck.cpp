@@ -1,11 +1,13 @@
 // Keys of the loaded user hives that hold neither values nor subkeys, except
-// those that are empty by design (StructuralUserKeys.cpp).
+// those that are empty by design (StructuralUserKeys.cpp) or carry security
+// of their own (registry/KeySecurity.h).
 #include <vector>
 
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
 #include "checks/KeyTreeWalk.h"
 #include "checks/StructuralUserKeys.h"
+#include "registry/KeySecurity.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
 
@@ -20,29 +22,46 @@ public:
 
     void OnLeaf(const KeyTreeWalk::Leaf& leaf) override {
         if (leaf.valueCount != 0) return;
-        // leaf.path is "<account>" or "<account>\<path in the hive>".
-        if (leaf.path.size() > account.size() && IsInStructuralSubtree(account, leaf.path.substr(account.size() + 1)))
-            return;
+        // leaf.path is "<account>" or "<account>\<path in the hive>"; a hive's root cannot be deleted.
+        if (leaf.path.size() <= account.size()) return;
+        if (IsInStructuralSubtree(account, leaf.path.substr(account.size() + 1))) return;
+        if (HasOwnSecurity(leaf)) return;
         ReportFinding(App().emptyUserKeyResults, kGroupOther,
                       {0, HKEY_USERS, leaf.path, L"", L"", L"REGISTRY_ERROR_18", 1});
     }
 
 private:
+    bool HasOwnSecurity(const KeyTreeWalk::Leaf& leaf) {
+        KeySecurity security;
+        if (!security.Read(leaf.key)) return false;
+        const std::wstring parent = leaf.path.substr(0, leaf.path.rfind(L'\\'));
+        // Empty leaves often share their parent (a folder of empty keys).
+        if (parent != parentPath) {
+            parentPath = parent;
+            parentSecurity = KeySecurity();
+            HKEY key = nullptr;
+            if (RegOpenKeyExW(HKEY_USERS, parent.c_str(), 0, READ_CONTROL, &key) == ERROR_SUCCESS) {
+                parentSecurity.Read(key);
+                RegCloseKey(key);
+            }
+        }
+        return security.HasOwnEntries(parentSecurity);
+    }
+
     std::wstring account;
+    std::wstring parentPath;
+    KeySecurity parentSecurity;
 };
 
-// The class hives of the local and network service accounts are left out.
-bool IsServiceClassHive(const std::wstring& name) {
-    return lstrcmpiW(name.c_str(), L"S-1-5-19_Classes") == 0 || lstrcmpiW(name.c_str(), L"S-1-5-20_Classes") == 0;
-}
-
+// People's accounts only: the service accounts' and the system's hives, and
+// .DEFAULT, belong to no user.
 void ListAccounts() {
     accountNames.clear();
     CNtRegistry reg;
     StringList names;
     if (reg.SetKey(HKEY_USERS, L"", false)) reg.EnumSubKeys(names);
     for (const std::wstring& name : names)
-        if (!IsServiceClassHive(name)) accountNames.push_back(name);
+        if (IsUserAccountHive(name)) accountNames.push_back(name);
 }
 
 }  // namespace
@@ -56,7 +75,7 @@ void CheckEmptyUserKeys() {
     const size_t count = accountNames.size();
     for (size_t i = 0; i < count; ++i) {
         if (ScanStopRequested()) return;
-        // A hive the user may not open (another account's, the system's) is counted, not passed over.
+        // A hive the user may not open (another account's) is counted, not passed over.
         if (!SelectStartKey(reg, HKEY_USERS, accountNames[i])) continue;
         report.SetAccount(accountNames[i]);
         if (!walk.Run(accountNames[i])) return;

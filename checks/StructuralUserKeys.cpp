@@ -10,6 +10,9 @@ const StructuralSubtree kSubtrees[] = {
     {L"Software\\Policies",
      L"policy folders that Group Policy and applications create and read; empty means no policy"},
     {L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies", L"Explorer's and the system's per-user policy folders"},
+    {L"System\\CurrentControlSet\\Policies",
+     L"the user's system policy folder: its protected access list lets the user only read it, and a key made again "
+     L"would be writable"},
     {L"Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppContainer",
      L"packaged apps' container storage and SID mappings, made by Windows for each app"},
     {L"Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel",
@@ -18,10 +21,25 @@ const StructuralSubtree kSubtrees[] = {
      L"packaged apps' activation registrations, kept by the deployment service"},
     {L"Software\\Microsoft\\Windows\\CurrentVersion\\BackgroundAccessApplications",
      L"per-app background-access settings: an app's key is its entry in the settings page"},
+    {L"Software\\Microsoft\\Active Setup\\Installed Components\\*",
+     L"per-user set-up markers: a component's key records that its set-up ran for this user; without it the set-up "
+     L"runs again at the next logon"},
+    {L"Software\\Wow6432Node\\Microsoft\\Active Setup\\Installed Components\\*",
+     L"the 32-bit programs' per-user set-up markers, kept as the native ones are"},
+    {L"AppEvents\\Schemes\\Apps\\*\\*",
+     L"sound events: the Sounds control panel lists an event from its key, written only when the profile is made"},
+    {L"Software\\AppDataLow",
+     L"the user's low-integrity root, whose label lets protected-mode and sandboxed programs write below it", true},
 };
+
+const wchar_t kOwnSecurityReason[] =
+    L"a key with an access entry or integrity label of its own, which its parent does not give: Windows and packaged "
+    L"apps make such keys so that low-integrity or app-container code may write there; made again it would get only "
+    L"its parent's rights, and a backup cannot carry security";
 
 const wchar_t kClassesHiveSuffix[] = L"_Classes";
 const wchar_t kClassesBelowHive[] = L"Software\\Classes\\";
+const wchar_t kUserAccountPrefix[] = L"S-1-5-21-";
 
 bool EndsWithText(const std::wstring& text, const wchar_t* suffix) {
     const size_t length = wcslen(suffix);
@@ -29,13 +47,27 @@ bool EndsWithText(const std::wstring& text, const wchar_t* suffix) {
                                                          suffix, static_cast<int>(length), TRUE) == CSTR_EQUAL;
 }
 
-// path equals prefix or lies below it (case-insensitive, whole names only).
-bool AtOrBelow(const std::wstring& path, const wchar_t* prefix) {
-    const size_t length = wcslen(prefix);
-    if (path.size() < length) return false;
-    if (path.size() > length && path[length] != L'\\') return false;
-    return CompareStringOrdinal(path.c_str(), static_cast<int>(length), prefix, static_cast<int>(length), TRUE) ==
-           CSTR_EQUAL;
+bool SameText(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength) {
+    return CompareStringOrdinal(a, static_cast<int>(aLength), b, static_cast<int>(bLength), TRUE) == CSTR_EQUAL;
+}
+
+// path equals pattern or lies below it (case-insensitive, whole names only; a
+// "*" component of the pattern matches any one name). keyOnly: equal only.
+bool Matches(const std::wstring& path, const wchar_t* pattern, bool keyOnly) {
+    size_t at = 0;
+    const wchar_t* part = pattern;
+    while (*part) {
+        const wchar_t* partEnd = wcschr(part, L'\\');
+        const size_t partLength = partEnd ? static_cast<size_t>(partEnd - part) : wcslen(part);
+        if (at >= path.size()) return false;
+        size_t nameEnd = path.find(L'\\', at);
+        if (nameEnd == std::wstring::npos) nameEnd = path.size();
+        const bool any = partLength == 1 && *part == L'*';
+        if (nameEnd == at || (!any && !SameText(path.c_str() + at, nameEnd - at, part, partLength))) return false;
+        at = nameEnd + 1;
+        part = partEnd ? partEnd + 1 : part + partLength;
+    }
+    return !keyOnly || at >= path.size();
 }
 
 }  // namespace
@@ -45,9 +77,16 @@ const StructuralSubtree* StructuralSubtrees(size_t& count) {
     return kSubtrees;
 }
 
+const wchar_t* OwnSecurityReason() { return kOwnSecurityReason; }
+
 bool IsInStructuralSubtree(const std::wstring& account, const std::wstring& pathInHive) {
     const std::wstring path = EndsWithText(account, kClassesHiveSuffix) ? kClassesBelowHive + pathInHive : pathInHive;
     for (const StructuralSubtree& subtree : kSubtrees)
-        if (AtOrBelow(path, subtree.path)) return true;
+        if (Matches(path, subtree.path, subtree.keyOnly)) return true;
     return false;
+}
+
+bool IsUserAccountHive(const std::wstring& account) {
+    const size_t length = wcslen(kUserAccountPrefix);
+    return account.size() > length && SameText(account.c_str(), length, kUserAccountPrefix, length);
 }

@@ -5,6 +5,7 @@
 
 #include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
+#include "repair/KeyDeletionGuard.h"
 #include "repair/RepairGuard.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
@@ -53,7 +54,8 @@ bool RepairRecord(const ScanResult& record, IFixView& view, const RepairGuard* g
     if (record.kind == 1)
         success = registry.DeleteValue(record.valueName);
     else
-        success = DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS;
+        success = KeyTreeMayBeDeleted(root, record.subKey) &&
+                  DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS;
     if (success) ++fixedCount;
     ++(success ? counts.fixed : counts.failed);
     view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));

@@ -1,5 +1,7 @@
 #include "scan/ScanResult.h"
 
+#include "checks/RegistryViews.h"
+#include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
 
 namespace {
@@ -56,8 +58,24 @@ void RecordSkippedKey(const std::wstring& fullPath) {
     keys.push_back(fullPath);
 }
 
+std::wstring FindingIdentity(const ScanResult& finding) {
+    std::wstring key;
+    const size_t slash = finding.keyPath.find(L'\\');
+    const std::wstring rootName = finding.keyPath.substr(0, slash);
+    // Shortcut findings hold file paths; RootKeyFromName takes any other name for HKLM.
+    if (slash != std::wstring::npos && RootKeyName(RootKeyFromName(rootName)) == rootName)
+        key = RegistryKeyName(RootKeyFromName(rootName), finding.subKey);
+    if (key.empty()) key = finding.keyPath;  // a key that is gone is known by its path
+    std::wstring identity = (finding.kind == 1 ? L"value:" : L"key:") + key;
+    if (finding.kind == 1) identity += L'\n' + finding.valueName;
+    if (!identity.empty()) CharUpperBuffW(&identity[0], static_cast<DWORD>(identity.size()));
+    return identity;
+}
+
 void AddFinding(ResultList& list, int group, ScanResult finding) {
     ScanModel& model = App();
+    if (model.totalCount == 1) model.findingIdentities.clear();  // a new scan's first finding
+    if (!model.findingIdentities.insert(FindingIdentity(finding)).second) return;
     list.push_back(finding);
     if (group < 1 || group > 3) group = 1;
     wchar_t text[16];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "scan/IgnoreList.h"
@@ -66,6 +67,10 @@ struct ScanModel {
 
     // Archives of the Backup folder, oldest first (FindBackupArchives).
     std::vector<std::wstring> backupFiles;
+
+    // What the findings of this scan delete, as FindingIdentity gives it:
+    // a second finding of the same key or value is not listed again.
+    std::unordered_set<std::wstring> findingIdentities;
 };
 
 struct ResultListInfo {
@@ -100,5 +105,12 @@ private:
 void RecordSkippedKey(const std::wstring& fullPath);
 
 // Appends a copy of the finding and advances the counters, writing the
-// group's and the total count into the scan page's labels first.
+// group's and the total count into the scan page's labels first. A finding
+// of a key or value that an earlier finding of this scan names (in any list)
+// is dropped: the first check to find it keeps it.
 void AddFinding(ResultList& list, int group, ScanResult finding);
+
+// What a finding deletes, the same for every name of it: the registry's own
+// name of the key (HKEY_CURRENT_USER\X and HKEY_USERS\<sid>\X are one key),
+// whether a value or the key, and the value's name, upper-cased.
+std::wstring FindingIdentity(const ScanResult& finding);

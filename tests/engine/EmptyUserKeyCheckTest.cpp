@@ -29,25 +29,30 @@ TEST(EmptyUserKeyCheck, KeysWithoutValuesAndSubkeysAreReported) {
 [HKU\S-1-5-21-7\Software\Parent\Leaf]
 [HKU\S-1-5-21-7\Software\Ignored]
 [HKU\S-1-5-21-7\Locked\Below]
-[HKU\S-1-5-18]
+[HKU\S-1-5-21-7_Classes\.junk]
+[HKU\S-1-5-21-8]
+[HKU\S-1-5-18\Empty]
 [HKU\S-1-5-19\Empty]
 [HKU\S-1-5-19_Classes\Empty]
-[HKU\s-1-5-20_CLASSES\Empty])");
+[HKU\S-1-5-20\Empty]
+[HKU\s-1-5-20_CLASSES\Empty]
+[HKU\.DEFAULT\Empty])");
     reg.MakeReadOnly(L"HKU\\S-1-5-21-7\\Locked");
     App().ignoreList = {L";HKEY_USERS\\S-1-5-21-7\\Software\\Ignored|{Default}|"};
 
     CheckRun run;
     run.Run(CheckEmptyUserKeys);
     App().ignoreList.clear();
+    // People's accounts only, and never a hive's root (S-1-5-21-8): the
+    // system's and the service accounts' hives and .DEFAULT are nobody's profile.
     std::vector<std::string> expected = {
         Finding(L"S-1-5-21-7\\Software\\Empty"),
         Finding(L"S-1-5-21-7\\Software\\Parent\\Leaf"),
-        Finding(L"S-1-5-18"),
-        Finding(L"S-1-5-19\\Empty"),
+        Finding(L"S-1-5-21-7_Classes\\.junk"),
     };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(SortedFindings(), expected);
-    EXPECT_EQ(App().totalCount, 5);
+    EXPECT_EQ(App().totalCount, 4);
     EXPECT_EQ(run.view.Text(kScanPage, kCurrentItemLabel).rfind(L"HKEY_USERS\\", 0), 0u);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PlantedSecurity.h"
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
 #include "repair/RepairEngine.h"
@@ -98,6 +99,53 @@ TEST_F(RepairEngineTest, ReadOnlyKeyIsPassedOver) {
     RepairFindings(view);
     EXPECT_TRUE(view.statuses.empty());
     EXPECT_EQ(fixedCount, 0);
+}
+
+// Whatever a finding says, no key with security of its own, or that a user's
+// hive keeps by design, is deleted, nor a key with one below it.
+TEST_F(RepairEngineTest, KeysWithTheirOwnSecurityOrKeptByDesignAreNotDeleted) {
+    reg.Load(
+        LR"([HKU\S-1-5-21-7\Software\Labelled]
+[HKU\S-1-5-21-7\Software\Parent\AppEntry]
+[HKU\S-1-5-21-7\Software\AppDataLow\Software\Gone]
+[HKU\S-1-5-21-7\Software\Microsoft\Active Setup\Installed Components\{A}]
+[HKCU\AppEvents\Schemes\Apps\App\Event]
+[HKU\S-1-5-21-7\Software\Plain\Deeper])");
+    const struct {
+        const wchar_t* path;
+        PlantedSecurity what;
+    } planted[] = {{L"S-1-5-21-7\\Software\\Labelled", PlantedSecurity::kLowLabel},
+                   {L"S-1-5-21-7\\Software\\Parent\\AppEntry", PlantedSecurity::kAppPackageEntry}};
+    for (const auto& p : planted) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, p.path, 0, READ_CONTROL | WRITE_DAC | WRITE_OWNER, &key), ERROR_SUCCESS);
+        ASSERT_TRUE(PlantSecurity(key, p.what));
+        RegCloseKey(key);
+    }
+    const wchar_t* const keys[] = {
+        L"HKEY_USERS\\S-1-5-21-7\\Software\\Labelled",
+        L"HKEY_USERS\\S-1-5-21-7\\Software\\Parent",
+        L"HKEY_USERS\\S-1-5-21-7\\Software\\AppDataLow\\Software\\Gone",
+        L"HKEY_USERS\\S-1-5-21-7\\Software\\AppDataLow",
+        L"HKEY_USERS\\S-1-5-21-7\\Software\\Microsoft\\Active Setup",
+        L"HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\App",
+        L"HKEY_USERS\\S-1-5-21-7",
+        L"HKEY_USERS\\S-1-5-21-7\\Software\\Plain",
+    };
+    for (const wchar_t* key : keys) App().emptyUserKeyResults.push_back(MakeFinding(0, key, L"", L"", L""));
+
+    RepairFindings(view);
+
+    std::vector<std::string> expected;
+    for (const wchar_t* key : keys) {
+        const bool deleted = wcsstr(key, L"Gone") || wcsstr(key, L"Plain");
+        expected.push_back((deleted ? "Fixed Success: " : "Fixed Unsuccess: ") + Narrow(key));
+    }
+    EXPECT_EQ(view.statuses, expected);
+    EXPECT_EQ(fixedCount, 2);
+    EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\Parent\\AppEntry"));
+    EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\AppDataLow\\Software"));
+    EXPECT_FALSE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\Plain"));
 }
 
 TEST_F(RepairEngineTest, ShortcutFilesAreDeletedEvenReadOnlyWithoutStatusOrCount) {

@@ -30,10 +30,14 @@ void PlainCheck() {
     Leave();
 }
 
+// Each call finds another value (one value found twice would be one finding).
+int userFindings = 0;
 void UserFinding() {
     Enter();
     if (!ScanStopRequested())
-        AddFinding(App().historyResults, 2, MakeFinding(1, L"HKEY_CURRENT_USER\\S", L"v", L"", L"REGISTRY_ERROR_11"));
+        AddFinding(
+            App().historyResults, 2,
+            MakeFinding(1, L"HKEY_CURRENT_USER\\S", L"v" + std::to_wstring(++userFindings), L"", L"REGISTRY_ERROR_11"));
     Leave();
 }
 

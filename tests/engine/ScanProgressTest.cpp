@@ -20,7 +20,9 @@ void Walk() {
         ShowCurrentItem(L"HKEY_CURRENT_USER\\Walk" + std::to_wstring(Group) + L"\\" + std::to_wstring(i));
         if (Findings && i % (1500 / Findings) == 11) {
             ResultList& list = Group == 1 ? App().comResults : Group == 2 ? App().historyResults : App().soundResults;
-            AddFinding(list, Group, MakeFinding(0, L"HKEY_CURRENT_USER\\F" + std::to_wstring(i), L"", L"", L"E"));
+            AddFinding(list, Group,
+                       MakeFinding(0, L"HKEY_CURRENT_USER\\F" + std::to_wstring(Group) + L"\\" + std::to_wstring(i),
+                                   L"", L"", L"E"));
         }
     }
 }

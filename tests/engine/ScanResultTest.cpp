@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RegistrySandbox.h"
 #include "TestSupport.h"
 #include "scan/ScanDriver.h"
 
@@ -12,7 +13,8 @@ TEST(AddFinding, CountsPerGroupAndWritesTheCountsBeforeRaisingThem) {
     AddFinding(model.historyResults, 2, f);
     f.valueName = L"changed after the first append";
     AddFinding(model.historyResults, 2, f);
-    AddFinding(model.soundResults, 3, MakeFinding(1, L"HKEY_CURRENT_USER\\AppEvents\\x", L"", L"", L"REGISTRY_ERROR_27"));
+    AddFinding(model.soundResults, 3,
+               MakeFinding(1, L"HKEY_CURRENT_USER\\AppEvents\\x", L"", L"", L"REGISTRY_ERROR_27"));
 
     EXPECT_EQ(run.view.Text(kScanPage, 1063), L"2");
     EXPECT_EQ(run.view.Text(kScanPage, 1064), L"1");
@@ -33,10 +35,62 @@ TEST(AddFinding, CountsPerGroupAndWritesTheCountsBeforeRaisingThem) {
     EXPECT_EQ(events[1], "text:1075=1");
 }
 
+// A key or value that two checks find is one row, kept by the first list to
+// find it, and counted once; a new scan starts afresh.
+TEST(AddFinding, OneRowPerKeyOrValueAcrossLists) {
+    RegistrySandbox reg;
+    reg.Load(
+        LR"([HKCU\Software\Exts\.x\OpenWithList]
+[HKCU\Software\Mru]
+"a"="1"
+[HKLM\Software\Mru])");
+    CheckRun run;
+    ScanModel& model = App();
+    const wchar_t kList[] = L"HKEY_CURRENT_USER\\Software\\Exts\\.x\\OpenWithList";
+    const wchar_t kMru[] = L"HKEY_CURRENT_USER\\Software\\Mru";
+    const struct {
+        ResultList* list;
+        int group;
+        ScanResult finding;
+        bool listed;
+    } cases[] = {
+        {&model.fileExtResults, 1, MakeFinding(0, kList, L"", L"", L"REGISTRY_ERROR_19"), true},
+        {&model.emptyUserKeyResults, 3,
+         MakeFinding(0, L"HKEY_CURRENT_USER\\SOFTWARE\\exts\\.X\\OPENWITHLIST", L"", L"", L"REGISTRY_ERROR_18"), false},
+        {&model.historyResults, 2, MakeFinding(1, kMru, L"a", L"1", L"REGISTRY_ERROR_11"), true},
+        {&model.soundResults, 3, MakeFinding(1, kMru, L"A", L"1", L"REGISTRY_ERROR_27"), false},
+        {&model.soundResults, 3, MakeFinding(1, kMru, L"b", L"1", L"REGISTRY_ERROR_27"), true},
+        // The key itself, and its default value, are other things to delete than its value "a".
+        {&model.comResults, 1, MakeFinding(0, kMru, L"", L"", L"REGISTRY_ERROR_1"), true},
+        {&model.comResults, 1, MakeFinding(1, kMru, L"", L"", L"REGISTRY_ERROR_1"), true},
+        {&model.comResults, 1, MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\Mru", L"", L"", L"REGISTRY_ERROR_1"),
+         true},
+        // A key that is not there is known by its path.
+        {&model.driverResults, 1, MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\Gone", L"", L"", L"E"), true},
+        {&model.driverResults, 1, MakeFinding(0, L"HKEY_LOCAL_MACHINE\\SOFTWARE\\GONE", L"", L"", L"E"), false},
+    };
+    int listed = 0;
+    for (const auto& c : cases) {
+        const size_t before = c.list->size();
+        AddFinding(*c.list, c.group, c.finding);
+        EXPECT_EQ(c.list->size(), before + (c.listed ? 1 : 0))
+            << Narrow(c.finding.keyPath) << " " << Narrow(c.finding.valueName);
+        listed += c.listed ? 1 : 0;
+    }
+    EXPECT_EQ(model.totalCount, listed + 1);
+    EXPECT_EQ(model.groupCounts[2], 2) << "the sound list's one value";
+    EXPECT_TRUE(model.emptyUserKeyResults.empty());
+    EXPECT_EQ(run.view.Text(kScanPage, 1075), std::to_wstring(listed));
+
+    model.ResetForScan();
+    AddFinding(model.emptyUserKeyResults, 3, cases[1].finding);
+    EXPECT_EQ(model.emptyUserKeyResults.size(), 1u);
+}
+
 TEST(ScanModel, ListsAreDeclaredInOrderWithTheirGroups) {
-    const char* expected[] = {"comResults",      "sharedDllResults", "classResults",   "serviceResults",
-                              "uninstallResults", "appPathResults",   "fontResults",    "helpFileResults",
-                              "startMenuResults", "historyResults",   "shortcutResults", "soundResults",
+    const char* expected[] = {"comResults",       "sharedDllResults", "classResults",       "serviceResults",
+                              "uninstallResults", "appPathResults",   "fontResults",        "helpFileResults",
+                              "startMenuResults", "historyResults",   "shortcutResults",    "soundResults",
                               "driverResults",    "fileExtResults",   "emptyUserKeyResults"};
     const int groups[] = {1, 1, 1, 1, 3, 1, 1, 1, 2, 2, 2, 3, 1, 1, 3};
     const std::vector<ResultListInfo>& lists = AllResultLists();

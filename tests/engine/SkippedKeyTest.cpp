@@ -23,11 +23,11 @@ TEST(SkippedKeys, LockedStartKeysAreCountedOnce) {
 [HKCR\CLSID\{GONE}\InprocServer32]
 @="C:\\no\\such\\gone.dll"
 [HKU\S-1-5-21-7\Software\Empty]
-[HKU\S-1-5-18\Software\Empty])");
+[HKU\S-1-5-21-9\Software\Empty])");
     reg.MakeReadOnly(L"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths");
     reg.MakeReadOnly(L"HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\locked.exe");
     reg.MakeReadOnly(L"HKCR\\CLSID");
-    reg.MakeReadOnly(L"HKU\\S-1-5-18");
+    reg.MakeReadOnly(L"HKU\\S-1-5-21-9");
 
     CheckRun run;
     // Twice: a key skipped again, by the same check or another, is one key.
@@ -41,7 +41,7 @@ TEST(SkippedKeys, LockedStartKeysAreCountedOnce) {
               Sorted({
                   "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths",
                   "HKEY_CLASSES_ROOT\\CLSID",
-                  "HKEY_USERS\\S-1-5-18",
+                  "HKEY_USERS\\S-1-5-21-9",
               }));
     // What could be opened was still checked; the locked program key below
     // an open start key is passed over as before.

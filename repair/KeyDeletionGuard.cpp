@@ -1,0 +1,111 @@
+#include "repair/KeyDeletionGuard.h"
+
+#include <vector>
+
+#include "checks/StructuralUserKeys.h"
+#include "registry/KeyNature.h"
+#include "registry/KeySecurity.h"
+
+namespace {
+
+// Where a key lies in a user's hive: the account ("" for the current user's
+// own hive) and the path below the hive's root.
+class UserHivePlace {
+public:
+    UserHivePlace(HKEY root, const std::wstring& subKey) {
+        if (root == HKEY_CURRENT_USER) {
+            inUserHive = true;
+            pathInHive = subKey;
+        } else if (root == HKEY_USERS) {
+            inUserHive = true;
+            const size_t slash = subKey.find(L'\\');
+            account = subKey.substr(0, slash);
+            if (slash != std::wstring::npos) pathInHive = subKey.substr(slash + 1);
+        }
+    }
+    // path: below the key the place was made for ("" for that key itself).
+    bool Protected(const std::wstring& below) const {
+        if (!inUserHive) return false;
+        const std::wstring path = below.empty()        ? pathInHive
+                                  : pathInHive.empty() ? below.substr(1)
+                                                       : pathInHive + below;
+        return path.empty() || IsInStructuralSubtree(account, path);
+    }
+
+private:
+    bool inUserHive = false;
+    std::wstring account, pathInHive;
+};
+
+struct Level {
+    HKEY key;
+    KeySecurity security;
+    std::vector<std::wstring> children;
+    size_t next;
+    size_t pathLength;
+};
+
+void ReadChildren(HKEY key, std::vector<std::wstring>& names) {
+    std::vector<wchar_t> name(256);
+    for (DWORD index = 0;;) {
+        DWORD length = static_cast<DWORD>(name.size());
+        LONG status = RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA && name.size() < 32768) {
+            name.resize(name.size() * 2);
+            continue;
+        }
+        if (status != ERROR_SUCCESS) break;  // the end, or a key that answers every index with an error
+        names.emplace_back(name.data(), length);
+        ++index;
+    }
+}
+
+}  // namespace
+
+bool KeyTreeMayBeDeleted(HKEY root, const std::wstring& subKey) {
+    const UserHivePlace place(root, subKey);
+    if (place.Protected(L"")) return false;
+    if (KeyHasOwnSecurity(root, subKey)) return false;
+    HKEY top = nullptr;
+    // A key that cannot be read is left to the deletion, which fails or not by
+    // the same rights; a link is deleted as itself, so what it names is not read.
+    if (!OpenKeyNoFollow(root, subKey.c_str(), KEY_READ, top)) return true;
+    // Depth first, each key opened below its parent: trees thousands of levels deep fit.
+    std::vector<Level> levels;
+    std::wstring below;  // "\a\b": the path of the current key below subKey
+    levels.push_back({top, KeySecurity(), {}, 0, 0});
+    levels.back().security.Read(top);
+    ReadChildren(top, levels.back().children);
+    bool allowed = true;
+    while (allowed && !levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.children.size()) {
+            RegCloseKey(level.key);
+            levels.pop_back();
+            continue;
+        }
+        below.resize(level.pathLength);
+        below += L'\\';
+        below += level.children[level.next++];
+        if (place.Protected(below)) {
+            allowed = false;
+            break;
+        }
+        HKEY child = nullptr;
+        // A link inside is deleted as a link: its target is not walked.
+        if (!OpenKeyNoFollow(level.key, below.c_str() + below.rfind(L'\\') + 1, KEY_READ, child)) continue;
+        KeySecurity security;
+        security.Read(child);
+        if (security.HasOwnEntries(level.security)) {
+            RegCloseKey(child);
+            allowed = false;
+            break;
+        }
+        // `level` is not used past this point: the push may move it.
+        const size_t pathLength = below.size();
+        levels.push_back({child, security, {}, 0, pathLength});
+        ReadChildren(child, levels.back().children);
+    }
+    for (Level& level : levels) RegCloseKey(level.key);
+    return allowed;
+}

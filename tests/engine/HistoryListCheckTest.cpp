@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <shlwapi.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <map>
 
 #include "EnvironmentOverride.h"
+#include "RealHives.h"
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
 #include "checks/Checks.h"
@@ -321,23 +321,6 @@ TEST(HistoryListCheck, EntriesOfGoneProgramsInTodaysListsAndTheFixDeletesOnlyTho
 
 // Loads a gzip-compressed export file of the test data as written, below
 // HKEY_CURRENT_USER (the sandbox's).
-void ImportRealHive(const char* name, const TempFolder& folder) {
-    const std::string source = std::string(VELTRANE_TEST_DATA) + "/real-hives/" + name + ".reg.gz";
-    gzFile in = gzopen(source.c_str(), "rb");
-    ASSERT_NE(in, nullptr) << source;
-    std::string text;
-    char buffer[65536];
-    for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-    gzclose(in);
-    const std::wstring path = folder.Path(std::wstring(name, name + strlen(name)) + L".reg");
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    CNtRegistry importer;
-    ASSERT_TRUE(importer.ImportFile(path));
-}
 
 // The program-use lists of a real Windows 10 user, each entry read by hand:
 // the file it names on that machine. Here most of those files are missing,
@@ -345,8 +328,8 @@ void ImportRealHive(const char* name, const TempFolder& folder) {
 TEST(HistoryListCheck, RealWindows10HivesReadAsThatMachineReadsThem) {
     RegistrySandbox reg;
     TempFolder folder;
-    ImportRealHive("ntuser", folder);
-    ImportRealHive("usrclass", folder);
+    ASSERT_EQ(ImportRealHive("ntuser", folder), "");
+    ASSERT_EQ(ImportRealHive("usrclass", folder), "");
     const std::wstring system = KnownFolder(FOLDERID_System);
     const std::wstring commonPrograms = KnownFolder(FOLDERID_CommonPrograms);
     const std::wstring pinned = KnownFolder(FOLDERID_UserPinned);  // may be missing here: then nothing

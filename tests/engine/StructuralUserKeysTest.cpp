@@ -1,12 +1,12 @@
 // The empty-key check leaves the subtrees that Windows keeps empty by design
 // alone, on planted keys and on the real hives of a Windows 10 user.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <set>
 
 #include "CheckTestUtil.h"
 #include "PlantedSecurity.h"
+#include "RealHives.h"
 #include "RegistrySandbox.h"
 #include "checks/Checks.h"
 #include "checks/StructuralUserKeys.h"
@@ -137,37 +137,13 @@ TEST(StructuralUserKeys, EmptyKeyCheckSkipsThemInBothHives) {
 
 const char kAccount[] = "S-1-5-21-1000";
 
-// Loads a gzip-compressed export file of the test data below HKEY_USERS\<kAccount>
-// in place of HKEY_CURRENT_USER.
-void ImportRealHive(const char* name, const TempFolder& folder) {
-    const std::string source = std::string(VELTRANE_TEST_DATA) + "/real-hives/" + name + ".reg.gz";
-    gzFile in = gzopen(source.c_str(), "rb");
-    ASSERT_NE(in, nullptr) << source;
-    std::string text;
-    char buffer[65536];
-    for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-    gzclose(in);
-    const std::string from = "[HKEY_CURRENT_USER", to = std::string("[HKEY_USERS\\") + kAccount;
-    std::string out;
-    size_t at = 0;
-    for (size_t next; (next = text.find(from, at)) != std::string::npos; at = next + from.size())
-        out.append(text, at, next - at).append(to);
-    out.append(text, at, std::string::npos);
-    const std::wstring path = folder.Path(std::wstring(name, name + strlen(name)) + L".reg");
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, out.data(), static_cast<DWORD>(out.size()), &written, nullptr);
-    CloseHandle(file);
-    CNtRegistry importer;
-    ASSERT_TRUE(importer.ImportFile(path));
-}
-
 TEST(StructuralUserKeys, RealWindows10Hives) {
     RegistrySandbox reg;
     TempFolder folder;
-    ImportRealHive("ntuser", folder);
-    ImportRealHive("usrclass", folder);
+    // Below HKEY_USERS\<kAccount> in place of HKEY_CURRENT_USER.
+    const std::string user = std::string("HKEY_USERS\\") + kAccount;
+    ASSERT_EQ(ImportRealHive("ntuser", folder, "HKEY_CURRENT_USER", user), "");
+    ASSERT_EQ(ImportRealHive("usrclass", folder, "HKEY_CURRENT_USER", user), "");
     // The security Windows gives three of its empty keys (an export file carries none).
     const struct {
         const char* path;

@@ -7,34 +7,12 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-bool Split(const std::wstring& full, HKEY& root, std::wstring& path) {
-    const struct {
-        const wchar_t* name;
-        HKEY root;
-    } roots[] = {{L"HKLM", HKEY_LOCAL_MACHINE}, {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-                 {L"HKCU", HKEY_CURRENT_USER},  {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-                 {L"HKCR", HKEY_CLASSES_ROOT},  {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
-                 {L"HKU", HKEY_USERS},          {L"HKEY_USERS", HKEY_USERS}};
-    size_t slash = full.find(L'\\');
-    std::wstring name = full.substr(0, slash);
-    for (const auto& r : roots) {
-        if (name == r.name) {
-            root = r.root;
-            path = slash == std::wstring::npos ? std::wstring() : full.substr(slash + 1);
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
+#include "KeyArgument.h"
 
 int wmain(int argc, wchar_t** argv) {
     HKEY root;
     std::wstring path;
-    if (argc != 3 || !Split(argv[2], root, path)) {
+    if (argc != 3 || !SplitKeyArgument(argv[2], root, path)) {
         fprintf(stderr, "usage: key_lock lock|unlock KEY\n");
         return 2;
     }

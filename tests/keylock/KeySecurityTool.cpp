@@ -7,30 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "KeyArgument.h"
+
 #include "PlantedSecurity.h"
-
-namespace {
-
-bool Split(const std::wstring& full, HKEY& root, std::wstring& path) {
-    const struct {
-        const wchar_t* name;
-        HKEY root;
-    } roots[] = {{L"HKLM", HKEY_LOCAL_MACHINE}, {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-                 {L"HKCU", HKEY_CURRENT_USER},  {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-                 {L"HKU", HKEY_USERS},          {L"HKEY_USERS", HKEY_USERS}};
-    const size_t slash = full.find(L'\\');
-    const std::wstring name = full.substr(0, slash);
-    for (const auto& r : roots) {
-        if (name == r.name && slash != std::wstring::npos) {
-            root = r.root;
-            path = full.substr(slash + 1);
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const struct {
@@ -45,7 +24,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3)
         for (const auto& kind : kinds)
             if (std::wstring(argv[1]) == kind.name) what = &kind.what;
-    if (!what || !Split(argv[2], root, path)) {
+    if (!what || !SplitKeyArgument(argv[2], root, path) || path.empty()) {
         fprintf(stderr, "usage: key_security low-label|app-entry|read-only-policy KEY\n");
         return 2;
     }

@@ -12,6 +12,7 @@
 // clang-format on
 
 #include <atomic>
+#include <new>
 
 namespace {
 
@@ -131,6 +132,34 @@ BackupArchiveReader::ExtractResult BackupArchiveReader::Extract(size_t index, co
     if (unzCloseCurrentFile(zip) != UNZ_OK && result == kExtracted) result = kDamaged;
     if (!CloseHandle(file) && result == kExtracted) result = kWriteFailed;
     if (result != kExtracted) DeleteFileW(path.c_str());
+    return result;
+}
+
+BackupArchiveReader::ExtractResult BackupArchiveReader::Read(size_t index, std::vector<unsigned char>& bytes,
+                                                             unsigned long long largest) {
+    bytes.clear();
+    unzFile zip = static_cast<unzFile>(unz);
+    unz_file_info64 info;
+    if (!zip || index >= positions.size() || unzSetOffset64(zip, positions[index]) != UNZ_OK ||
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return kDamaged;
+    if (info.uncompressed_size > largest) return kTooLarge;
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return kDamaged;
+    ExtractResult result = kExtracted;
+    std::vector<char> block(kCopyBlock);
+    int got = 0;
+    try {
+        // The reader never hands out more than the stated size.
+        bytes.reserve(static_cast<size_t>(info.uncompressed_size));
+        while ((got = unzReadCurrentFile(zip, block.data(), kCopyBlock)) > 0)
+            bytes.insert(bytes.end(), block.data(), block.data() + got);
+    } catch (const std::bad_alloc&) {
+        result = kWriteFailed;
+    }
+    if (result == kExtracted && got < 0) result = kDamaged;
+    // A bad checksum shows only when the member is closed.
+    if (unzCloseCurrentFile(zip) != UNZ_OK && result == kExtracted) result = kDamaged;
+    if (result != kExtracted) std::vector<unsigned char>().swap(bytes);
     return result;
 }
 

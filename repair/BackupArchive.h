@@ -55,6 +55,10 @@ public:
     // checking its stated size against largest and the free space. What was
     // written of a member that failed is deleted again.
     ExtractResult Extract(size_t index, const std::wstring& target, unsigned long long largest);
+    // Reads member number index into bytes, after checking its stated size
+    // against largest: no file is written (the temporary folder may be gone).
+    // kWriteFailed when the memory cannot be had.
+    ExtractResult Read(size_t index, std::vector<unsigned char>& bytes, unsigned long long largest);
 
 private:
     void* unz = nullptr;

@@ -56,22 +56,6 @@ private:
     size_t count, position = 0;
 };
 
-bool ReadWholeFile(const std::wstring& path, std::vector<unsigned char>& bytes) {
-    HANDLE file = CreateFileW(FileApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size = {};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= static_cast<LONGLONG>(kLargestExportMember);
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD got = 0;
-        ok = bytes.empty() ||
-             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
-    }
-    CloseHandle(file);
-    return ok;
-}
-
 // Values and subkeys of an open key into the snapshot under path; every
 // enumeration ends on its first error, as a key that changes may answer.
 void ReadTree(HKEY key, const std::wstring& path, RegistrySnapshot& snapshot, int depth) {
@@ -162,9 +146,8 @@ bool ReadRegistrySnapshot(const std::wstring& fullPath, RegistrySnapshot& snapsh
     return true;
 }
 
-bool ReadExportSnapshot(const std::wstring& exportPath, RegistrySnapshot& snapshot) {
-    std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(exportPath, bytes) || bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return false;
+bool ReadExportSnapshot(const std::vector<unsigned char>& bytes, RegistrySnapshot& snapshot) {
+    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) return false;
     std::u16string units((bytes.size() - 2) / 2, u'\0');
     for (size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
@@ -205,20 +188,14 @@ bool RepairGuard::LoadArchive(const std::wstring& archivePath) {
     BackupArchiveReader reader;
     std::vector<ArchiveMember> members;
     if (archivePath.empty() || !reader.Open(archivePath) || !reader.List(members)) return false;
-    wchar_t tempFolder[MAX_PATH + 1];
-    DWORD length = GetTempPathW(MAX_PATH + 1, tempFolder);
-    if (length == 0 || length > MAX_PATH) return false;
     bool any = false;
     for (size_t i = 0; i < members.size(); ++i) {
         const std::wstring& name = members[i].name;
         if (name.size() < 4 || _wcsicmp(name.c_str() + name.size() - 4, L".reg") != 0) continue;
-        wchar_t target[MAX_PATH + 1];
-        if (!GetTempFileNameW(tempFolder, L"vtg", 0, target)) return false;
-        DeleteFileW(target);  // the reader writes only a new file
-        bool read = reader.Extract(i, target, kLargestExportMember) == BackupArchiveReader::kExtracted &&
-                    ReadExportSnapshot(target, archive);
-        DeleteFileW(target);
-        if (!read) {
+        // Read in memory: the temporary folder a user's settings name may not exist.
+        std::vector<unsigned char> bytes;
+        if (reader.Read(i, bytes, kLargestExportMember) != BackupArchiveReader::kExtracted ||
+            !ReadExportSnapshot(bytes, archive)) {
             archive.clear();
             return false;
         }

@@ -51,5 +51,5 @@ private:
 // The key at fullPath ("HKEY_...\path") with every key below it, read now.
 // False when the key cannot be opened.
 bool ReadRegistrySnapshot(const std::wstring& fullPath, RegistrySnapshot& snapshot);
-// Parses an export file (UTF-16 with byte-order mark, as the backup writes it).
-bool ReadExportSnapshot(const std::wstring& exportPath, RegistrySnapshot& snapshot);
+// Parses an export file's bytes (UTF-16 with byte-order mark, as the backup writes it).
+bool ReadExportSnapshot(const std::vector<unsigned char>& bytes, RegistrySnapshot& snapshot);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "EnvironmentOverride.h"
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
 #include "registry/NtRegistry.h"
@@ -137,6 +138,16 @@ TEST_F(FixJobTest, RealBackupLeavesOneArchiveBeforeTheRepair) {
     // The archive gives the value back.
     EXPECT_EQ(RestoreArchive(model.programFolder, archives[0]), kRestoreDone);
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+}
+
+// The user's settings may name a temporary folder that does not exist (a
+// profile moved, settings brought from another machine): the repair reads
+// its archive without one.
+TEST_F(FixJobTest, RepairsWhenTheTemporaryFolderIsGone) {
+    EnvironmentOverride tmp(L"TMP", folder.Path(L"no-such-folder"));
+    EnvironmentOverride temp(L"TEMP", folder.Path(L"no-such-folder"));
+    EXPECT_EQ(Fix(BackupSucceeds), kFixDone);
+    EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone")) << "the finding was skipped";
 }
 
 // The lock file held open by another process, as a repair holds it.

@@ -82,7 +82,18 @@ plant link 'HKCU\Software\VeltraneLoop\back' "$user\\Software\\VeltraneLoop" || 
 plant link 'HKCU\Software\Classes' "$user""_Classes" || fail "classes link"
 "$run" reg query 'HKCU\Software\Classes\VeltraneEmptyClass' >/dev/null 2>&1 || fail "the classes link does not lead to the hive"
 plant volatile 'HKCU\Software\VeltraneVolatile\Empty' || fail "volatile key"
-"$run" regedit /e "$(win_path "$work/classes-before.reg")" 'HKEY_LOCAL_MACHINE\SOFTWARE\Classes' >/dev/null 2>&1
+# export_classes FILE: the machine's classes as Wine's regedit writes them. Under
+# load its export has once written nothing at all: a second try, said aloud.
+export_classes() {
+    local try
+    for try in 1 2; do
+        "$run" regedit /e "$(win_path "$1")" 'HKEY_LOCAL_MACHINE\SOFTWARE\Classes' >/dev/null 2>&1
+        [ -s "$1" ] && return 0
+        echo "regedit /e wrote no $(basename "$1") (try $try)"
+    done
+    return 1
+}
+export_classes "$work/classes-before.reg" || fail "exporting the machine's classes"
 cli export 'HKEY_LOCAL_MACHINE\SOFTWARE\VeltraneVendor' "$(win_path "$work/vendor-before.reg")" || fail "export vendor"
 
 timeout 300 "$run" "$app/veltrane-cli.exe" scan --json >"$work/scan.json" 2>/dev/null || fail "scan with links (exit $?)"
@@ -102,7 +113,7 @@ cli export 'HKEY_LOCAL_MACHINE\SOFTWARE\VeltraneVendor' "$(win_path "$work/vendo
 cmp -s "$work/vendor-before.reg" "$work/vendor-after.reg" || fail "the vendor's key changed"
 "$run" reg query "$uninstall\\GhostLinked" >/dev/null 2>&1 && fail "the stale entry stayed"
 "$run" reg query 'HKLM\SOFTWARE\VeltraneVendor2' /v v 2>/dev/null | grep -q kept || fail "the link's target was deleted"
-"$run" regedit /e "$(win_path "$work/classes-after.reg")" 'HKEY_LOCAL_MACHINE\SOFTWARE\Classes' >/dev/null 2>&1
+export_classes "$work/classes-after.reg" || fail "exporting the machine's classes after the fix"
 cmp -s "$work/classes-before.reg" "$work/classes-after.reg" || fail "the machine's classes changed"
 plant islink 'HKCU\Software\VeltraneLoop\back' || fail "the loop's link is gone"
 "$run" reg query 'HKCU\Software\VeltraneVolatile\Empty' >/dev/null 2>&1 || fail "the volatile key was deleted"

@@ -190,7 +190,11 @@ stop_app
 "$run" reg query "$runkey" /v Veltrane >/dev/null 2>&1 && fail "the Run value was not moved"
 # The user's data beside the program: a backup, the ignore list, the settings.
 mkdir -p "$installed/Backup"
-echo archive >"$installed/Backup/Backup20260101120000.zip"
+# A whole archive: a start removes one that does not open as an interrupted backup's.
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("Backup20260101120000.reg", "\ufeffWindows Registry Editor Version 5.00\r\n\r\n".encode("utf-16-le"))' \
+    "$installed/Backup/Backup20260101120000.zip" || fail "writing the user's backup"
 printf 'HKEY_CURRENT_USER\\Software\\Kept\r\n' >"$installed/IgnoreList.dat"
 [ -f "$installed/Veltrane.ini" ] || fail "the first start wrote no Veltrane.ini"
 app=$work/app

@@ -126,7 +126,11 @@ print("\n".join(seen))' "$json" >"$folder.keys"
     while IFS= read -r key; do
         [ -n "$key" ] || continue
         n=$((n + 1))
-        cli export "$key" "$(win_path "$folder/$n.reg")" >/dev/null || echo "(export of $key failed)" >"$folder/$n.reg"
+        # A second try when Wine fails to start the program under load; a key
+        # that is really gone fails both, and the snapshot says why.
+        cli export "$key" "$(win_path "$folder/$n.reg")" >/dev/null ||
+            "$run" "$app/veltrane-cli.exe" export "$key" "$(win_path "$folder/$n.reg")" >"$folder/$n.why" 2>&1 ||
+            echo "(export of $key failed: $(tr -d '\r' <"$folder/$n.why"))" >"$folder/$n.reg"
     done <"$folder.keys"
 }
 

@@ -98,8 +98,8 @@ bool BackupArchiveReader::List(std::vector<ArchiveMember>& members) {
     return status == UNZ_END_OF_LIST_OF_FILE;
 }
 
-BackupArchiveReader::ExtractResult BackupArchiveReader::Extract(size_t index, const std::wstring& target,
-                                                                unsigned long long largest) {
+BackupArchiveReader::ExtractResult BackupArchiveReader::CopyMember(size_t index, unsigned long long largest,
+                                                                   MemberSink& sink) {
     unzFile zip = static_cast<unzFile>(unz);
     unz_file_info64 info;
     if (!zip || index >= positions.size() || unzSetOffset64(zip, positions[index]) != UNZ_OK ||
@@ -107,60 +107,94 @@ BackupArchiveReader::ExtractResult BackupArchiveReader::Extract(size_t index, co
         return kDamaged;
     if (info.uncompressed_size > largest) return kTooLarge;
     // The reader never hands out more than the stated size, so checking it
-    // here bounds what is written.
-    std::wstring folder = target.substr(0, target.rfind(L'\\') + 1);
-    if (info.uncompressed_size > FreeSpaceOf(folder)) return kNoRoom;
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return kDamaged;
-    std::wstring path = FileApiPath(target);
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        unzCloseCurrentFile(zip);
-        return kWriteFailed;
+    // here bounds what the sink takes.
+    ExtractResult result = sink.Begin(info.uncompressed_size);
+    if (result != kExtracted) return result;
+    if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        sink.End(kDamaged);
+        return kDamaged;
     }
-    ExtractResult result = kExtracted;
     std::vector<char> block(kCopyBlock);
     int got = 0;
     while ((got = unzReadCurrentFile(zip, block.data(), kCopyBlock)) > 0) {
-        DWORD put = 0;
-        if (!WriteFile(file, block.data(), got, &put, nullptr) || put != static_cast<DWORD>(got)) {
-            result = kWriteFailed;
-            break;
-        }
+        result = sink.Put(block.data(), got);
+        if (result != kExtracted) break;
     }
     if (result == kExtracted && got < 0) result = kDamaged;
     // A bad checksum shows only when the member is closed.
     if (unzCloseCurrentFile(zip) != UNZ_OK && result == kExtracted) result = kDamaged;
-    if (!CloseHandle(file) && result == kExtracted) result = kWriteFailed;
-    if (result != kExtracted) DeleteFileW(path.c_str());
-    return result;
+    return sink.End(result);
+}
+
+namespace {
+
+// Writes a member to a new file, deleted again when anything fails.
+class FileSink : public BackupArchiveReader::MemberSink {
+public:
+    explicit FileSink(const std::wstring& target) : target(target), path(FileApiPath(target)) {}
+    BackupArchiveReader::ExtractResult Begin(unsigned long long size) override {
+        std::wstring folder = target.substr(0, target.rfind(L'\\') + 1);
+        if (size > FreeSpaceOf(folder)) return BackupArchiveReader::kNoRoom;
+        file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file == INVALID_HANDLE_VALUE ? BackupArchiveReader::kWriteFailed : BackupArchiveReader::kExtracted;
+    }
+    BackupArchiveReader::ExtractResult Put(const char* data, int size) override {
+        DWORD put = 0;
+        bool written = WriteFile(file, data, static_cast<DWORD>(size), &put, nullptr) && put == static_cast<DWORD>(size);
+        return written ? BackupArchiveReader::kExtracted : BackupArchiveReader::kWriteFailed;
+    }
+    BackupArchiveReader::ExtractResult End(BackupArchiveReader::ExtractResult result) override {
+        if (!CloseHandle(file) && result == BackupArchiveReader::kExtracted) result = BackupArchiveReader::kWriteFailed;
+        if (result != BackupArchiveReader::kExtracted) DeleteFileW(path.c_str());
+        return result;
+    }
+
+private:
+    std::wstring target, path;
+    HANDLE file = INVALID_HANDLE_VALUE;
+};
+
+// Reads a member into memory, left empty when anything fails.
+class MemorySink : public BackupArchiveReader::MemberSink {
+public:
+    explicit MemorySink(std::vector<unsigned char>& bytes) : bytes(bytes) { bytes.clear(); }
+    BackupArchiveReader::ExtractResult Begin(unsigned long long size) override {
+        try {
+            bytes.reserve(static_cast<size_t>(size));
+        } catch (const std::bad_alloc&) {
+            return BackupArchiveReader::kWriteFailed;
+        }
+        return BackupArchiveReader::kExtracted;
+    }
+    BackupArchiveReader::ExtractResult Put(const char* data, int size) override {
+        try {
+            bytes.insert(bytes.end(), data, data + size);
+        } catch (const std::bad_alloc&) {
+            return BackupArchiveReader::kWriteFailed;
+        }
+        return BackupArchiveReader::kExtracted;
+    }
+    BackupArchiveReader::ExtractResult End(BackupArchiveReader::ExtractResult result) override {
+        if (result != BackupArchiveReader::kExtracted) std::vector<unsigned char>().swap(bytes);
+        return result;
+    }
+
+private:
+    std::vector<unsigned char>& bytes;
+};
+
+}  // namespace
+
+BackupArchiveReader::ExtractResult BackupArchiveReader::Extract(size_t index, const std::wstring& target,
+                                                                unsigned long long largest) {
+    FileSink sink(target);
+    return CopyMember(index, largest, sink);
 }
 
 BackupArchiveReader::ExtractResult BackupArchiveReader::Read(size_t index, std::vector<unsigned char>& bytes,
                                                              unsigned long long largest) {
-    bytes.clear();
-    unzFile zip = static_cast<unzFile>(unz);
-    unz_file_info64 info;
-    if (!zip || index >= positions.size() || unzSetOffset64(zip, positions[index]) != UNZ_OK ||
-        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return kDamaged;
-    if (info.uncompressed_size > largest) return kTooLarge;
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return kDamaged;
-    ExtractResult result = kExtracted;
-    std::vector<char> block(kCopyBlock);
-    int got = 0;
-    try {
-        // The reader never hands out more than the stated size.
-        bytes.reserve(static_cast<size_t>(info.uncompressed_size));
-        while ((got = unzReadCurrentFile(zip, block.data(), kCopyBlock)) > 0)
-            bytes.insert(bytes.end(), block.data(), block.data() + got);
-    } catch (const std::bad_alloc&) {
-        result = kWriteFailed;
-    }
-    if (result == kExtracted && got < 0) result = kDamaged;
-    // A bad checksum shows only when the member is closed.
-    if (unzCloseCurrentFile(zip) != UNZ_OK && result == kExtracted) result = kDamaged;
-    if (result != kExtracted) std::vector<unsigned char>().swap(bytes);
-    return result;
+    MemorySink sink(bytes);
+    return CopyMember(index, largest, sink);
 }
 
 void SetArchiveWriteRoomForTesting(unsigned long long bytes) { writeRoom = bytes; }

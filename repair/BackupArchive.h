@@ -60,7 +60,19 @@ public:
     // kWriteFailed when the memory cannot be had.
     ExtractResult Read(size_t index, std::vector<unsigned char>& bytes, unsigned long long largest);
 
+    // Where a member's bytes go: Begin with its stated size, Put each block,
+    // End with the outcome so far (and returns the final one).
+    class MemberSink {
+    public:
+        virtual ~MemberSink() {}
+        virtual ExtractResult Begin(unsigned long long size) = 0;
+        virtual ExtractResult Put(const char* data, int size) = 0;
+        virtual ExtractResult End(ExtractResult result) = 0;
+    };
+
 private:
+    ExtractResult CopyMember(size_t index, unsigned long long largest, MemberSink& sink);
+
     void* unz = nullptr;
     std::vector<unsigned long long> positions;  // of each listed member's directory entry, its number
 };

@@ -98,9 +98,7 @@ int Click(int id) {
         std::printf("no control %d\n", id);
         return 1;
     }
-    // BM_CLICK presses and releases the button as the mouse would.
-    SendMessageW(button, BM_CLICK, 0, 0);
-    return 0;
+    return PressButton(button, false) ? 0 : 1;
 }
 
 int PrintPage() {

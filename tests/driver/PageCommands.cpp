@@ -358,6 +358,23 @@ HWND FindMainWindow() {
     return search.found;
 }
 
+bool PressButton(HWND button, bool post) {
+    if (!button || !IsWindowEnabled(button)) return false;
+    LONG type = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+    if (type == BS_AUTOCHECKBOX) {
+        bool ticked = SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        SendMessageW(button, BM_SETCHECK, ticked ? BST_UNCHECKED : BST_CHECKED, 0);
+    } else if (type == BS_AUTO3STATE || type == BS_AUTORADIOBUTTON) {
+        // Their tick rules (three states, a group) stay with the button.
+        return post ? PostMessageW(button, BM_CLICK, 0, 0) != FALSE : (SendMessageW(button, BM_CLICK, 0, 0), true);
+    }
+    WPARAM command = MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED);
+    HWND parent = GetParent(button);
+    if (post) return PostMessageW(parent, WM_COMMAND, command, reinterpret_cast<LPARAM>(button)) != FALSE;
+    SendMessageW(parent, WM_COMMAND, command, reinterpret_cast<LPARAM>(button));
+    return true;
+}
+
 int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     auto arg = [&](int i) { return i < argc ? std::wstring(argv[i]) : std::wstring(); };
     auto number = [&](int i, DWORD fallback) { return i < argc ? wcstoul(argv[i], nullptr, 10) : fallback; };
@@ -365,7 +382,7 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         int id = _wtoi(arg(2).c_str());
         HWND main = FindMainWindow();
         HWND control = command == L"post-nav" && main ? GetDlgItem(main, id) : Control(id);
-        return control && PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
+        return PressButton(control, true) ? 0 : 1;
     }
     if (command == L"text") {
         HWND page = argc > 3 ? PageNamed(arg(3)) : nullptr;

@@ -10,6 +10,13 @@
 // property named after the program (message boxes share its caption).
 HWND FindMainWindow();
 
+// Presses a button as a click does: an automatic check box changes its tick,
+// then the parent hears BN_CLICKED; a disabled button ignores it. Not through
+// BM_CLICK, whose simulated mouse press Wine drops when the window's capture
+// or activation changes meanwhile (as it can on a loaded machine). With post,
+// nothing waits for the program to handle it.
+bool PressButton(HWND button, bool post);
+
 // Runs one of the commands below; -1 when the command is not one of them.
 //   post-click ID        press a control of the visible page (else the main window) without waiting
 //   post-nav ID          press a control of the main window itself without waiting

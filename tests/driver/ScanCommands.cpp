@@ -69,7 +69,7 @@ int TimeScan(DWORD timeoutMs, DWORD pollMs) {
         return 1;
     }
     double start = Seconds();
-    PostMessageW(button, BM_CLICK, 0, 0);
+    PressButton(button, true);
     // Each look at another process's window is a round trip to the Wine
     // server that the scan needs too: one question a poll, every 20 ms.
     while (!IsWindowVisible(results)) {

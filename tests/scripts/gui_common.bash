@@ -36,7 +36,7 @@ shoot_screen() { DISPLAY=$display import -window root "$shots/$shot_prefix$1.png
 
 expect_page() {
     local page
-    drive wait-page "$1" "${2:-10000}" >/dev/null && return
+    drive wait-page "$1" "${2:-30000}" >/dev/null && return
     # A second look, in case the driver itself failed rather than the wait.
     page=$(drive page)
     [ "$page" = "$1" ] || fail "expected page $1, got $page"
@@ -46,7 +46,7 @@ expect_page() {
 # expect_box BUTTON TEXT: a message box says TEXT; BUTTON (1 OK, 2 Cancel, 6 Yes, 7 No) answers it.
 expect_box() {
     local said
-    said=$(drive answer "$1" 20000) || { fail "no message box '$2'"; return; }
+    said=$(drive answer "$1" 60000) || { fail "no message box '$2'"; return; }
     [ "$said" = "$2" ] || fail "message box said '$said', expected '$2'"
 }
 

@@ -121,7 +121,7 @@ expect_box 7 'Error Code errors fix not completed! Are you sure to go to the oth
 # "Fix Errors Now" asks first, No the default: No deletes nothing.
 question="Delete $total registry entries? A backup is made first and the rescue page can undo it."
 drive post-click 1001 >/dev/null
-[ "$(drive box-default 20000)" = '&No' ] || fail "the repair question's default button: $(drive box-default 5000)"
+[ "$(drive box-default 60000)" = '&No' ] || fail "the repair question's default button: $(drive box-default 5000)"
 expect_box 7 "$question"
 drive no-box 1500 >/dev/null || fail "No went on into the repair"
 [ "$(drive page)" = ScanResult ] || fail "No left the results page for $(drive page)"
@@ -183,7 +183,7 @@ drive select-row 0 >/dev/null || fail "select row"
 shoot page5-rescue
 drive post-click 1001 >/dev/null
 expect_box 6 'Would you like to restore now?'
-said=$(drive answer 1 20000) || fail "no restore message box"
+said=$(drive answer 1 60000) || fail "no restore message box"
 case $said in $'Restore OK!\nKeys written: '[1-9]*', values written: '[1-9]*.) ;; *) fail "restore said '$said'" ;; esac
 snapshot_keys "$work/scan.json" "$work/after"
 same_snapshots "$work/before" "$work/after" || fail "restored keys differ from before the repair"

@@ -109,7 +109,7 @@ drive click 1211 >/dev/null
 # "|" cannot be written in the ignore list: refused, nothing written, the row stays.
 drive select-rows 1210 "$(row_of 'HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help [bar.hlp]')" >/dev/null
 drive post-click 1213 >/dev/null
-said=$(drive answer 1 10000)
+said=$(drive answer 1 60000)
 case $said in *'"|"'*) echo "refused: $said" ;; *) fail "refusal said '$said'" ;; esac
 [ -z "$(ignore_entries)" ] || fail "a refused row was written: $(ignore_entries)"
 [ "$(rows | wc -l)" = "$total" ] || fail "the refused row was removed"

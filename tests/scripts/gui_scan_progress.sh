@@ -48,7 +48,7 @@ done
 [ "$walking" = 1 ] || fail "never saw the scan walk the planted classes"
 shoot running
 drive post-click 1001 >/dev/null
-said=$(drive box 20000) || fail "no stop question"
+said=$(drive box 60000) || fail "no stop question"
 [ "$said" = 'Are you sure you want to stop the scan?' ] || fail "question said '$said'"
 sleep 0.5
 item1=$(drive text 1030) count1=$(drive text 1075)
@@ -61,7 +61,7 @@ echo "while asked: '$item1' ($count1), 2 s later '$item2' ($count2)"
 [ "$(drive page)" = Scan ] || fail "the scan ended behind the question"
 
 # Cancel: the scan goes on from where it stood.
-drive answer 2 10000 >/dev/null || fail "could not answer Cancel"
+drive answer 2 60000 >/dev/null || fail "could not answer Cancel"
 went_on=0
 for _ in $(seq 20); do
     [ "$(drive text 1030)" != "$item2" ] && { went_on=1; break; }
@@ -73,7 +73,7 @@ done
 # OK: the results page says that the scan was stopped; the groups it never
 # reached are not scanned, and no indicator claims a finished group.
 drive post-click 1001 >/dev/null
-drive answer 1 10000 >/dev/null || fail "could not answer OK"
+drive answer 1 60000 >/dev/null || fail "could not answer OK"
 expect_page ScanResult 20000
 sleep 1
 expect_text 1173 ScanResult 'Scan Stopped'
@@ -86,7 +86,7 @@ shoot stopped-results
 
 # Leaving the unrepaired results asks first; Yes goes home.
 drive post-nav 1001 >/dev/null
-drive answer 6 20000 >/dev/null || fail "no question on leaving the results"
+drive answer 6 60000 >/dev/null || fail "no question on leaving the results"
 expect_page Home
 
 # A whole scan: the results page as before, every indicator done, and the

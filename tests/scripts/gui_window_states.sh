@@ -43,7 +43,18 @@ done
 
 # The navigation marks the current section.
 current_section() { echo "$(drive pushed 1001)$(drive pushed 1002)$(drive pushed 1003)"; }
-[ "$(current_section)" = 100 ] || fail "home page: sections pressed $(current_section)"
+# expect_section PRESSED WHERE: the buttons read PRESSED; a page shows a moment
+# before its section is marked, so they are asked again for a few seconds.
+expect_section() {
+    local pressed _
+    for _ in $(seq 10); do
+        pressed=$(current_section)
+        [ "$pressed" = "$1" ] && return
+        sleep 0.5
+    done
+    fail "$2: sections pressed $pressed, expected $1"
+}
+expect_section 100 "home page"
 window_shot home
 
 # Page switches: the X screen is copied as fast as it can while the page
@@ -66,7 +77,7 @@ done
 # The focus cue: Tab moves the focus on to the named buttons.
 drive click 1003 >/dev/null
 expect_page General
-[ "$(current_section)" = 001 ] || fail "settings page: sections pressed $(current_section)"
+expect_section 001 "settings page"
 drive click 1001 >/dev/null
 expect_page Home
 focused=
@@ -81,7 +92,7 @@ echo "focus: $focused"
 window_shot focus-cue
 drive key 32 >/dev/null  # Space presses the focused button
 expect_page Rescue
-[ "$(current_section)" = 010 ] || fail "rescue page: sections pressed $(current_section)"
+expect_section 010 "rescue page"
 
 # The rescue page with no backups says so, and so do its buttons.
 [ "$(drive visible 1182)" = 1 ] || fail "no 'no backups' text on the empty rescue page"
@@ -96,13 +107,13 @@ expect_box 1 'There are no backups yet.'
 
 # Help and Update say so when no browser opens them, with the address.
 drive post-nav 1025 >/dev/null
-said=$(drive box 20000)
+said=$(drive box 60000)
 window_shot help-no-browser
 drive answer 1 5000 >/dev/null
 case $said in *'No web browser could open the help page.'*'https://www.veltrane.example.com/help.html?from=Veltrane') ;;
     *) fail "Help without a browser said '$said'" ;; esac
 drive post-nav 1120 >/dev/null
-said=$(drive answer 1 20000)
+said=$(drive answer 1 60000)
 case $said in *'download page.'*'https://www.veltrane.example.com/download.html?from=Veltrane') ;;
     *) fail "Update without a browser said '$said'" ;; esac
 
@@ -235,7 +246,7 @@ name=${first%%$'\t'*}
 date=${first#*$'\t'}
 drive select-row 0 >/dev/null
 drive post-click 1002 >/dev/null
-owner=$(drive box-owner 20000)
+owner=$(drive box-owner 60000)
 [ "$owner" = 'owner=main enabled=0' ] || fail "Remove question: $owner"
 [ "$(drive box-default 5000)" = '&No' ] || fail "Remove question's default button: $(drive box-default 5000)"
 window_shot remove-question
@@ -248,7 +259,7 @@ rm -f "$app/Backup/${second%%$'\t'*}.zip"
 drive select-row 1 >/dev/null
 drive post-click 1001 >/dev/null
 expect_box 6 'Would you like to restore now?'
-said=$(drive answer 1 20000)
+said=$(drive answer 1 60000)
 case $said in *"${second%%$'\t'*}.zip"*) ;; *) fail "missing archive: '$said'" ;; esac
 rows=$(drive rows)
 [ "$rows" = "$first" ] || fail "rescue list after a missing archive: $rows"

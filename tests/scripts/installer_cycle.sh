@@ -174,7 +174,18 @@ for v in sections(sys.argv[1]):
         print(v.get("DisplayVersion"), v.get("Publisher"), "icon" if icon else "no-icon")
 PY
 }
-[ "$(entries)" = "$version the Veltrane authors icon" ] || fail "uninstall entry after install: '$(entries)'"
+# expect_entries WANT WHEN: the entries read WANT; asked again for a few
+# seconds, since an export can fail while the installer's service still ends.
+expect_entries() {
+    local got _
+    for _ in 1 2 3 4 5; do
+        got=$(entries)
+        [ "$got" = "$1" ] && return
+        sleep 1
+    done
+    fail "uninstall entries $2: '$got', expected '$1'"
+}
+expect_entries "$version the Veltrane authors icon" "after install"
 
 # --- The first start: the weekly task, and an older version's Run value moved to the logon task.
 "$run" reg add "$runkey" /v Veltrane /d 'C:\Old\Veltrane.exe' /f >/dev/null 2>&1
@@ -213,7 +224,7 @@ older=0.0.1
     fail "wixl could not build version $older"
 rc=$(msiexec_run /i "$(win_path "$work/newer.msi")" /qn)
 [ "$rc" = 0 ] || fail "upgrade exit code $rc"
-[ "$(entries)" = "$newer the Veltrane authors icon" ] || fail "uninstall entries after the upgrade: '$(entries)'"
+expect_entries "$newer the Veltrane authors icon" "after the upgrade"
 cmp -s "$installed/Veltrane.exe" "$build/bin/Veltrane.exe" || fail "the upgrade lost Veltrane.exe"
 # Wine's msi removes the old package without setting UPGRADINGPRODUCTCODE,
 # so the removal's /unregister runs during an upgrade too (Windows skips it
@@ -237,7 +248,7 @@ drive legacy-task "Veltrane Schedule" >/dev/null && fail "the upgraded program l
 # --- An older one is refused (1603 arrives as 67 under Wine): nothing changes.
 rc=$(msiexec_run /i "$(win_path "$work/older.msi")" /qn)
 [ "$rc" = $((1603 % 256)) ] || fail "downgrade exit code $rc, expected $((1603 % 256))"
-[ "$(entries)" = "$newer the Veltrane authors icon" ] || fail "uninstall entries after the downgrade: '$(entries)'"
+expect_entries "$newer the Veltrane authors icon" "after the downgrade"
 
 # --- Silent removal: program, shortcut, entry and tasks go; the user's data stays.
 rc=$(msiexec_run /x "$(win_path "$work/newer.msi")" /qn)
@@ -246,7 +257,7 @@ for f in Veltrane.exe veltrane-cli.exe LICENSE.txt README.md; do
     [ -e "$installed/$f" ] && fail "removal left $f"
 done
 shortcut_found >/dev/null && fail "removal left the shortcut"
-[ -z "$(entries)" ] || fail "removal left the uninstall entry: $(entries)"
+expect_entries "" "after the removal"
 [ -e "$tasks/Veltrane Schedule" ] && fail "removal left the weekly task"
 [ -e "$tasks/Veltrane Startup" ] && fail "removal left the logon task"
 [ -f "$installed/Backup/Backup20260101120000.zip" ] || fail "removal took the user's backup"

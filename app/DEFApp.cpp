@@ -157,8 +157,8 @@ void CDEFApp::LoadOptions() {
     startup = ReadRunAtStartup(registered) && registered ? 1 : 0;
     wchar_t host[256] = L"";
     if (SettingsPathUsable(iniPath))
-        GetPrivateProfileStringW(kOptions, L"VendorHost", kDefaultVendorHost, host, 256, iniPath.c_str());
-    vendorHost = IsPlainHostName(host) ? host : kDefaultVendorHost;
+        GetPrivateProfileStringW(kOptions, L"VendorHost", L"", host, 256, iniPath.c_str());
+    vendorHost = IsPlainHostName(host) ? host : L"";
     optionsLoaded = true;
 }
 
@@ -227,7 +227,7 @@ bool CDEFApp::Unregister() const {
 
 bool CDEFApp::PreTranslateMessage(MSG& msg) {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
-        // As the Help button: the main window says so when no browser opens it.
+        // As the Help button: the main window says so when nothing opens it.
         HWND root = GetAncestor(msg.hwnd, GA_ROOT);
         if (root && GetPropW(root, exeName.c_str()))
             PostMessageW(root, WM_COMMAND, MAKEWPARAM(IDC_HELP_BUTTON, BN_CLICKED), 0);
@@ -240,5 +240,5 @@ int CDEFApp::ShowMessage(HWND owner, const std::wstring& text, UINT flags) const
     return MessageBoxW(owner, text.c_str(), exeName.c_str(), flags);
 }
 
-std::wstring CDEFApp::HelpPageAddress() const { return VendorPageAddress(vendorHost, kHelpPagePath); }
+std::wstring CDEFApp::HelpFilePath() const { return programFolder + kHelpFileName; }
 std::wstring CDEFApp::DownloadPageAddress() const { return VendorPageAddress(vendorHost, kDownloadPagePath); }

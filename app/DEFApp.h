@@ -46,7 +46,9 @@ public:
 
     // The caption of every message box is the application title.
     int ShowMessage(HWND owner, const std::wstring& text, UINT flags) const;
-    std::wstring HelpPageAddress() const;
+    // The help page installed beside the program.
+    std::wstring HelpFilePath() const;
+    // Empty when the settings name no vendor's site.
     std::wstring DownloadPageAddress() const;
 
     std::wstring exeName;  // the executable's base name: semaphore, window property, title

@@ -7,6 +7,7 @@
 #include "scan/ScanView.h"
 #include "ui/BufferedPaint.h"
 #include "ui/SplashScreenEx.h"
+#include "Version.h"
 
 namespace {
 const UINT_PTR kDragTimer = 5;
@@ -217,12 +218,30 @@ void CDEFDlg::StartScan() {
     ShowPage(kScanPageIndex);
 }
 
-void CDEFDlg::OpenVendorPage(bool help) {
-    std::wstring address = help ? app.HelpPageAddress() : app.DownloadPageAddress();
+void CDEFDlg::ShowHelp() {
+    // The help is a page installed beside the program: it needs no network.
+    std::wstring path = app.HelpFilePath();
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        app.ShowMessage(hwnd, L"The help page is missing:\n" + path + L"\nInstalling Veltrane again puts it back.",
+                        MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (OpenWebPage(path)) return;
+    app.ShowMessage(hwnd, L"No web browser could open the help page.\nYou can open it yourself:\n" + path,
+                    MB_OK | MB_ICONINFORMATION);
+}
+
+void CDEFDlg::ShowDownloadPage() {
+    std::wstring address = app.DownloadPageAddress();
+    if (address.empty()) {
+        app.ShowMessage(hwnd,
+                        L"This is Veltrane " VELTRANE_VERSION_WSTRING L".\nNewer versions are published where you got "
+                        L"Veltrane: its installer upgrades this copy and keeps your backups and settings.",
+                        MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     if (OpenWebPage(address)) return;
-    app.ShowMessage(hwnd,
-                    std::wstring(L"No web browser could open the ") + (help ? L"help" : L"download") +
-                        L" page.\nPlease visit it yourself:\n" + address,
+    app.ShowMessage(hwnd, L"No web browser could open the download page.\nPlease visit it yourself:\n" + address,
                     MB_OK | MB_ICONINFORMATION);
 }
 
@@ -278,10 +297,10 @@ bool CDEFDlg::OnCommand(int id, int code, HWND control) {
             NavigateTo(kSettingsPage);
             return true;
         case IDC_UPDATE_BUTTON:
-            OpenVendorPage(false);
+            ShowDownloadPage();
             return true;
         case IDC_HELP_BUTTON:
-            OpenVendorPage(true);
+            ShowHelp();
             return true;
         case IDC_CLOSE_BUTTON:
             Close();

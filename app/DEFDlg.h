@@ -63,7 +63,8 @@ private:
     bool SwitchPage(int index, HWND parent);
     bool SwitchPageNow(int index, HWND parent);
     void MarkCurrentSection(int index);
-    void OpenVendorPage(bool help);
+    void ShowHelp();
+    void ShowDownloadPage();
     void SetUpButtons();
     void Minimize();
     void BeginDrag(POINT click);

@@ -7,8 +7,7 @@
 
 #include "scan/ScanDriver.h"
 
-const wchar_t kDefaultVendorHost[] = L"www.veltrane.example.com";
-const wchar_t kHelpPagePath[] = L"/help.html?from=Veltrane";
+const wchar_t kHelpFileName[] = L"VeltraneHelp.html";
 const wchar_t kDownloadPagePath[] = L"/download.html?from=Veltrane";
 
 bool IsPlainHostName(const std::wstring& host) {
@@ -30,7 +29,7 @@ bool IsPlainHostName(const std::wstring& host) {
 }
 
 std::wstring VendorPageAddress(const std::wstring& host, const std::wstring& path) {
-    return L"https://" + (IsPlainHostName(host) ? host : std::wstring(kDefaultVendorHost)) + path;
+    return IsPlainHostName(host) ? L"https://" + host + path : std::wstring();
 }
 
 bool OpenWebPage(const std::wstring& address, DWORD handlerWaitMs) {

@@ -1,6 +1,7 @@
 # Builds the installer and the portable zip from the built programs:
 #   cmake -DPACKAGE_DIR=... -DVERSION=... -DUPGRADE_CODE=... -DSOURCE_DIR=... -DPROGRAMS="a.exe;b.exe"
 #         -DMSI=... -DZIP=... [-DWIXL=/usr/bin/wixl] -P cmake/Package.cmake
+# PROGRAMS also names the help page, shipped beside the programs.
 # The shipped files are gathered in PACKAGE_DIR first: wixl takes only names
 # relative to the folder it runs in.
 file(REMOVE_RECURSE ${PACKAGE_DIR})
@@ -13,7 +14,7 @@ configure_file(${SOURCE_DIR}/res/images/veltrane.ico ${PACKAGE_DIR}/veltrane.ico
 
 file(REMOVE ${ZIP})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip
-                        Veltrane.exe veltrane-cli.exe README.md LICENSE.txt
+                        Veltrane.exe veltrane-cli.exe VeltraneHelp.html README.md LICENSE.txt
                 WORKING_DIRECTORY ${PACKAGE_DIR} RESULT_VARIABLE zipped)
 if(NOT zipped EQUAL 0)
   message(FATAL_ERROR "the portable zip could not be made")

@@ -11,7 +11,7 @@ setup_cycle() {
     rm -rf "$work"
     mkdir -p "$work/app"
     cp "$build/bin/veltrane-cli.exe" "$work/app/"
-    [ -f "$build/bin/Veltrane.exe" ] && cp "$build/bin/Veltrane.exe" "$work/app/"
+    [ -f "$build/bin/Veltrane.exe" ] && cp "$build/bin/Veltrane.exe" "$build/bin/VeltraneHelp.html" "$work/app/"
     export VELTRANE_WINEPREFIX=$work/prefix
     app=$work/app
     app_win="Z:${app//\//\\}"

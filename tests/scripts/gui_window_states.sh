@@ -3,7 +3,8 @@
 # (gui_driver.exe) in a throwaway prefix: image buttons named for screen
 # readers, the current section marked, the keyboard focus cue, page switches
 # painted without a blank frame, the weekly scan's check box and task, Help
-# and Update without a browser, the rescue page with no backups, a repair of
+# (the page beside the program) and Update with and without a browser and a
+# vendor's site, the rescue page with no backups, a repair of
 # more than 4,000 findings that shows the fixing page for its whole duration,
 # "Scan Again", AutoRepair going on into the repair, the rescue list's columns,
 # questions and a missing archive, a start right after closing, and the weekly
@@ -25,10 +26,28 @@ window_shot() { shoot "window-$1"; }
 no_errors='We have found no error code errors on your computer.'
 bulk=4100
 
-# No browser can open a page in this prefix: Wine's browser launcher gets a
-# program that does not exist.
-"$run" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d veltrane-no-such-browser /f >/dev/null 2>&1 ||
-    fail "setting the browser"
+# The browser that Wine's launcher starts: one that does not exist, or one
+# that writes down what it was asked to open.
+browser_log=$work/browser.log
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$browser_log" >"$work/browser.sh"
+chmod +x "$work/browser.sh"
+use_browser() {
+    "$run" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$1" /f >/dev/null 2>&1 || fail "setting the browser"
+}
+# opened_page: waits for the recording browser's line, and prints it.
+opened_page() {
+    local _
+    for _ in $(seq 60); do
+        [ -s "$browser_log" ] && break
+        sleep 0.5
+    done
+    cat "$browser_log" 2>/dev/null
+    rm -f "$browser_log"
+}
+use_browser veltrane-no-such-browser
+# A web page opens in the browser, as on Windows (the prefix has no such
+# association of its own).
+"$run" reg add 'HKLM\Software\Classes\.html' /ve /d htmlfile /f >/dev/null 2>&1 || fail "associating .html"
 drive delete-task "Veltrane Schedule" >/dev/null
 
 start_app
@@ -105,17 +124,27 @@ expect_box 1 'There are no backups yet.'
 drive post-click 1002 >/dev/null
 expect_box 1 'There are no backups yet.'
 
-# Help and Update say so when no browser opens them, with the address.
+# Help is the page installed beside the program, opened without a network;
+# without a browser a message names the file. Update, with no vendor's site
+# set up, says where newer versions come from.
 drive post-nav 1025 >/dev/null
 said=$(drive box 60000)
 window_shot help-no-browser
 drive answer 1 5000 >/dev/null
-case $said in *'No web browser could open the help page.'*'https://www.veltrane.example.com/help.html?from=Veltrane') ;;
+case $said in *'No web browser could open the help page.'*'VeltraneHelp.html') ;;
     *) fail "Help without a browser said '$said'" ;; esac
+use_browser "$work/browser.sh"
+drive key 0x70 >/dev/null  # F1
+opened=$(opened_page)
+echo "F1 opened: $opened"
+case $opened in *VeltraneHelp.html) ;; *) fail "F1 opened '$opened', not the help page beside the program" ;; esac
+drive no-box 2000 >/dev/null || { fail "a message box after the help page opened"; drive answer 1 5000; }
 drive post-nav 1120 >/dev/null
 said=$(drive answer 1 60000)
-case $said in *'download page.'*'https://www.veltrane.example.com/download.html?from=Veltrane') ;;
-    *) fail "Update without a browser said '$said'" ;; esac
+case $said in 'This is Veltrane '[0-9]*'Newer versions are published where you got Veltrane'*) ;;
+    *) fail "Update without a vendor's site said '$said'" ;; esac
+[ -s "$browser_log" ] && fail "Update without a vendor's site opened '$(cat "$browser_log")'"
+use_browser veltrane-no-such-browser
 
 # The weekly scan: registered at the first start with the scan switch; the
 # settings page's box removes and registers the task.
@@ -267,6 +296,17 @@ window_shot rescue-after-missing
 stop_app
 
 # A start right after closing waits for the closing copy instead of ending.
+# (The settings now name a vendor's site, for Update below.)
+python3 - "$app/Veltrane.ini" <<'PY' || fail "naming the vendor's site"
+import sys
+path = sys.argv[1]
+raw = open(path, "rb").read()
+wide = raw.startswith(b"\xff\xfe")
+text = raw.decode("utf-16") if wide else raw.decode("latin-1")
+assert "[Options]" in text
+text = text.replace("[Options]", "[Options]\r\nVendorHost=downloads.example.net", 1)
+open(path, "wb").write(text.encode("utf-16") if wide else text.encode("latin-1"))
+PY
 start_app
 old_pid=$app_pid
 drive close >/dev/null
@@ -279,6 +319,10 @@ expect_page Home
 # A plain start stays on the home page.
 sleep 2
 [ "$(drive page)" = Home ] || fail "a plain start left the home page: $(drive page)"
+use_browser "$work/browser.sh"
+drive post-nav 1120 >/dev/null
+opened=$(opened_page)
+[ "$opened" = 'https://downloads.example.net/download.html?from=Veltrane' ] || fail "Update opened '$opened'"
 stop_app
 
 # The weekly task's start scans at once.

@@ -79,19 +79,20 @@ PY
 table "$msi" Upgrade | cut -f2,3,7 >"$work/upgrade.txt"
 grep -qxF "$(printf '\t%s\tWIX_UPGRADE_DETECTED' "$version")" "$work/upgrade.txt" || fail "no upgrade of older versions"
 grep -qxF "$(printf '%s\t\tWIX_DOWNGRADE_DETECTED' "$version")" "$work/upgrade.txt" || fail "no downgrade detection"
-[ "$(table "$msi" File | cut -f3 | sort | tr '\n' ' ')" = "LICENSE.txt README.md Veltrane.exe veltrane-cli.exe " ] ||
+[ "$(table "$msi" File | cut -f3 | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt README.md Veltrane.exe VeltraneHelp.html veltrane-cli.exe " ] ||
     fail "MSI files: $(table "$msi" File | cut -f3 | tr '\n' ' ')"
 [ "$(row "$msi" Shortcut StartMenuShortcut | cut -f2,3,5)" = "$(printf 'ProgramMenuFolder\tVeltrane\t[INSTALLDIR]Veltrane.exe')" ] ||
     fail "shortcut row: $(row "$msi" Shortcut StartMenuShortcut)"
 
-# --- The portable zip: the two programs, README and licence, as built.
-[ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "LICENSE.txt README.md Veltrane.exe veltrane-cli.exe " ] ||
+# --- The portable zip: the two programs, the help page, README and licence, as built.
+[ "$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')" = "LICENSE.txt README.md Veltrane.exe VeltraneHelp.html veltrane-cli.exe " ] ||
     fail "zip holds: $(unzip -Z1 "$zip" | tr '\n' ' ')"
 for f in Veltrane.exe veltrane-cli.exe; do
     unzip -p "$zip" "$f" | cmp -s - "$build/bin/$f" || fail "zip's $f differs from the build's"
 done
 unzip -p "$zip" LICENSE.txt | cmp -s - "$src/LICENSE" || fail "zip's licence differs"
 unzip -p "$zip" README.md | cmp -s - "$src/README.md" || fail "zip's README differs"
+unzip -p "$zip" VeltraneHelp.html | cmp -s - "$src/res/help/VeltraneHelp.html" || fail "zip's help page differs"
 
 # --- What the registry and the disk hold, to compare before and after.
 snapshot() {
@@ -146,6 +147,7 @@ cmp -s "$installed/LICENSE.txt" "$src/LICENSE" || fail "installed licence differ
 said=$("$run" "$installed/veltrane-cli.exe" --version 2>/dev/null | tr -d '\r')
 [ "$said" = "veltrane-cli $version" ] || fail "installed veltrane-cli --version says '$said'"
 cmp -s "$installed/README.md" "$src/README.md" || fail "installed README differs"
+cmp -s "$installed/VeltraneHelp.html" "$src/res/help/VeltraneHelp.html" || fail "installed help page differs"
 shortcut=$(shortcut_found) || fail "no Start Menu shortcut"
 grep -aq 'Veltrane.exe' "$shortcut" 2>/dev/null || fail "the shortcut does not name Veltrane.exe"
 snapshot installed
@@ -253,7 +255,7 @@ expect_entries "$newer the Veltrane authors icon" "after the downgrade"
 # --- Silent removal: program, shortcut, entry and tasks go; the user's data stays.
 rc=$(msiexec_run /x "$(win_path "$work/newer.msi")" /qn)
 [ "$rc" = 0 ] || fail "removal exit code $rc"
-for f in Veltrane.exe veltrane-cli.exe LICENSE.txt README.md; do
+for f in Veltrane.exe veltrane-cli.exe LICENSE.txt README.md VeltraneHelp.html; do
     [ -e "$installed/$f" ] && fail "removal left $f"
 done
 shortcut_found >/dev/null && fail "removal left the shortcut"

@@ -28,10 +28,10 @@ TEST(VendorLink, OnlyPlainHostNamesMakeTheAddress) {
     for (const auto& c : cases) EXPECT_EQ(c.plain, IsPlainHostName(c.host)) << c.host;
     EXPECT_FALSE(IsPlainHostName(std::wstring(254, L'a')));
 
-    EXPECT_EQ(L"https://help.example.net/help.html?from=Veltrane",
-              VendorPageAddress(L"help.example.net", kHelpPagePath));
-    EXPECT_EQ(std::wstring(L"https://") + kDefaultVendorHost + L"/download.html?from=Veltrane",
-              VendorPageAddress(L"c:\\evil.exe", kDownloadPagePath));
+    EXPECT_EQ(L"https://download.example.net/download.html?from=Veltrane",
+              VendorPageAddress(L"download.example.net", kDownloadPagePath));
+    EXPECT_EQ(L"", VendorPageAddress(L"c:\\evil.exe", kDownloadPagePath));
+    EXPECT_EQ(L"", VendorPageAddress(L"", kDownloadPagePath));
 }
 
 }  // namespace

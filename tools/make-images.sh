@@ -131,10 +131,12 @@ img splash.bmp -size 400x240 xc:"$accent_dark" \
     -fill '#BFE3F3' -font $regular -pointsize 11 -annotate +0+84 'Loading…'
 rounded "$out/splash.bmp" 400 240 18
 
-# Icon 128: a shield with a check mark, 32 and 16 pixels.
-convert -size 64x64 xc:none -fill "$accent" -draw "roundrectangle 6,4 58,60 14,14" \
-    -stroke white -strokewidth 7 -fill none -draw "polyline 18,33 28,44 46,22" \
-    \( -clone 0 -resize 32x32 \) \( -clone 0 -resize 16x16 \) -delete 0 "$out/veltrane.ico"
+# Icon: a shield with a check mark, drawn at 256 pixels and scaled to every
+# size Windows asks for (taskbar, title bar, Explorer's views, high DPI).
+convert -size 256x256 xc:none -fill "$accent" -draw "roundrectangle 24,16 232,240 56,56" \
+    -stroke white -strokewidth 28 -fill none -draw "stroke-linejoin round stroke-linecap round polyline 72,132 112,176 184,88" \
+    \( -clone 0 \) \( -clone 0 -resize 48x48 \) \( -clone 0 -resize 32x32 \) \( -clone 0 -resize 24x24 \) \
+    \( -clone 0 -resize 16x16 \) -delete 0 "$out/veltrane.ico"
 
 # Scanning indicator 16 x 16: eight frames of a turning dot ring, 8/100 s each.
 frames=()

@@ -1,6 +1,6 @@
 // The manifests that the built programs carry: the window program asks for
 // administrator rights, the console program runs as invoked, and both declare
-// the systems from Windows 7 to 11.
+// the systems from Windows 7 to 11 and long paths.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -35,6 +35,9 @@ void ExpectSupportedSystems(const std::string& manifest) {
     };
     for (const char* id : systems)
         EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>"), std::string::npos) << id;
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                            "</longPathAware>"),
+              std::string::npos);
 }
 
 TEST(Manifest, WindowProgramRequiresAdministrator) {

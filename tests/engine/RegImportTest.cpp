@@ -135,7 +135,9 @@ TEST(RegParser, HeadersDecideTheFormat) {
         RegFormat format;
         Ops ops = Parse(c.header + u"\r\n[HKEY_CURRENT_USER\\K]\r\n", &format);
         EXPECT_EQ(format, c.format) << Narrow16(c.header);
-        if (c.format == kRegFormatNone) EXPECT_TRUE(ops.empty());
+        if (c.format == kRegFormatNone) {
+            EXPECT_TRUE(ops.empty());
+        }
     }
 }
 

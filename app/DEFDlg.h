@@ -26,6 +26,9 @@ const UINT WM_APP_SCAN_AT_START = WM_APP + 10;
 // Posted by the initialisation when leftovers of an interrupted backup or
 // restore were removed: the window tells the user once it shows.
 const UINT WM_APP_LEFTOVERS_REMOVED = WM_APP + 11;
+// Sent by the message loop for Enter and Esc pressed anywhere in the window
+// (wParam the key), before the dialog manager sees them; answers 1.
+const UINT WM_APP_DIALOG_KEY = WM_APP + 12;
 
 class CDEFDlg : public CDialog {
 public:
@@ -47,7 +50,7 @@ public:
 
 private:
     struct PageEntry {
-        CDialog* page;
+        CPage* page;
         int templateId;
         const wchar_t* name;
     };
@@ -64,6 +67,11 @@ private:
     bool SwitchPageNow(int index, HWND parent);
     void MarkCurrentSection(int index);
     void OpenVendorPage(bool help);
+    void PressEnter();
+    void PressEscape();
+    // True when leaving the findings on screen is fine: none are shown, or
+    // the user answered Yes to the leave question.
+    bool MayLeaveFindings();
     void SetUpButtons();
     void Minimize();
     void BeginDrag(POINT click);

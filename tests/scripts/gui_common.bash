@@ -15,6 +15,9 @@ gui_setup() {
     trap 'stop_app' EXIT
 }
 
+# Asked before the window leaves findings that are not fixed (a page switch or closing).
+leave_question='The found errors are not fixed yet. Leave this page?'
+
 drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
 # shoot NAME: the main window (and a message box over it) as NAME.png.
@@ -60,6 +63,8 @@ start_app() {
 stop_app() {
     [ -n "$app_pid" ] || return
     drive close >/dev/null
+    # Unfixed findings: closing asks first.
+    drive wait-gone 3000 >/dev/null || [ "$(drive box 2000)" != "$leave_question" ] || drive answer 6 5000 >/dev/null
     drive wait-gone 30000 >/dev/null || { fail "main window did not close"; kill "$app_pid" 2>/dev/null; }
     wait "$app_pid" 2>/dev/null
     app_pid=

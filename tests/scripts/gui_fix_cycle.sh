@@ -17,7 +17,7 @@ source "$here/gui_common.bash"
 gui_setup fix-cycle-
 require_file "$app/Veltrane.exe" "$driver"
 require_imagemagick_import
-no_errors='We have found no error code errors on your computer.'
+no_errors='We found no registry errors on your computer.'
 
 # The program's own processes make keys too: run it once before the baseline.
 start_app
@@ -88,7 +88,7 @@ case $page in ScanResult | Home) ;; *) fail "after a confirmed stop: $page" ;; e
 if [ "$page" = ScanResult ]; then
     # Leaving with findings unrepaired asks first; Yes leaves.
     drive post-nav 1001 >/dev/null
-    expect_box 6 'Error Code errors fix not completed! Are you sure to go to the other function?'
+    expect_box 6 "$leave_question"
     expect_page Home
 fi
 
@@ -114,7 +114,7 @@ shoot page2-results
 
 # Leaving with No keeps the page and its figures.
 drive post-nav 1002 >/dev/null
-expect_box 7 'Error Code errors fix not completed! Are you sure to go to the other function?'
+expect_box 7 "$leave_question"
 [ "$(drive page)" = ScanResult ] || fail "No left the results page"
 [ "$(drive text 1075)" = "$total" ] || fail "figures changed after No"
 
@@ -193,7 +193,7 @@ ls "$app/Backup" | grep -qv '\.zip$' && fail "restore left files in the Backup f
 drive select-row 0 >/dev/null
 drive post-click 1002 >/dev/null
 row=$(printf '%s\n' "$rows" | sed -n 1p)
-question="Are you sure to remove the backup ${row%%$'\t'*} of ${row#*$'\t'} now?"$'\nThis operation is not reversible!'
+question="Remove the backup ${row%%$'\t'*} of ${row#*$'\t'}?"$'\nA removed backup cannot be restored.'
 expect_box 7 "$question"
 [ "$(archives)" = 1 ] || fail "No removed the archive"
 drive post-click 1002 >/dev/null

@@ -68,7 +68,7 @@ python3 - "$work/scan.json" "$work/rows.txt" <<'PY' || fail "review rows differ 
 import json, sys
 findings = json.load(open(sys.argv[1], encoding="utf-8"))["findings"]
 rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[2], encoding="utf-8")]
-groups = ["Brenmar Errors Scan", "User Related Errors", "Other Related Errors"]
+groups = ["Registry Errors Scan", "User Related Errors", "Other Related Errors"]
 assert len(rows) == len(findings), (len(rows), len(findings))
 for f, r in zip(findings, rows):
     where = f["keyPath"] + (" [%s]" % (f["valueName"] or "(default)") if f["kind"] == 1 else "")

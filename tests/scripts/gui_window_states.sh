@@ -22,7 +22,7 @@ gcc -O2 -o "$xframes" "$here/../driver/xframes.c" -lX11 || fail "building xframe
 source "$here/gui_common.bash"
 gui_setup
 window_shot() { shoot "window-$1"; }
-no_errors='We have found no error code errors on your computer.'
+no_errors='We found no registry errors on your computer.'
 bulk=4100
 
 # No browser can open a page in this prefix: Wine's browser launcher gets a
@@ -183,7 +183,7 @@ drive wait-page ScanResult 300000 >/dev/null || {
 }
 if [ "$(drive page)" = ScanResult ]; then
     drive post-nav 1003 >/dev/null
-    expect_box 6 'Error Code errors fix not completed! Are you sure to go to the other function?'
+    expect_box 6 "$leave_question"
 else
     drive click 1003 >/dev/null
 fi
@@ -239,7 +239,7 @@ owner=$(drive box-owner 20000)
 [ "$owner" = 'owner=main enabled=0' ] || fail "Remove question: $owner"
 [ "$(drive box-default 5000)" = '&No' ] || fail "Remove question's default button: $(drive box-default 5000)"
 window_shot remove-question
-expect_box 7 "Are you sure to remove the backup $name of $date now?"$'\n''This operation is not reversible!'
+expect_box 7 "Remove the backup $name of $date?"$'\n''A removed backup cannot be restored.'
 [ "$(archives)" = 2 ] || fail "No removed the archive"
 
 # An archive deleted meanwhile leaves the list when the restore finds it missing.

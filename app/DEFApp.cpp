@@ -246,12 +246,12 @@ bool CDEFApp::PreTranslateMessage(MSG& msg) {
 
 int CDEFApp::ShowMessage(HWND owner, const std::wstring& text, UINT flags) const {
     // The control that asked gets the keyboard back, unless the answer took
-    // it away (a page switched, a button disabled).
+    // it away (a page switched, a button disabled): the main window does it.
     HWND focus = GetFocus();
+    HWND root = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
     int answer = MessageBoxW(owner, text.c_str(), exeName.c_str(), flags);
-    if (focus && IsWindow(focus) && IsWindowVisible(focus) && IsWindowEnabled(focus) && GetFocus() != focus &&
-        GetActiveWindow() == GetAncestor(focus, GA_ROOT))
-        SetFocus(focus);
+    if (root && IsWindow(root) && GetPropW(root, exeName.c_str()))
+        SendMessageW(root, WM_APP_RESTORE_FOCUS, reinterpret_cast<WPARAM>(focus), 0);
     return answer;
 }
 

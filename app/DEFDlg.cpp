@@ -437,6 +437,24 @@ INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
             if (wParam == VK_RETURN) PressEnter();
             if (wParam == VK_ESCAPE) PressEscape();
             return 1;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(hwnd, focus)) focusToRestore = focus;
+            } else {
+                // After the dialog manager has placed the focus.
+                PostMessageW(hwnd, WM_APP_RESTORE_FOCUS, 0, 0);
+            }
+            return 0;
+        case WM_APP_RESTORE_FOCUS: {
+            handled = true;
+            if (wParam) focusToRestore = reinterpret_cast<HWND>(wParam);
+            HWND control = focusToRestore;
+            if (GetActiveWindow() == hwnd && control && IsWindow(control) && IsChild(hwnd, control) &&
+                IsWindowVisible(control) && IsWindowEnabled(control) && GetFocus() != control)
+                SetFocus(control);
+            return 0;
+        }
         case WM_PAINT:
             Paint();
             handled = true;

@@ -29,6 +29,10 @@ const UINT WM_APP_LEFTOVERS_REMOVED = WM_APP + 11;
 // Sent by the message loop for Enter and Esc pressed anywhere in the window
 // (wParam the key), before the dialog manager sees them; answers 1.
 const UINT WM_APP_DIALOG_KEY = WM_APP + 12;
+// Gives the keyboard focus back once the window is active again: wParam the
+// control to focus (one that asked a question), or 0 for the one that had it
+// when the window was deactivated.
+const UINT WM_APP_RESTORE_FOCUS = WM_APP + 13;
 
 class CDEFDlg : public CDialog {
 public:
@@ -99,6 +103,10 @@ private:
     CWindowSkin skin;
     HBRUSH darkBrush = nullptr;
     HFONT font = nullptr;
+
+    // A message box disables the window before it takes the activation, so
+    // the dialog manager never sees where the focus was: kept here instead.
+    HWND focusToRestore = nullptr;
 
     bool dragging = false;
     POINT dragPoint = {};

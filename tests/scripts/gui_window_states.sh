@@ -83,16 +83,13 @@ drive key 32 >/dev/null  # Space presses the focused button
 expect_page Rescue
 [ "$(current_section)" = 010 ] || fail "rescue page: sections pressed $(current_section)"
 
-# The rescue page with no backups says so, and so do its buttons.
+# The rescue page with no backups says so, and its buttons are disabled.
 [ "$(drive visible 1182)" = 1 ] || fail "no 'no backups' text on the empty rescue page"
 case $(drive text 1182) in 'There are no backups yet.'*) ;; *) fail "empty rescue text: $(drive text 1182)" ;; esac
 fit=$(drive list-fit)
 [ "$fit" = 'hscroll=0 cut=0' ] || fail "empty rescue list: $fit"
 window_shot rescue-empty
-drive post-click 1001 >/dev/null
-expect_box 1 'There are no backups yet.'
-drive post-click 1002 >/dev/null
-expect_box 1 'There are no backups yet.'
+[ "$(drive enabled 1001)$(drive enabled 1002)" = 00 ] || fail "Restore and Remove enabled without backups"
 
 # Help and Update say so when no browser opens them, with the address.
 drive post-nav 1025 >/dev/null
@@ -223,6 +220,7 @@ echo "$rows"
 fit=$(drive list-fit)
 [ "$fit" = 'hscroll=0 cut=0' ] || fail "rescue list: $fit"
 window_shot rescue
+[ "$(drive enabled 1001)$(drive enabled 1002)" = 11 ] || fail "Restore and Remove disabled with backups"
 drive post-click 1001 >/dev/null
 expect_box 1 'Select a backup in the list first, then press Restore.'
 drive post-click 1002 >/dev/null

@@ -53,6 +53,17 @@ expect_box() {
     [ "$said" = "$2" ] || fail "message box said '$said', expected '$2'"
 }
 
+# wait_focus "ID TEXT": the program's focused control becomes that one (the
+# focus comes back only once the window is active again after a message box).
+wait_focus() {
+    local _
+    for _ in $(seq 40); do
+        [ "$(drive focus)" = "$1" ] && return
+        sleep 0.25
+    done
+    fail "focus: '$(drive focus)', expected '$1'"
+}
+
 # start_app [ARGUMENTS...]: starts the program and waits for its window.
 start_app() {
     "$run" "$app/Veltrane.exe" "$@" >/dev/null 2>&1 &

@@ -203,7 +203,7 @@ for _ in $(seq 25); do [ "$(archives)" = 0 ] && break; sleep 0.2; done
 [ -z "$(drive rows)" ] || fail "row stayed after removal"
 [ "$(drive enabled 1001)$(drive enabled 1002)" = 00 ] || fail "Restore and Remove enabled with no backup left"
 # The focus does not stay on the disabled Remove button.
-[ "$(drive focus | cut -d' ' -f1)" = 1013 ] || fail "focus after the last backup went: $(drive focus)"
+wait_focus '1013 '
 
 drive click 1003 >/dev/null
 drive click 1008 >/dev/null

@@ -75,7 +75,7 @@ key 27
 [ "$(drive box-default 20000)" = '&No' ] || fail "the leave question's default button: $(drive box-default 5000)"
 expect_box 7 "$leave_question"
 [ "$(drive page)" = ScanResult ] || fail "No left the results page for $(drive page)"
-[ "$(focused)" = "$before" ] || fail "focus after No: '$(focused)', before the question '$before'"
+wait_focus "$before"
 
 # The focused "Fix Errors Now" under Enter asks the repair question; after No
 # the focus is back on it.
@@ -87,7 +87,7 @@ key 13
 [ "$(drive box-default 20000)" = '&No' ] || fail "the repair question's default button: $(drive box-default 5000)"
 said=$(drive answer 7 20000)
 case $said in 'Delete '*' registry entries?'*) ;; *) fail "Enter on Fix Errors Now asked '$said'" ;; esac
-[ "$(focused)" = '1001 Fix Errors Now' ] || fail "focus after the repair question: $(focused)"
+wait_focus '1001 Fix Errors Now'
 shoot results-focus
 
 # Alt+F4 asks the same question as the navigation; No keeps the window.

@@ -144,6 +144,8 @@ top=$(drive top-row 1210)
 drive type-keys 1210 delete >/dev/null
 expect_box 6 "Ignore $help [extra05.hlp]?"$'\n''It will no longer be reported. To report it again, remove it in Settings, Ignored items.'
 drive no-box 1500 >/dev/null || fail "ignoring a plain row showed a second message"
+# The window goes on once it is active again after the question.
+for _ in $(seq 40); do [ -n "$(ignore_entries)" ] && break; sleep 0.25; done
 [ "$(ignore_entries)" = "1;$help|extra05.hlp|C:\\nowhere\\help05" ] || fail "IgnoreList.dat holds '$(ignore_entries)'"
 [ "$(drive top-row 1210)" = "$top" ] || fail "top row moved from $top to $(drive top-row 1210) after ignoring"
 [ -z "$(row_of "$help [extra05.hlp]")" ] || fail "the ignored row is still listed"

@@ -34,7 +34,8 @@ void StyleGroups(CFontStatic (&captions)[3], CFontStatic (&texts)[3], CFontStati
 void StyleSmallButton(CXButton& button, HWND page, int id, const wchar_t* caption) {
     button.Attach(page, id);
     button.SetStyle(kButtonStyleBitmapIcon);
-    button.SetBitmaps(IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER, IDB_SMALL_BUTTON_HOVER, IDB_SMALL_BUTTON_HOVER);
+    // Disabled, the plain picture with grey text: the hover picture would read as pointed at.
+    button.SetBitmaps(IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER, IDB_SMALL_BUTTON_HOVER, 0);
     button.SetTextColors(RGB(0x33, 0x33, 0x33), RGB(0x33, 0x99, 0xFF));
     button.SetFont(-13, L"Verdana", FW_BOLD);
     button.SetCaption(caption);

@@ -250,7 +250,8 @@ void CDEFDlg::PressEnter() {
     if (focus && IsChild(hwnd, focus)) GetClassNameW(focus, type, 16);
     LONG_PTR kind = focus ? GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK : 0;
     HWND button = nullptr;
-    if (lstrcmpiW(type, L"Button") == 0 && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW)) {
+    if (lstrcmpiW(type, L"Button") == 0 &&
+        (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW)) {
         button = focus;
     } else if (currentPage >= 0 && currentPage < static_cast<int>(pages.size())) {
         CPage* page = pages[currentPage].page;

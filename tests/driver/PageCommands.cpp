@@ -532,8 +532,11 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
             const wchar_t* name;
             bool control;
             WORD key;
-        } keys[] = {{L"space", false, VK_SPACE},   {L"ctrl+a", true, 'A'},       {L"delete", false, VK_DELETE},
-                    {L"enter", false, VK_RETURN}, {L"escape", false, VK_ESCAPE}};
+        } keys[] = {{L"space", false, VK_SPACE},
+                    {L"ctrl+a", true, 'A'},
+                    {L"delete", false, VK_DELETE},
+                    {L"enter", false, VK_RETURN},
+                    {L"escape", false, VK_ESCAPE}};
         for (const auto& key : keys)
             if (arg(3) == key.name) return TypeKeys(_wtoi(arg(2).c_str()), key.control, key.key);
         return 2;

@@ -246,12 +246,8 @@ void CDEFDlg::PressEnter() {
     // The focused push button, as a click would press it; else the page's
     // own choice, when it has one and may be pressed now.
     HWND focus = GetFocus();
-    wchar_t type[16] = L"";
-    if (focus && IsChild(hwnd, focus)) GetClassNameW(focus, type, 16);
-    LONG_PTR kind = focus ? GetWindowLongPtrW(focus, GWL_STYLE) & BS_TYPEMASK : 0;
     HWND button = nullptr;
-    if (lstrcmpiW(type, L"Button") == 0 &&
-        (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW)) {
+    if (focus && IsChild(hwnd, focus) && EnterPresses(focus)) {
         button = focus;
     } else if (currentPage >= 0 && currentPage < static_cast<int>(pages.size())) {
         CPage* page = pages[currentPage].page;

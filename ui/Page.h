@@ -6,6 +6,10 @@
 
 #include "ui/Dialog.h"
 
+// True for a control that Enter presses when it has the focus: a push
+// button, plain or owner-drawn; not a check box, radio button or group box.
+bool EnterPresses(HWND control);
+
 class CPage : public CDialog {
 public:
     explicit CPage(int templateId);

@@ -233,11 +233,26 @@ bool CDEFApp::PreTranslateMessage(MSG& msg) {
             PostMessageW(root, WM_COMMAND, MAKEWPARAM(IDC_HELP_BUTTON, BN_CLICKED), 0);
         return true;
     }
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
+        // The main window decides what Enter and Esc do on each page; a held
+        // key presses once.
+        HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        if (!root || !GetPropW(root, exeName.c_str())) return false;
+        if (!(msg.lParam & (1 << 30))) SendMessageW(root, WM_APP_DIALOG_KEY, msg.wParam, 0);
+        return true;
+    }
     return false;
 }
 
 int CDEFApp::ShowMessage(HWND owner, const std::wstring& text, UINT flags) const {
-    return MessageBoxW(owner, text.c_str(), exeName.c_str(), flags);
+    // The control that asked gets the keyboard back, unless the answer took
+    // it away (a page switched, a button disabled): the main window does it.
+    HWND focus = GetFocus();
+    HWND root = focus ? GetAncestor(focus, GA_ROOT) : nullptr;
+    int answer = MessageBoxW(owner, text.c_str(), exeName.c_str(), flags);
+    if (root && IsWindow(root) && GetPropW(root, exeName.c_str()))
+        SendMessageW(root, WM_APP_RESTORE_FOCUS, reinterpret_cast<WPARAM>(focus), 0);
+    return answer;
 }
 
 std::wstring CDEFApp::HelpFilePath() const { return programFolder + kHelpFileName; }

@@ -114,10 +114,11 @@ bool CDEFDlg::OnInit() {
 
 void CDEFDlg::SetUpButtons() {
     int width = ClientRect().right;
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 48, 2, 30, 26, hwnd,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLOSE_BUTTON)), ResourceInstance(), nullptr);
+    // Created in the tab order, which follows the buttons from left to right.
     CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 81, 2, 30, 26, hwnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MINIMIZE_BUTTON)), ResourceInstance(), nullptr);
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 48, 2, 30, 26, hwnd,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLOSE_BUTTON)), ResourceInstance(), nullptr);
     const ButtonSetup setups[] = {
         {&CDEFDlg::homeButton, IDC_NAV_HOME, IDB_NAV_HOME, IDB_NAV_HOME_HOVER, L"Scan and Fix",
          L"Fix Errors and Problems", 5},
@@ -255,11 +256,43 @@ void CDEFDlg::NavigateTo(int index) {
         }
         return;
     }
-    if (resultsPage.shown || reviewPage.shown) {
-        if (resultsPage.ConfirmLeave()) ShowPage(index);
-        return;
+    if (MayLeaveFindings()) ShowPage(index);
+}
+
+bool CDEFDlg::MayLeaveFindings() { return !(resultsPage.shown || reviewPage.shown) || resultsPage.ConfirmLeave(); }
+
+void CDEFDlg::PressEnter() {
+    // The focused push button, as a click would press it; else the page's
+    // own choice, when it has one and may be pressed now.
+    HWND focus = GetFocus();
+    HWND button = nullptr;
+    if (focus && IsChild(hwnd, focus) && EnterPresses(focus)) {
+        button = focus;
+    } else if (currentPage >= 0 && currentPage < static_cast<int>(pages.size())) {
+        CPage* page = pages[currentPage].page;
+        int id = page->DefaultButton();
+        button = id && page->Exists() ? GetDlgItem(page->Handle(), id) : nullptr;
     }
-    ShowPage(index);
+    if (!button || !IsWindowVisible(button) || !IsWindowEnabled(button)) return;
+    SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
+
+void CDEFDlg::PressEscape() {
+    // Esc stops a scan the way its Stop button does, and otherwise goes back
+    // one step: from the review to the results, from elsewhere home.
+    switch (currentPage) {
+        case kScanPageIndex:
+            if (scanPage.running) scanPage.StopScan();
+            return;
+        case kReviewPage:
+            ShowPage(kResultsPageIndex);
+            return;
+        case kHomePage:
+        case kFixingPage:
+            return;
+    }
+    NavigateTo(kHomePage);
 }
 
 void CDEFDlg::Close() {
@@ -269,6 +302,8 @@ void CDEFDlg::Close() {
         for (PageEntry& entry : pages) {
             if (entry.page->Exists()) entry.page->End(IDCANCEL);
         }
+    } else if (!MayLeaveFindings()) {
+        return;
     }
     // A copy started from now on waits for this one to end instead of
     // bringing a closing window forward.
@@ -413,6 +448,29 @@ INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
                 app.ShowMessage(hwnd, notice, MB_OK | MB_ICONINFORMATION);
             }
             return 0;
+        case WM_APP_DIALOG_KEY:
+            handled = true;
+            if (wParam == VK_RETURN) PressEnter();
+            if (wParam == VK_ESCAPE) PressEscape();
+            return 1;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(hwnd, focus)) focusToRestore = focus;
+            } else {
+                // After the dialog manager has placed the focus.
+                PostMessageW(hwnd, WM_APP_RESTORE_FOCUS, 0, 0);
+            }
+            return 0;
+        case WM_APP_RESTORE_FOCUS: {
+            handled = true;
+            if (wParam) focusToRestore = reinterpret_cast<HWND>(wParam);
+            HWND control = focusToRestore;
+            if (GetActiveWindow() == hwnd && control && IsWindow(control) && IsChild(hwnd, control) &&
+                IsWindowVisible(control) && IsWindowEnabled(control) && GetFocus() != control)
+                SetFocus(control);
+            return 0;
+        }
         case WM_PAINT:
             Paint();
             handled = true;

@@ -26,6 +26,13 @@ const UINT WM_APP_SCAN_AT_START = WM_APP + 10;
 // Posted by the initialisation when leftovers of an interrupted backup or
 // restore were removed: the window tells the user once it shows.
 const UINT WM_APP_LEFTOVERS_REMOVED = WM_APP + 11;
+// Sent by the message loop for Enter and Esc pressed anywhere in the window
+// (wParam the key), before the dialog manager sees them; answers 1.
+const UINT WM_APP_DIALOG_KEY = WM_APP + 12;
+// Gives the keyboard focus back once the window is active again: wParam the
+// control to focus (one that asked a question), or 0 for the one that had it
+// when the window was deactivated.
+const UINT WM_APP_RESTORE_FOCUS = WM_APP + 13;
 
 class CDEFDlg : public CDialog {
 public:
@@ -47,7 +54,7 @@ public:
 
 private:
     struct PageEntry {
-        CDialog* page;
+        CPage* page;
         int templateId;
         const wchar_t* name;
     };
@@ -65,6 +72,11 @@ private:
     void MarkCurrentSection(int index);
     void ShowHelp();
     void ShowDownloadPage();
+    void PressEnter();
+    void PressEscape();
+    // True when leaving the findings on screen is fine: none are shown, or
+    // the user answered Yes to the leave question.
+    bool MayLeaveFindings();
     void SetUpButtons();
     void Minimize();
     void BeginDrag(POINT click);
@@ -92,6 +104,10 @@ private:
     CWindowSkin skin;
     HBRUSH darkBrush = nullptr;
     HFONT font = nullptr;
+
+    // A message box disables the window before it takes the activation, so
+    // the dialog manager never sees where the focus was: kept here instead.
+    HWND focusToRestore = nullptr;
 
     bool dragging = false;
     POINT dragPoint = {};

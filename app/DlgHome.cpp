@@ -3,14 +3,16 @@
 #include "app/DEFDlg.h"
 #include "res/resource.h"
 
-CDlgHome::CDlgHome(CDEFApp& app, CDEFDlg& mainWindow) : CPage(IDD_HOME), app(app), mainWindow(mainWindow) {}
+CDlgHome::CDlgHome(CDEFApp& app, CDEFDlg& mainWindow) : CPage(IDD_HOME), app(app), mainWindow(mainWindow) {
+    defaultButton = IDC_PAGE_BUTTON;
+}
 
 bool CDlgHome::OnInit() {
     scanButton.Attach(hwnd, IDC_PAGE_BUTTON);
     scanButton.SetStyle(kButtonStyleBitmapIcon);
     scanButton.SetBitmaps(IDB_HOME_SCAN, IDB_HOME_SCAN_HOVER, IDB_HOME_SCAN_HOVER, IDB_HOME_SCAN_HOVER);
     scanButton.SetName(L"Start Scan");
-    scanButton.SetTooltip(L"Start Scan Error Code Errors Now!");
+    scanButton.SetTooltip(L"Scan the registry for errors now");
     return true;
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-const wchar_t* const kGroupNames[3] = {L"Brenmar Errors Scan", L"User Related Errors", L"Other Related Errors"};
 const struct {
     const wchar_t* title;
     int width;
@@ -28,6 +27,19 @@ std::wstring LocationOf(const ScanResult& finding) {
 }
 
 }  // namespace
+
+std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation) {
+    // What is ignored, and where the user takes it back.
+    if (count == 1)
+        return L"Ignore " + onlyLocation +
+               L"?\nIt will no longer be reported. To report it again, remove it in Settings, Ignored items.";
+    wchar_t text[160];
+    wsprintfW(text,
+              L"Ignore the %d selected findings?\nThey will no longer be reported. To report them again, remove them "
+              L"in Settings, Ignored items.",
+              count);
+    return text;
+}
 
 CDlgReview::CDlgReview(CDEFApp& app, CDEFDlg& mainWindow) : CPage(IDD_REVIEW), app(app), mainWindow(mainWindow) {}
 
@@ -86,7 +98,7 @@ void CDlgReview::Fill() {
         row.cells[kProblem] = FindingReason(finding);
         row.cells[kLocation] = LocationOf(finding);
         row.cells[kPointsTo] = finding.valueData;
-        row.cells[kGroup] = kGroupNames[ListGroup(ref.list) - 1];
+        row.cells[kGroup] = ScanGroupName(ListGroup(ref.list));
         order.push_back(static_cast<int>(rows.size()));
         rows.push_back(row);
     }
@@ -158,6 +170,11 @@ bool CDlgReview::OnNotify(NMHDR& header) {
         ShowSelectedCount();
         return true;
     }
+    if (header.code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) {
+        // Delete does what the Ignore button says: ignores the ticked findings.
+        IgnoreSelected();
+        return true;
+    }
     if (header.code == LVN_COLUMNCLICK) {
         SortBy(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
         return true;
@@ -209,12 +226,20 @@ void CDlgReview::IgnoreSelected() {
         Fill();
         return;
     }
+    // The ticks are the choice, as for the repair; the rows in the list's order.
     std::vector<int> items;
-    list.SelectedRows(items);
+    for (size_t item = 0; item < order.size(); ++item) {
+        const ScanResult* finding = FindingOfItem(static_cast<int>(item));
+        if (finding && finding->ticked) items.push_back(static_cast<int>(item));
+    }
     if (items.empty()) {
-        app.ShowMessage(hwnd, L"Highlight the findings to ignore first.", MB_OK | MB_ICONINFORMATION);
+        app.ShowMessage(hwnd, L"No finding is selected. Tick the findings to ignore first.",
+                        MB_OK | MB_ICONINFORMATION);
         return;
     }
+    if (app.ShowMessage(hwnd, IgnoreQuestion(static_cast<int>(items.size()), rows[order[items[0]]].cells[kLocation]),
+                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
     IgnoreListFile file(app.programFolder);
     std::wstring problem;
     if (!file.Load(problem)) {

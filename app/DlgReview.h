@@ -19,6 +19,10 @@
 class CDEFApp;
 class CDEFDlg;
 
+// The question before ticked findings are ignored: the one finding's location
+// by name, or how many.
+std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation);
+
 class CDlgReview : public CPage {
 public:
     CDlgReview(CDEFApp& app, CDEFDlg& mainWindow);

@@ -159,7 +159,7 @@ void CDlgScan::MarkResultsFirstPaint() { mainWindow.ResultsPage().firstPaint = 1
 
 void CDlgScan::ShowNoErrorsMessage() {
     RunOnWindowThread(hwnd, [&] {
-        app.ShowMessage(mainWindow.Handle(), L"We have found no error code errors on your computer.",
+        app.ShowMessage(mainWindow.Handle(), L"We found no registry errors on your computer.",
                         MB_OK | MB_ICONINFORMATION);
     });
 }

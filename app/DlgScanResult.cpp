@@ -16,7 +16,10 @@ const UINT WM_APP_FIRST_PAINT = WM_APP + 3;
 }  // namespace
 
 CDlgScanResult::CDlgScanResult(CDEFApp& app, CDEFDlg& mainWindow)
-    : CPage(IDD_SCAN_RESULT), app(app), mainWindow(mainWindow) {}
+    : CPage(IDD_SCAN_RESULT), app(app), mainWindow(mainWindow) {
+    // Enter looks before it repairs.
+    defaultButton = IDC_REVIEW_BUTTON;
+}
 
 bool CDlgScanResult::OnInit() {
     StyleTitle(title, hwnd);
@@ -81,7 +84,7 @@ void CDlgScanResult::AfterFirstPaint() {
     firstPaint = 0;
     if (!app.autoRepair) return;
     if (app.totalCount <= 1) {
-        app.ShowMessage(mainWindow.Handle(), L"We have found no error code errors on your computer.",
+        app.ShowMessage(mainWindow.Handle(), L"We found no registry errors on your computer.",
                         MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -92,8 +95,8 @@ void CDlgScanResult::AfterFirstPaint() {
 }
 
 bool CDlgScanResult::ConfirmLeave() {
-    return app.ShowMessage(hwnd, L"Error Code errors fix not completed! Are you sure to go to the other function?",
-                           MB_YESNO) == IDYES;
+    // Leaving is the risky answer: No is the default.
+    return app.ShowMessage(hwnd, kLeaveQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void CDlgScanResult::ShowCounts() {

@@ -9,11 +9,15 @@
 class CDEFApp;
 class CDEFDlg;
 
+// Asked before the window leaves findings that are not fixed: a switch to
+// another section, or closing the window.
+const wchar_t kLeaveQuestion[] = L"The found errors are not fixed yet. Leave this page?";
+
 class CDlgScanResult : public CPage {
 public:
     CDlgScanResult(CDEFApp& app, CDEFDlg& mainWindow);
 
-    // "Error Code errors fix not completed! ..." answered Yes.
+    // The leave question answered Yes.
     bool ConfirmLeave();
     // Backs up and repairs every ticked finding; returns when the repair has ended.
     // Asks first ("Delete N registry entries? ...", No the default) unless

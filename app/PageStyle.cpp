@@ -1,6 +1,7 @@
 #include "app/PageStyle.h"
 
 #include "res/resource.h"
+#include "scan/ScanResult.h"
 
 void StyleTitle(CFontStatic& title, HWND page) {
     title.Attach(page, IDC_PAGE_TITLE);
@@ -20,6 +21,8 @@ void StyleGroups(CFontStatic (&captions)[3], CFontStatic (&texts)[3], CFontStati
     const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
     for (int g = 0; g < 3; ++g) {
         captions[g].Attach(page, captionIds[g]);
+        SetDlgItemTextW(page, captionIds[g], ScanGroupName(g + 1));
+        SetDlgItemTextW(page, textIds[g], ScanGroupText(g + 1));
         captions[g].SetFont(L"Verdana", 18, RGB(0, 0, 0), CFontStatic::kBold);
         texts[g].Attach(page, textIds[g]);
         texts[g].SetFont(L"Verdana", 14, RGB(0, 0, 0), 0);
@@ -31,7 +34,8 @@ void StyleGroups(CFontStatic (&captions)[3], CFontStatic (&texts)[3], CFontStati
 void StyleSmallButton(CXButton& button, HWND page, int id, const wchar_t* caption) {
     button.Attach(page, id);
     button.SetStyle(kButtonStyleBitmapIcon);
-    button.SetBitmaps(IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER, IDB_SMALL_BUTTON_HOVER, IDB_SMALL_BUTTON_HOVER);
+    // Disabled, the plain picture with grey text: the hover picture would read as pointed at.
+    button.SetBitmaps(IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER, IDB_SMALL_BUTTON_HOVER, 0);
     button.SetTextColors(RGB(0x33, 0x33, 0x33), RGB(0x33, 0x99, 0xFF));
     button.SetFont(-13, L"Verdana", FW_BOLD);
     button.SetCaption(caption);

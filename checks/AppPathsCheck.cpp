@@ -38,7 +38,7 @@ bool CheckAppPathsIn(const RegistryView& view) {
     const std::wstring appPathsKey = view.SoftwareKey(kAppPathsKey);
     CNtRegistry reg;
     if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, appPathsKey)) return true;
-    const FindingReporter reporter(App().appPathResults, kGroupBrenmar, HKEY_LOCAL_MACHINE);
+    const FindingReporter reporter(App().appPathResults, kGroupShared, HKEY_LOCAL_MACHINE);
     const std::wstring rootName = RootKeyName(HKEY_LOCAL_MACHINE);
 
     StringList programs;

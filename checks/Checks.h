@@ -2,7 +2,7 @@
 // reports only through AddFinding.
 #pragma once
 
-// Group 1, "Brenmar Errors Scan"
+// Group 1, "Registry Errors Scan": the settings all users share
 void CheckAppPaths();
 void CheckSharedDlls();
 void CheckHelpFiles();

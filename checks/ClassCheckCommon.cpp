@@ -12,7 +12,7 @@ ResultList& ClassVariantResults(ClassVariant variant) {
 void RecordFinding(ResultList& list, HKEY root, int kind, const std::wstring& subKey, const std::wstring& valueName,
                    const std::wstring& valueData, const wchar_t* errorCode) {
     if (InVolatileKey(root, subKey)) return;
-    AddFinding(list, kGroupBrenmar, BuildFinding(root, kind, subKey, valueName, valueData, errorCode));
+    AddFinding(list, kGroupShared, BuildFinding(root, kind, subKey, valueName, valueData, errorCode));
 }
 
 bool RecordUnlessIgnored(ResultList& list, HKEY root, int kind, const std::wstring& subKey,
@@ -21,7 +21,7 @@ bool RecordUnlessIgnored(ResultList& list, HKEY root, int kind, const std::wstri
     if (IsIgnored(root, subKey, valueName, ignoreData) || InVolatileKey(root, subKey)) return false;
     ScanResult finding = BuildFinding(root, kind, subKey, valueName, valueData, errorCode);
     finding.ignoreData = ignoreData;
-    AddFinding(list, kGroupBrenmar, finding);
+    AddFinding(list, kGroupShared, finding);
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "scan/ScanDriver.h"
 
 ComScanContext::ComScanContext(const RegistryView& view)
-    : view(view), reporter(App().comResults, kGroupBrenmar, HKEY_CLASSES_ROOT) {}
+    : view(view), reporter(App().comResults, kGroupShared, HKEY_CLASSES_ROOT) {}
 
 bool ReadRegisteredNames(ComScanContext& com, const std::wstring& path, NameList& names) {
     names.AddSource(path);

@@ -47,11 +47,11 @@ void CheckDrivers32() {
                 if (reg.GetValueInfo(alias, size) == REG_SZ) {
                     const std::wstring text = reg.ReadString(alias, L"ERR");
                     if (text.empty()) {
-                        ReportFinding(App().driverResults, kGroupBrenmar,
+                        ReportFinding(App().driverResults, kGroupShared,
                                       {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, reg.ReadString(alias, L"ERR"),
                                        L"REGISTRY_ERROR_17", 1});
                     } else if (text != L"ERR" && !DriverFileExists(text, windowsFolder)) {
-                        ReportFinding(App().driverResults, kGroupBrenmar,
+                        ReportFinding(App().driverResults, kGroupShared,
                                       {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, reg.ReadString(alias, L"ERR"),
                                        L"REGISTRY_ERROR_23", 1});
                     }

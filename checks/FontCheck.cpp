@@ -48,7 +48,7 @@ void CheckFonts() {
                         const std::wstring& name = named.text;
                         const std::wstring file = Contains(name, L":") ? name : JoinPath(fontsFolder, name);
                         if (named.NamesFile() && !FileExists(file))
-                            ReportFinding(App().fontResults, kGroupBrenmar,
+                            ReportFinding(App().fontResults, kGroupShared,
                                           {1, HKEY_LOCAL_MACHINE, fontsKey, font, reg.ReadString(font, L"ERR"),
                                            L"REGISTRY_ERROR_24", 1});
                     }

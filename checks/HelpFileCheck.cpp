@@ -37,7 +37,7 @@ void CheckHelpFiles() {
                         // The folder is taken literally: no environment references are expanded.
                         if (!text.empty() && text != L"ERR" &&
                             !FileExists(JoinPath(UnquoteSpaces(TrimSpaces(text)), name)))
-                            ReportFinding(App().helpFileResults, kGroupBrenmar,
+                            ReportFinding(App().helpFileResults, kGroupShared,
                                           {1, HKEY_LOCAL_MACHINE, listKey, name, reg.ReadString(name, L"ERR"),
                                            L"REGISTRY_ERROR_25", 1});
                     }

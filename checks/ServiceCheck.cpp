@@ -57,7 +57,7 @@ void CheckServices() {
         const std::wstring text = reg.ReadString(kImagePath, L"ERR");
         if (text.empty() || text == L"ERR") continue;
         if (ServiceImageExists(text, windowsFolder)) continue;
-        ReportFinding(App().serviceResults, kGroupBrenmar,
+        ReportFinding(App().serviceResults, kGroupShared,
                       {0, HKEY_LOCAL_MACHINE, servicePath, kImagePath, reg.ReadString(kImagePath, L"ERR"),
                        L"REGISTRY_ERROR_26", 1});
     }

@@ -17,7 +17,7 @@ bool CheckSharedDllsIn(const RegistryView& view) {
     const std::wstring sharedDllsKey = view.SoftwareKey(kSharedDllsKey);
     CNtRegistry reg;
     if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, sharedDllsKey)) return true;
-    const FindingReporter reporter(App().sharedDllResults, kGroupBrenmar, HKEY_LOCAL_MACHINE);
+    const FindingReporter reporter(App().sharedDllResults, kGroupShared, HKEY_LOCAL_MACHINE);
 
     StringList names;
     reg.EnumValueNames(names);

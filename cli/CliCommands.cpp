@@ -23,8 +23,6 @@ std::vector<CliCommand>& Commands() {
 
 std::wstring ToWide(const char* text) { return std::wstring(text, text + strlen(text)); }
 
-const wchar_t* const kGroupCaptions[3] = {L"Brenmar Errors Scan", L"User Related Errors", L"Other Related Errors"};
-
 }  // namespace
 
 CliCommandRegistrar::CliCommandRegistrar(const CliCommand& command) { Commands().push_back(command); }
@@ -141,7 +139,7 @@ void ConsoleScanView::SetText(ScanPage page, int controlId, const std::wstring& 
 bool ConsoleScanView::StartIndicator(int indicatorId) {
     if (!quiet && !console) {
         for (int g = 0; g < 3; ++g)
-            if (kGroupIndicators[g] == indicatorId) ErrLine(std::wstring(L"== ") + kGroupCaptions[g]);
+            if (kGroupIndicators[g] == indicatorId) ErrLine(std::wstring(L"== ") + ScanGroupName(g + 1));
     }
     return false;
 }
@@ -218,7 +216,7 @@ void PrintReport() {
     ScanModel& model = App();
     for (int g = 0; g < 3; ++g) {
         wchar_t line[128];
-        wsprintfW(line, L"%s: %d", kGroupCaptions[g], model.groupCounts[g] - 1);
+        wsprintfW(line, L"%s: %d", ScanGroupName(g + 1), model.groupCounts[g] - 1);
         OutLine(line);
         for (const ResultListInfo& info : AllResultLists()) {
             if (info.group != g + 1) continue;

@@ -7,7 +7,9 @@
 #include "res/resource.h"
 
 CDlgFixResult::CDlgFixResult(CDEFApp& app, CDEFDlg& mainWindow)
-    : CPage(IDD_FIX_RESULT), app(app), mainWindow(mainWindow) {}
+    : CPage(IDD_FIX_RESULT), app(app), mainWindow(mainWindow) {
+    defaultButton = IDC_SCAN_AGAIN;
+}
 
 bool CDlgFixResult::OnInit() {
     StyleTitle(title, hwnd);

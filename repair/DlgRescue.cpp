@@ -96,6 +96,10 @@ void CDlgRescue::ShowEmptyText() {
     // An empty list's grid would run through the text.
     ListView_SetExtendedListViewStyleEx(list, LVS_EX_GRIDLINES, empty ? 0 : LVS_EX_GRIDLINES);
     ShowWindow(Item(IDC_BACKUP_EMPTY), empty ? SW_SHOWNA : SW_HIDE);
+    // Nothing to restore or remove: the buttons say so by being disabled.
+    HWND focus = GetFocus();
+    for (int id : {IDC_PAGE_BUTTON, IDC_REMOVE_BUTTON}) EnableWindow(Item(id), !empty);
+    if (empty && (focus == Item(IDC_PAGE_BUTTON) || focus == Item(IDC_REMOVE_BUTTON))) SetFocus(list);
 }
 
 void CDlgRescue::ForgetArchive(int index, int row) {
@@ -140,8 +144,8 @@ void CDlgRescue::RemoveBackup() {
     if (index < 0) return;
     const std::wstring& archive = app.backupFiles[index];
     // Irreversible: No is the default answer, and the question names the archive.
-    std::wstring question = L"Are you sure to remove the backup " + BackupRowName(archive) + L" of " +
-                            BackupRowDate(archive) + L" now?\nThis operation is not reversible!";
+    std::wstring question = L"Remove the backup " + BackupRowName(archive) + L" of " + BackupRowDate(archive) +
+                            L"?\nA removed backup cannot be restored.";
     if (app.ShowMessage(hwnd, question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return;
     int row = ListView_GetNextItem(Item(IDC_BACKUP_LIST), -1, LVNI_SELECTED);
     // A file that could not be deleted keeps its row, so the list stays true;

@@ -72,6 +72,18 @@ std::wstring FindingIdentity(const ScanResult& finding) {
     return identity;
 }
 
+const wchar_t* ScanGroupName(int group) {
+    static const wchar_t* const names[3] = {L"Registry Errors Scan", L"User Related Errors", L"Other Related Errors"};
+    return group >= 1 && group <= 3 ? names[group - 1] : L"";
+}
+
+const wchar_t* ScanGroupText(int group) {
+    static const wchar_t* const texts[3] = {L"Errors in the settings all users share.",
+                                            L"Errors specific to your Windows account.",
+                                            L"Errors affecting programs installed on your PC."};
+    return group >= 1 && group <= 3 ? texts[group - 1] : L"";
+}
+
 void AddFinding(ResultList& list, int group, ScanResult finding) {
     ScanModel& model = App();
     if (model.totalCount == 1) model.findingIdentities.clear();  // a new scan's first finding

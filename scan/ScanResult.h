@@ -25,7 +25,12 @@ struct ScanResult {
 
 typedef std::vector<ScanResult> ResultList;
 
-enum ScanGroup { kGroupBrenmar = 1, kGroupUser = 2, kGroupOther = 3 };
+enum ScanGroup { kGroupShared = 1, kGroupUser = 2, kGroupOther = 3 };
+
+// A group's name and its line of explanation, the same on every page, in the
+// review list and in the console's output; "" for a number that is no group.
+const wchar_t* ScanGroupName(int group);
+const wchar_t* ScanGroupText(int group);
 
 // The scan's outcome as the application object holds it. The GUI's
 // application object derives from this; the console front end and the tests

@@ -42,7 +42,7 @@ public:
     virtual void ShowPage(int pageIndex) = 0;
     // Sets the results page's first-paint flag.
     virtual void MarkResultsFirstPaint() = 0;
-    // "We have found no error code errors on your computer." (information icon, OK).
+    // "We found no registry errors on your computer." (information icon, OK).
     virtual void ShowNoErrorsMessage() = 0;
     // "Are you sure you want to stop the scan?" (warning icon, OK and Cancel); true for OK.
     virtual bool ConfirmStop() = 0;

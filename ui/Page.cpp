@@ -1,5 +1,12 @@
 #include "ui/Page.h"
 
+bool EnterPresses(HWND control) {
+    wchar_t type[16] = L"";
+    if (!control || !GetClassNameW(control, type, 16) || lstrcmpiW(type, L"Button") != 0) return false;
+    LONG_PTR kind = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+    return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW;
+}
+
 CPage::CPage(int templateId) : CDialog(templateId) { backgroundBrush = CreateSolidBrush(RGB(255, 255, 255)); }
 
 CPage::~CPage() {

@@ -5,7 +5,7 @@
 #include "ui/Dialog.h"
 
 namespace {
-const COLORREF kDisabledText = RGB(102, 101, 95);
+const COLORREF kDisabledText = RGB(0x9A, 0x99, 0x94);  // light enough to read as unavailable
 const COLORREF kIconKey = RGB(255, 0, 255);
 enum { kNormal, kHover, kPressed, kDisabled };
 

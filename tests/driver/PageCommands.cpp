@@ -425,10 +425,11 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         if (appeared) Print(L"box: " + Text(GetDlgItem(MessageBoxWindow(), kMessageTextId)));
         return appeared ? 1 : 0;
     }
-    if (command == L"visible") {
+    if (command == L"visible" || command == L"enabled") {
         HWND control = Control(_wtoi(arg(2).c_str()));
         if (!control) return 1;
-        std::printf("%d\n", IsWindowVisible(control) ? 1 : 0);
+        bool yes = command == L"visible" ? IsWindowVisible(control) : IsWindowEnabled(control);
+        std::printf("%d\n", yes ? 1 : 0);
         return 0;
     }
     if (command == L"pushed") {
@@ -460,11 +461,21 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         SetForegroundWindow(main);
         Sleep(100);
         WORD key = static_cast<WORD>(wcstoul(arg(2).c_str(), nullptr, 0));
-        INPUT input[2] = {};
-        input[0].type = input[1].type = INPUT_KEYBOARD;
-        input[0].ki.wVk = input[1].ki.wVk = key;
-        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        return SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
+        // An optional key held meanwhile: alt, ctrl or shift.
+        WORD held = arg(3) == L"alt" ? VK_MENU : arg(3) == L"ctrl" ? VK_CONTROL : arg(3) == L"shift" ? VK_SHIFT : 0;
+        std::vector<INPUT> inputs;
+        auto press = [&](WORD vk, bool up) {
+            INPUT in = {};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = vk;
+            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(in);
+        };
+        if (held) press(held, false);
+        press(key, false);
+        press(key, true);
+        if (held) press(held, true);
+        return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size() ? 0 : 1;
     }
     if (command == L"box-default") {
         HWND box = nullptr;
@@ -533,8 +544,20 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         return list && SendMessageW(list, LVM_SCROLL, 0, _wtoi(arg(3).c_str()) * RowHeight(list)) ? 0 : 1;
     }
     if (command == L"click-header") return ClickHeader(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()));
-    if (command == L"type-keys")
-        return TypeKeys(_wtoi(arg(2).c_str()), arg(3) == L"ctrl+a", arg(3) == L"ctrl+a" ? 'A' : VK_SPACE);
+    if (command == L"type-keys") {
+        const struct {
+            const wchar_t* name;
+            bool control;
+            WORD key;
+        } keys[] = {{L"space", false, VK_SPACE},
+                    {L"ctrl+a", true, 'A'},
+                    {L"delete", false, VK_DELETE},
+                    {L"enter", false, VK_RETURN},
+                    {L"escape", false, VK_ESCAPE}};
+        for (const auto& key : keys)
+            if (arg(3) == key.name) return TypeKeys(_wtoi(arg(2).c_str()), key.control, key.key);
+        return 2;
+    }
     if (command == L"time-page") {
         // How long the main window takes to switch to the page (filled and shown).
         HWND main = FindMainWindow();

@@ -32,11 +32,13 @@ bool PressButton(HWND button, bool post);
 //   list-fit             print "hscroll=0|1 cut=N": the list view's horizontal scroll bar, and how
 //                        many of its headers and cells are narrower than their text
 //   visible ID           print 1 or 0: is the control on the visible page (else the main window) shown
+//   enabled ID           print 1 or 0: is that control enabled
 //   pushed ID            print 1 or 0: does the main window's button report itself pressed (BM_GETSTATE)
 //   name ID [main]       print the control's window text (the name a screen reader says); with
 //                        "main" the main window's control of that id
 //   focus                print the id and window text of the program's focused control
-//   key VK               press and release a key (virtual-key code) with the program in the foreground
+//   key VK [alt|ctrl|shift]  press and release a key (virtual-key code) with the program in the
+//                        foreground, the other key held meanwhile
 //   box-default MS       wait for a message box and print the text of its default button
 //   box-owner MS         wait for a message box; print whether its owner is the main window, and enabled
 //   page-rect            print the visible page's screen rectangle as "X Y WIDTH HEIGHT"
@@ -50,6 +52,6 @@ bool PressButton(HWND button, bool post);
 //   top-row ID           print the first visible row
 //   scroll-rows ID N     scroll by N rows
 //   click-header ID COL  click column COL's header
-//   type-keys ID space|ctrl+a  press the keys, as typed, into control ID
+//   type-keys ID space|ctrl+a|delete|enter|escape  press the keys, as typed, into control ID
 //   time-page N          switch to page N and print the milliseconds until it is painted
 int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv);

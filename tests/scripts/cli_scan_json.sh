@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # veltrane-cli scan --json over the build's Wine prefix prints one valid JSON
-# document whose figures agree with its findings; bad arguments fail.
+# document whose figures agree with its findings; the plain scan names the
+# groups as the window does, in the order of the JSON's group numbers; bad
+# arguments fail.
 set -euo pipefail
 build=$1
 run="$build/wine-run.sh"
@@ -30,6 +32,12 @@ for g in range(3):
     assert groups[g] == sum(1 for f in findings if f["group"] == g + 1)
 print("scan --json: %d findings, groups %s" % (len(findings), groups))
 PY
+"$run" "$work/veltrane-cli.exe" scan 2>/dev/null | tr -d '\r' | grep -E '^[A-Z][A-Za-z ]+: [0-9]+$' | grep -v '^Total: ' | sed 's/: [0-9]*$//' \
+    >"$work/groups.txt"
+printf '%s\n' 'Registry Errors Scan' 'User Related Errors' 'Other Related Errors' | cmp -s - "$work/groups.txt" || {
+    echo "plain scan's groups: $(cat "$work/groups.txt")" >&2
+    exit 1
+}
 if "$run" "$work/veltrane-cli.exe" scan --bogus >/dev/null 2>&1; then
     echo "unknown argument accepted" >&2
     exit 1

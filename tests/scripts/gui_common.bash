@@ -15,6 +15,9 @@ gui_setup() {
     trap 'stop_app' EXIT
 }
 
+# Asked before the window leaves findings that are not fixed (a page switch or closing).
+leave_question='The found errors are not fixed yet. Leave this page?'
+
 drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
 # shoot NAME: the main window (and a message box over it) as NAME.png.
@@ -50,6 +53,17 @@ expect_box() {
     [ "$said" = "$2" ] || fail "message box said '$said', expected '$2'"
 }
 
+# wait_focus "ID TEXT": the program's focused control becomes that one (the
+# focus comes back only once the window is active again after a message box).
+wait_focus() {
+    local _
+    for _ in $(seq 40); do
+        [ "$(drive focus)" = "$1" ] && return
+        sleep 0.25
+    done
+    fail "focus: '$(drive focus)', expected '$1'"
+}
+
 # start_app [ARGUMENTS...]: starts the program and waits for its window.
 start_app() {
     "$run" "$app/Veltrane.exe" "$@" >/dev/null 2>&1 &
@@ -60,6 +74,8 @@ start_app() {
 stop_app() {
     [ -n "$app_pid" ] || return
     drive close >/dev/null
+    # Unfixed findings: closing asks first.
+    drive wait-gone 3000 >/dev/null || [ "$(drive box 10000)" != "$leave_question" ] || drive answer 6 5000 >/dev/null
     drive wait-gone 30000 >/dev/null || { fail "main window did not close"; kill "$app_pid" 2>/dev/null; }
     wait "$app_pid" 2>/dev/null
     app_pid=

@@ -17,7 +17,7 @@ source "$here/gui_common.bash"
 gui_setup fix-cycle-
 require_file "$app/Veltrane.exe" "$driver"
 require_imagemagick_import
-no_errors='We have found no error code errors on your computer.'
+no_errors='We found no registry errors on your computer.'
 
 # The program's own processes make keys too: run it once before the baseline.
 start_app
@@ -88,7 +88,7 @@ case $page in ScanResult | Home) ;; *) fail "after a confirmed stop: $page" ;; e
 if [ "$page" = ScanResult ]; then
     # Leaving with findings unrepaired asks first; Yes leaves.
     drive post-nav 1001 >/dev/null
-    expect_box 6 'Error Code errors fix not completed! Are you sure to go to the other function?'
+    expect_box 6 "$leave_question"
     expect_page Home
 fi
 
@@ -114,7 +114,7 @@ shoot page2-results
 
 # Leaving with No keeps the page and its figures.
 drive post-nav 1002 >/dev/null
-expect_box 7 'Error Code errors fix not completed! Are you sure to go to the other function?'
+expect_box 7 "$leave_question"
 [ "$(drive page)" = ScanResult ] || fail "No left the results page"
 [ "$(drive text 1075)" = "$total" ] || fail "figures changed after No"
 
@@ -193,7 +193,7 @@ ls "$app/Backup" | grep -qv '\.zip$' && fail "restore left files in the Backup f
 drive select-row 0 >/dev/null
 drive post-click 1002 >/dev/null
 row=$(printf '%s\n' "$rows" | sed -n 1p)
-question="Are you sure to remove the backup ${row%%$'\t'*} of ${row#*$'\t'} now?"$'\nThis operation is not reversible!'
+question="Remove the backup ${row%%$'\t'*} of ${row#*$'\t'}?"$'\nA removed backup cannot be restored.'
 expect_box 7 "$question"
 [ "$(archives)" = 1 ] || fail "No removed the archive"
 drive post-click 1002 >/dev/null
@@ -201,6 +201,9 @@ expect_box 6 "$question"
 for _ in $(seq 25); do [ "$(archives)" = 0 ] && break; sleep 0.2; done
 [ "$(archives)" = 0 ] || fail "Yes kept the archive"
 [ -z "$(drive rows)" ] || fail "row stayed after removal"
+[ "$(drive enabled 1001)$(drive enabled 1002)" = 00 ] || fail "Restore and Remove enabled with no backup left"
+# The focus does not stay on the disabled Remove button.
+wait_focus '1013 '
 
 drive click 1003 >/dev/null
 drive click 1008 >/dev/null

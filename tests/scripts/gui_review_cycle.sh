@@ -2,7 +2,8 @@
 # The review page end to end through the window, in a throwaway prefix, driven
 # from outside by gui_driver.exe: stale entries across the groups, a scan, the
 # review list with one row per finding and its reason, sorting, the boxes
-# (space, Select All, Select None), Ctrl+A, ignoring a row (the entry in the
+# (space, Select All, Select None), Ctrl+A, ignoring the ticked rows by the
+# button or the Delete key (asked first, No the default; the entry in the
 # ignore list's format, the scroll position kept, a row with "|" refused),
 # two rows unticked and the fix (unticked findings stay, the archive holds
 # exactly the ticked keys, the restore gives them back byte for byte), and the
@@ -60,6 +61,9 @@ start_app
 drive post-click 1001 >/dev/null
 expect_page ScanResult 180000
 [ "$(drive text 1075)" = "$total" ] || fail "results page total $(drive text 1075), expected $total"
+# The groups carry the names of the review's Group column and the console's.
+captions="$(drive text 1167)|$(drive text 1168)|$(drive text 1169)"
+[ "$captions" = 'Registry Errors Scan|User Related Errors|Other Related Errors' ] || fail "group captions: $captions"
 shoot results
 drive click 1214 >/dev/null
 expect_page Review
@@ -68,7 +72,7 @@ python3 - "$work/scan.json" "$work/rows.txt" <<'PY' || fail "review rows differ 
 import json, sys
 findings = json.load(open(sys.argv[1], encoding="utf-8"))["findings"]
 rows = [l.rstrip("\n").split("\t") for l in open(sys.argv[2], encoding="utf-8")]
-groups = ["Brenmar Errors Scan", "User Related Errors", "Other Related Errors"]
+groups = ["Registry Errors Scan", "User Related Errors", "Other Related Errors"]
 assert len(rows) == len(findings), (len(rows), len(findings))
 for f, r in zip(findings, rows):
     where = f["keyPath"] + (" [%s]" % (f["valueName"] or "(default)") if f["kind"] == 1 else "")
@@ -106,23 +110,42 @@ drive click 1212 >/dev/null
 drive click 1211 >/dev/null
 [ "$(selected_label)" = "$total of $total selected" ] || fail "Select All: '$(selected_label)'"
 
-# "|" cannot be written in the ignore list: refused, nothing written, the row stays.
-drive select-rows 1210 "$(row_of 'HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help [bar.hlp]')" >/dev/null
+# Ignore acts on the ticks, as the repair does, and asks first with No as the
+# default: the highlighted rows are not the choice.
+drive select-rows 1210 0 1 2 >/dev/null
 drive post-click 1213 >/dev/null
+[ "$(drive box-default 60000)" = '&No' ] || fail "the ignore question's default button: $(drive box-default 5000)"
+expect_box 7 "Ignore the $total selected findings?"$'\n''They will no longer be reported. To report them again, remove them in Settings, Ignored items.'
+drive click 1212 >/dev/null
+drive type-keys 1210 delete >/dev/null
+expect_box 1 'No finding is selected. Tick the findings to ignore first.'
+[ -z "$(ignore_entries)" ] || fail "No or nothing ticked wrote the ignore list: $(ignore_entries)"
+[ "$(rows | wc -l)" = "$total" ] || fail "rows went without a Yes"
+
+# "|" cannot be written in the ignore list: refused, nothing written, the row stays.
+bar_row=$(row_of 'HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help [bar.hlp]')
+drive set-check 1210 "$bar_row" 1 >/dev/null
+drive post-click 1213 >/dev/null
+expect_box 6 'Ignore HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help [bar.hlp]?'$'\n''It will no longer be reported. To report it again, remove it in Settings, Ignored items.'
 said=$(drive answer 1 60000)
 case $said in *'"|"'*) echo "refused: $said" ;; *) fail "refusal said '$said'" ;; esac
 [ -z "$(ignore_entries)" ] || fail "a refused row was written: $(ignore_entries)"
 [ "$(rows | wc -l)" = "$total" ] || fail "the refused row was removed"
+drive set-check 1210 "$bar_row" 0 >/dev/null
 
 # Ignore a row below the top of a scrolled list: the view stays where it was.
 help='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help'
 target=$(row_of "$help [extra05.hlp]")
+drive set-check 1210 "$target" 1 >/dev/null
 drive scroll-rows 1210 $((target - 3 - $(drive top-row 1210))) >/dev/null
 top=$(drive top-row 1210)
 [ "$top" -gt 0 ] && [ "$top" -lt "$target" ] || fail "the list did not scroll to just above row $target: top $top"
-drive select-rows 1210 "$target" >/dev/null
-drive post-click 1213 >/dev/null
-drive no-box 1500 >/dev/null || fail "ignoring a plain row showed a message"
+# Delete in the list does what the Ignore button says.
+drive type-keys 1210 delete >/dev/null
+expect_box 6 "Ignore $help [extra05.hlp]?"$'\n''It will no longer be reported. To report it again, remove it in Settings, Ignored items.'
+drive no-box 1500 >/dev/null || fail "ignoring a plain row showed a second message"
+# The window goes on once it is active again after the question.
+for _ in $(seq 40); do [ -n "$(ignore_entries)" ] && break; sleep 0.25; done
 [ "$(ignore_entries)" = "1;$help|extra05.hlp|C:\\nowhere\\help05" ] || fail "IgnoreList.dat holds '$(ignore_entries)'"
 [ "$(drive top-row 1210)" = "$top" ] || fail "top row moved from $top to $(drive top-row 1210) after ignoring"
 [ -z "$(row_of "$help [extra05.hlp]")" ] || fail "the ignored row is still listed"
@@ -136,6 +159,7 @@ assert not [f for f in json.load(open(sys.argv[1]))["findings"] if f["valueName"
     "$work/scan-ignored.json" || fail "a new scan still reports the ignored finding"
 
 # Untick two rows, then fix: only the ticked findings go, and only they are saved.
+drive click 1211 >/dev/null
 hist='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\OpenSaveMRU\vtx'
 uninst='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostApp'
 drive set-check 1210 "$(row_of "$hist [a]")" 0 >/dev/null

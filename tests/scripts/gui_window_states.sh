@@ -23,7 +23,7 @@ gcc -O2 -o "$xframes" "$here/../driver/xframes.c" -lX11 || fail "building xframe
 source "$here/gui_common.bash"
 gui_setup
 window_shot() { shoot "window-$1"; }
-no_errors='We have found no error code errors on your computer.'
+no_errors='We found no registry errors on your computer.'
 bulk=4100
 
 # The browser that Wine's launcher starts: one that does not exist, or one
@@ -113,16 +113,13 @@ drive key 32 >/dev/null  # Space presses the focused button
 expect_page Rescue
 expect_section 010 "rescue page"
 
-# The rescue page with no backups says so, and so do its buttons.
+# The rescue page with no backups says so, and its buttons are disabled.
 [ "$(drive visible 1182)" = 1 ] || fail "no 'no backups' text on the empty rescue page"
 case $(drive text 1182) in 'There are no backups yet.'*) ;; *) fail "empty rescue text: $(drive text 1182)" ;; esac
 fit=$(drive list-fit)
 [ "$fit" = 'hscroll=0 cut=0' ] || fail "empty rescue list: $fit"
 window_shot rescue-empty
-drive post-click 1001 >/dev/null
-expect_box 1 'There are no backups yet.'
-drive post-click 1002 >/dev/null
-expect_box 1 'There are no backups yet.'
+[ "$(drive enabled 1001)$(drive enabled 1002)" = 00 ] || fail "Restore and Remove enabled without backups"
 
 # Help is the page installed beside the program, opened without a network;
 # without a browser a message names the file. Update, with no vendor's site
@@ -223,7 +220,7 @@ drive wait-page ScanResult 300000 >/dev/null || {
 }
 if [ "$(drive page)" = ScanResult ]; then
     drive post-nav 1003 >/dev/null
-    expect_box 6 'Error Code errors fix not completed! Are you sure to go to the other function?'
+    expect_box 6 "$leave_question"
 else
     drive click 1003 >/dev/null
 fi
@@ -263,6 +260,7 @@ echo "$rows"
 fit=$(drive list-fit)
 [ "$fit" = 'hscroll=0 cut=0' ] || fail "rescue list: $fit"
 window_shot rescue
+[ "$(drive enabled 1001)$(drive enabled 1002)" = 11 ] || fail "Restore and Remove disabled with backups"
 drive post-click 1001 >/dev/null
 expect_box 1 'Select a backup in the list first, then press Restore.'
 drive post-click 1002 >/dev/null
@@ -279,7 +277,7 @@ owner=$(drive box-owner 60000)
 [ "$owner" = 'owner=main enabled=0' ] || fail "Remove question: $owner"
 [ "$(drive box-default 5000)" = '&No' ] || fail "Remove question's default button: $(drive box-default 5000)"
 window_shot remove-question
-expect_box 7 "Are you sure to remove the backup $name of $date now?"$'\n''This operation is not reversible!'
+expect_box 7 "Remove the backup $name of $date?"$'\n''A removed backup cannot be restored.'
 [ "$(archives)" = 2 ] || fail "No removed the archive"
 
 # An archive deleted meanwhile leaves the list when the restore finds it missing.

@@ -1,6 +1,8 @@
 #include "app/DlgReview.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 
@@ -8,9 +10,11 @@
 #include "app/DEFDlg.h"
 #include "app/PageStyle.h"
 #include "checks/FindingReasons.h"
+#include "registry/RegistryEditorLink.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
 #include "scan/IgnoreList.h"
+#include "scan/FindingReport.h"
 #include "scan/IgnoreListFile.h"
 
 namespace {
@@ -45,6 +49,7 @@ bool CDlgReview::OnInit() {
     StyleSmallButton(selectNoneButton, hwnd, IDC_REVIEW_SELECT_NONE, L"Select None");
     StyleSmallButton(ignoreButton, hwnd, IDC_REVIEW_IGNORE, L"Ignore Selected");
     StyleSmallButton(fixButton, hwnd, IDC_PAGE_BUTTON, L"Fix Selected Errors");
+    ShowDetails();
     return true;
 }
 
@@ -62,6 +67,12 @@ bool CDlgReview::OnCommand(int id, int code, HWND control) {
             return true;
         case IDC_PAGE_BUTTON:
             FixSelected();
+            return true;
+        case IDC_REVIEW_OPEN_EDITOR:
+            OpenInRegistryEditor(DetailsItem());
+            return true;
+        case IDC_REVIEW_SAVE_REPORT:
+            SaveReport();
             return true;
     }
     return CPage::OnCommand(id, code, control);
@@ -140,6 +151,18 @@ INT_PTR CDlgReview::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& 
 
 bool CDlgReview::OnNotify(NMHDR& header) {
     if (header.idFrom != IDC_REVIEW_LIST) return false;
+    // Any change of the highlight or the focus, one row or a range.
+    if (header.code == LVN_ITEMCHANGED || header.code == LVN_ODSTATECHANGED) ShowDetails();
+    if (header.code == LVN_GETINFOTIPW) {
+        GiveInfoTip(reinterpret_cast<NMLVGETINFOTIPW&>(header));
+        return true;
+    }
+    if (header.code == NM_DBLCLK) {
+        // A double click on a box toggles it (the list's own handling); on the row it opens the key.
+        const int item = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
+        if (item >= 0) OpenInRegistryEditor(item);
+        return true;
+    }
     if (header.code == LVN_GETDISPINFOW) {
         GiveItem(reinterpret_cast<NMLVDISPINFOW&>(header));
         return true;
@@ -294,4 +317,89 @@ void CDlgReview::FixSelected() {
         return;
     }
     mainWindow.ResultsPage().FixErrorsNow();
+}
+
+int CDlgReview::DetailsItem() const {
+    int item = list.FocusedRow();
+    if (item >= 0 && (ListView_GetItemState(list.Handle(), item, LVIS_SELECTED) & LVIS_SELECTED)) return item;
+    return ListView_GetNextItem(list.Handle(), -1, LVNI_SELECTED);
+}
+
+void CDlgReview::ShowDetails() {
+    std::wstring text = L"Highlight a finding to see its whole key, value, data and reason here.";
+    const int item = DetailsItem();
+    const ScanResult* finding =
+        item >= 0 && static_cast<size_t>(item) < order.size() ? FindingAt(rows[order[item]].ref) : nullptr;
+    if (finding) {
+        const bool shortcut = AllResultLists()[rows[order[item]].ref.list].list == &ScanModel::shortcutResults;
+        text = (shortcut ? L"File: " : L"Key: ") + finding->keyPath + L"\r\n";
+        if (finding->kind == 1)
+            text += L"Value: " + (finding->valueName.empty() ? std::wstring(L"(default)") : finding->valueName) +
+                    L"    Points to: " + finding->valueData + L"\r\n";
+        else if (!finding->valueData.empty())
+            text += L"Points to: " + finding->valueData + L"\r\n";
+        text += L"Reason: " + FindingReason(*finding) + L" (" + finding->errorCode + L"). " +
+                FindingAction(*finding, shortcut) + L".";
+    }
+    // Setting the same text again would scroll the line back to its top.
+    if (text == detailsShown) return;
+    detailsShown = text;
+    SetItemText(IDC_REVIEW_DETAILS, text);
+}
+
+void CDlgReview::GiveInfoTip(NMLVGETINFOTIPW& tip) const {
+    if (!tip.pszText || tip.cchTextMax <= 0) return;
+    std::wstring text;
+    if (tip.iItem >= 0 && static_cast<size_t>(tip.iItem) < order.size()) {
+        const Row& row = rows[order[tip.iItem]];
+        for (int c = 0; c < kColumns; ++c) {
+            // The first column's box and the cells' margins take room as well.
+            const int room = ListView_GetColumnWidth(list.Handle(), c) - (c == 0 ? 30 : 12);
+            if (row.cells[c].empty() || ListView_GetStringWidth(list.Handle(), row.cells[c].c_str()) <= room) continue;
+            text += (text.empty() ? L"" : L"\r\n") + std::wstring(kColumnSetup[c].title) + L": " + row.cells[c];
+        }
+    }
+    lstrcpynW(tip.pszText, text.c_str(), tip.cchTextMax);
+}
+
+void CDlgReview::OpenInRegistryEditor(int item) {
+    const ScanResult* finding =
+        item >= 0 && static_cast<size_t>(item) < order.size() ? FindingAt(rows[order[item]].ref) : nullptr;
+    if (!finding) {
+        app.ShowMessage(hwnd, L"Highlight the finding to open in Registry Editor first.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    std::wstring problem;
+    if (!RegistryEditorLink().Open(finding->keyPath, problem)) app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);
+}
+
+void CDlgReview::SaveReport() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t path[MAX_PATH * 4];
+    wsprintfW(path, L"Veltrane report %04u-%02u-%02u.csv", now.wYear, now.wMonth, now.wDay);
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = GetAncestor(hwnd, GA_ROOT);
+    dialog.lpstrFilter = L"CSV for spreadsheets (*.csv)\0*.csv\0Web page to read or print (*.html)\0*.html\0";
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof(path) / sizeof(path[0]);
+    dialog.lpstrDefExt = L"csv";
+    dialog.lpstrTitle = L"Save Report";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&dialog)) return;
+    // The name's own extension decides; a name without one takes the chosen type's.
+    std::wstring file = path;
+    const wchar_t* extension = PathFindExtensionW(path);
+    FindingReport::Format format = dialog.nFilterIndex == 2 ? FindingReport::kHtml : FindingReport::kCsv;
+    if (lstrcmpiW(extension, L".csv") == 0 || lstrcmpiW(extension, L".htm") == 0 || lstrcmpiW(extension, L".html") == 0)
+        format = FindingReport::FormatOfPath(file);
+    else if (*extension == L'\0')
+        file += format == FindingReport::kHtml ? L".html" : L".csv";
+    std::wstring problem;
+    if (FindingReport::Of(app).Save(file, format, problem))
+        app.ShowMessage(hwnd, L"The report was saved to " + file + L".", MB_OK | MB_ICONINFORMATION);
+    else
+        app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);
 }

@@ -48,6 +48,14 @@ private:
     void IgnoreSelected();
     void FixSelected();
     void ScrollToTop(int wantedTop);
+    // The details line: the focused (or first highlighted) finding's whole
+    // key, value, data, reason and action, which the columns may cut.
+    void ShowDetails();
+    // A tip with the whole text of each cell of the row that its column cuts.
+    void GiveInfoTip(NMLVGETINFOTIPW& tip) const;
+    int DetailsItem() const;
+    void OpenInRegistryEditor(int item);
+    void SaveReport();
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     // The finding behind a row of the list; nullptr for a row past the end or
     // one whose finding is no longer there.
@@ -60,6 +68,7 @@ private:
     CFontStatic title;
     CCheckListView list;
     CXButton selectAllButton, selectNoneButton, ignoreButton, fixButton;
+    std::wstring detailsShown;
     std::vector<Row> rows;
     std::vector<int> order;  // the rows shown, in the list's order
     int filledSerial = -1;

@@ -215,6 +215,21 @@ bool SetRowState(HWND list, int row, UINT state, UINT mask) {
            SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(buffer.At(0)));
 }
 
+// A double click on the row's text in the first column, as the mouse gives it.
+int DoubleClickRow(int id, int row) {
+    HWND list = Control(id);
+    if (!list) return 1;
+    RemoteBuffer buffer(list, sizeof(RECT));
+    RECT rect = {};
+    rect.left = LVIR_LABEL;
+    if (!buffer.Write(&rect, sizeof(rect)) ||
+        !SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(buffer.At(0))) ||
+        !buffer.Read(&rect, sizeof(rect)))
+        return 1;
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    return PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at) && PostMessageW(list, WM_LBUTTONUP, 0, at) ? 0 : 1;
+}
+
 // Highlights exactly the given rows; the first one gets the focus.
 int SelectOnly(int id, int argc, wchar_t** argv, int first) {
     HWND list = Control(id);
@@ -374,6 +389,19 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         Print(Text(control));
         return 0;
     }
+    if (command == L"edit-text") {
+        // An edit control keeps its text itself: GetWindowText from another
+        // process does not see it, WM_GETTEXT does.
+        HWND control = Control(_wtoi(arg(2).c_str()));
+        if (!control) return 1;
+        wchar_t text[4096] = L"";
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutW(control, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000,
+                                 &got))
+            return 1;
+        Print(text);
+        return 0;
+    }
     if (command == L"wait-text") {
         int id = _wtoi(arg(2).c_str());
         std::wstring want = arg(3);
@@ -489,6 +517,7 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     if (command == L"select-row") return SelectRow(_wtoi(arg(2).c_str()));
     if (command == L"check-rows") return PrintCheckRows(_wtoi(arg(2).c_str()));
     if (command == L"set-check") return ClickCheck(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), arg(4) == L"1");
+    if (command == L"double-click-row") return DoubleClickRow(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()));
     if (command == L"select-rows") return SelectOnly(_wtoi(arg(2).c_str()), argc, argv, 3);
     if (command == L"selected-rows") {
         HWND list = Control(_wtoi(arg(2).c_str()));

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The review page's details line and "Open in Registry Editor", through the
+# window: a highlighted finding shows its whole key, value, data and reason;
+# the button and a double click on the row write Registry Editor's LastKey
+# setting for that key and then start the editor. The editor started is the
+# command that VELTRANE_REGISTRY_EDITOR names: here the console program
+# exporting the editor's settings key, so its file shows what the setting
+# held when the editor started. Screenshot <build>/artifacts/screenshots/details-review.png.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/fix_cycle_common.bash"
+setup_cycle "$1" gui-review-details
+source "$here/prerequisites.bash"
+source "$here/gui_common.bash"
+gui_setup details-
+require_file "$app/Veltrane.exe" "$driver"
+require_imagemagick_import
+
+help_key='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help'
+settings_key='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Applets\Regedit'
+opened=$work/opened.reg
+export VELTRANE_REGISTRY_EDITOR="\"$app_win\\veltrane-cli.exe\" export $settings_key $(win_path "$opened")"
+
+cat >"$work/plant.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help]
+"gh,o\"st & far.hlp"="C:\\nowhere\\a folder whose name is far too long for the review list's column\\help"
+REG
+"$run" regedit /s "$(win_path "$work/plant.reg")" >/dev/null 2>&1 || fail "planting"
+
+# The LastKey that the started editor's export holds.
+last_key_seen() {
+    for _ in $(seq 120); do [ -s "$opened" ] && break; sleep 0.5; done
+    [ -s "$opened" ] || { echo "<the editor was not started>"; return; }
+    sleep 1  # the export may still be writing
+    python3 - "$opened" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+text = data.decode("utf-16") if data[:2] in (b"\xff\xfe", b"\xfe\xff") else data.decode("utf-8", "replace")
+m = re.search(r'^"LastKey"="(.*)"\r?$', text, re.M)
+print(m.group(1).replace("\\\\", "\\") if m else "<no LastKey in the export>")
+PY
+}
+
+start_app
+drive post-click 1001 >/dev/null
+expect_page ScanResult 240000
+drive click 1214 >/dev/null
+expect_page Review
+row=$(drive check-rows 1210 | awk -F'\t' '$3 ~ /gh,o"st & far\.hlp\]$/ { print NR - 1; exit }')
+[ -n "$row" ] || fail "the planted finding is not in the review list"
+
+drive select-rows 1210 "$row" >/dev/null
+expected="Key: $help_key
+Value: gh,o\"st & far.hlp    Points to: C:\\nowhere\\a folder whose name is far too long for the review list's column\\help
+Reason: The help file does not exist (REGISTRY_ERROR_25). Deletes the value."
+# The list tells the page of the highlight as it changes: no wait needed.
+[ "$(drive edit-text 1241)" = "$expected" ] || fail "details line reads '$(drive edit-text 1241)'"
+shoot review
+
+drive post-click 1242 >/dev/null
+seen=$(last_key_seen)
+[ "$seen" = "Computer\\$help_key" ] || fail "Open in Registry Editor: LastKey at the start was '$seen'"
+drive no-box 1500 >/dev/null || fail "opening the editor showed a message: $(drive box)"
+
+# A double click on another row opens that row's key.
+other=$(drive check-rows 1210 | awk -F'\t' -v skip="$row" 'NR - 1 != skip && $3 ~ /^HKEY_/ { print NR - 1 "\t" $3; exit }')
+other_row=${other%%$'\t'*}
+other_key=${other#*$'\t'}
+other_key=${other_key% \[*\]}
+rm -f "$opened"
+drive double-click-row 1210 "$other_row" >/dev/null || fail "double click"
+seen=$(last_key_seen)
+[ "$seen" = "Computer\\$other_key" ] || fail "double click: LastKey at the start was '$seen', expected the key $other_key"
+
+stop_app
+[ "$failures" -eq 0 ] && echo PASS
+exit $((failures > 0))

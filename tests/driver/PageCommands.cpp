@@ -152,18 +152,20 @@ int StringWidth(HWND list, const std::wstring& text) {
 
 // Whether the list shows a horizontal scroll bar, and how many cells and
 // headers are narrower than their text.
-int PrintListFit() {
-    HWND list = Control(1013);
+int PrintListFit(int id) {
+    HWND list = Control(id);
     if (!list) return 1;
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
     int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     const wchar_t* headers[2] = {L"Name", L"Date and Time"};
     int cut = 0;
-    for (int c = 0; c < columns && c < 2; ++c) {
+    // The rescue list's two columns with their titles; another list's every column.
+    const int checked = id == 1013 ? 2 : columns;
+    for (int c = 0; c < columns && c < checked; ++c) {
         int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
         // The list view pads a cell's text by about 6 pixels on each side.
-        if (StringWidth(list, headers[c]) + 12 > width) ++cut;
+        if (id == 1013 && StringWidth(list, headers[c]) + 12 > width) ++cut;
         for (int row = 0; row < rows; ++row) {
             if (StringWidth(list, ListItemText(list, row, c)) + 12 > width) ++cut;
         }
@@ -513,7 +515,7 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     }
     if (command == L"sample-pages") return SamplePages(arg(2), number(3, 120000));
     if (command == L"rows") return PrintRows();
-    if (command == L"list-fit") return PrintListFit();
+    if (command == L"list-fit") return PrintListFit(argc > 2 ? _wtoi(arg(2).c_str()) : 1013);
     if (command == L"select-row") return SelectRow(_wtoi(arg(2).c_str()));
     if (command == L"check-rows") return PrintCheckRows(_wtoi(arg(2).c_str()));
     if (command == L"set-check") return ClickCheck(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), arg(4) == L"1");

@@ -22,8 +22,9 @@ HWND FindMainWindow();
 //   no-box MS            succeed when no message box shows within MS
 //   rows                 print the rows of the visible page's list view (name<TAB>date)
 //   select-row N         select row N of that list view
-//   list-fit             print "hscroll=0|1 cut=N": the list view's horizontal scroll bar, and how
-//                        many of its headers and cells are narrower than their text
+//   list-fit [ID]        print "hscroll=0|1 cut=N": the list view's horizontal scroll bar, and how
+//                        many of its headers and cells are narrower than their text (the
+//                        rescue list's by default; for list view ID its cells only)
 //   visible ID           print 1 or 0: is the control on the visible page (else the main window) shown
 //   pushed ID            print 1 or 0: does the main window's button report itself pressed (BM_GETSTATE)
 //   name ID [main]       print the control's window text (the name a screen reader says); with

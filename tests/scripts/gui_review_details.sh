@@ -28,6 +28,9 @@ REGEDIT4
 "gh,o\"st & far.hlp"="C:\\nowhere\\a folder whose name is far too long for the review list's column\\help"
 REG
 "$run" regedit /s "$(win_path "$work/plant.reg")" >/dev/null 2>&1 || fail "planting"
+# An ignored key longer than the settings page's list, with the unnamed value.
+long_key='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\A program with a very long name'
+cli ignore add "$long_key" >/dev/null || fail "ignore add"
 
 # The LastKey that the started editor's export holds.
 last_key_seen() {
@@ -73,6 +76,14 @@ rm -f "$opened"
 drive double-click-row 1210 "$other_row" >/dev/null || fail "double click"
 seen=$(last_key_seen)
 [ "$seen" = "Computer\\$other_key" ] || fail "double click: LastKey at the start was '$seen', expected the key $other_key"
+
+# The settings page's ignored items: the whole key, and "(default)" as the review page says.
+drive post-nav 1003 >/dev/null
+# Leaving findings unfixed asks first (whatever its words): Yes.
+drive answer 6 20000 >/dev/null || fail "no question on leaving the review page"
+expect_page General
+[ "$(drive check-rows 1216 | cut -f2-3)" = "$long_key	(default)" ] || fail "ignored items: $(drive check-rows 1216)"
+[ "$(drive list-fit 1216)" = "hscroll=1 cut=0" ] || fail "ignored items cut: $(drive list-fit 1216)"
 
 stop_app
 [ "$failures" -eq 0 ] && echo PASS

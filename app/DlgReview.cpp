@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -378,7 +379,11 @@ void CDlgReview::SaveReport() {
     GetLocalTime(&now);
     wchar_t path[MAX_PATH * 4];
     wsprintfW(path, L"Veltrane report %04u-%02u-%02u.csv", now.wYear, now.wMonth, now.wDay);
+    // The user's documents folder first; the dialog remembers a folder chosen later.
+    wchar_t documents[MAX_PATH] = L"";
+    SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents);
     OPENFILENAMEW dialog = {};
+    dialog.lpstrInitialDir = documents[0] ? documents : nullptr;
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = GetAncestor(hwnd, GA_ROOT);
     dialog.lpstrFilter = L"CSV for spreadsheets (*.csv)\0*.csv\0Web page to read or print (*.html)\0*.html\0";

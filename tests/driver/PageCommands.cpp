@@ -314,6 +314,32 @@ int TypeKeys(int id, bool control, WORD key) {
     return sent == inputs.size() ? 0 : 1;
 }
 
+// A common file dialog of the program (a dialog that is neither the main
+// window nor a message box): its OK takes the name it offers.
+BOOL CALLBACK FindFileDialog(HWND window, LPARAM lParam) {
+    HWND& found = *reinterpret_cast<HWND*>(lParam);
+    DWORD process = 0, mainProcess = 0;
+    GetWindowThreadProcessId(window, &process);
+    GetWindowThreadProcessId(FindMainWindow(), &mainProcess);
+    if (!IsDialogClass(window) || !IsWindowVisible(window) || process != mainProcess) return TRUE;
+    if (GetPropW(window, L"Veltrane") || GetDlgItem(window, kMessageTextId)) return TRUE;
+    found = window;
+    return FALSE;
+}
+
+int FileDialogOk(DWORD timeoutMs) {
+    HWND dialog = nullptr;
+    if (!Wait(timeoutMs, [&] {
+            dialog = nullptr;
+            EnumWindows(FindFileDialog, reinterpret_cast<LPARAM>(&dialog));
+            return dialog != nullptr;
+        }))
+        return 1;
+    Print(Text(dialog));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return Wait(timeoutMs, [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }) ? 0 : 1;
+}
+
 int Answer(int button, DWORD timeoutMs) {
     HWND box = nullptr;
     if (!Wait(timeoutMs, [&] { return (box = MessageBoxWindow()) != nullptr; })) {
@@ -432,6 +458,7 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"box") return Answer(0, number(2, 10000));
+    if (command == L"file-dialog-ok") return FileDialogOk(number(2, 10000));
     if (command == L"answer") return Answer(_wtoi(arg(2).c_str()), number(3, 10000));
     if (command == L"no-box") {
         bool appeared = Wait(number(2, 2000), [] { return MessageBoxWindow() != nullptr; });

@@ -40,6 +40,7 @@ HWND FindMainWindow();
 //   set-check ID N 0|1   click row N's box unless it is already cleared (0) or ticked (1)
 //   select-rows ID N...  highlight exactly rows N... (the first gets the focus)
 //   edit-text ID         print the text of edit control ID (which GetWindowText cannot read)
+//   file-dialog-ok [MS]  wait for the program's file dialog, print its title, press its OK
 //   double-click-row ID N  a double click on row N's text in list view ID
 //   selected-rows ID     print the highlighted rows' numbers
 //   row-count ID         print the number of rows of list view ID

@@ -77,6 +77,29 @@ drive double-click-row 1210 "$other_row" >/dev/null || fail "double click"
 seen=$(last_key_seen)
 [ "$seen" = "Computer\\$other_key" ] || fail "double click: LastKey at the start was '$seen', expected the key $other_key"
 
+# Save Report...: the Save As dialog's OK takes the offered name, in the
+# documents folder; the message names the file, which reads back as CSV.
+drive post-click 1243 >/dev/null
+[ "$(drive file-dialog-ok 20000)" = "Save Report" ] || fail "no Save As dialog"
+said=$(drive answer 1 20000) || fail "no word of the saved report"
+saved=$(sed -n 's/^The report was saved to \(.*\)\.$/\1/p' <<<"$said")
+case "$saved" in
+    [Zz]:\\*) saved_unix=$(sed 's/^..//; s/\\/\//g' <<<"$saved") ;;
+    [Cc]:\\*) saved_unix=$VELTRANE_WINEPREFIX/drive_c$(sed 's/^..//; s/\\/\//g' <<<"$saved") ;;
+    *) saved_unix= ;;
+esac
+[ -n "$saved_unix" ] && [ -f "$saved_unix" ] || fail "Save Report said '$said'"
+[ -f "$saved_unix" ] && python3 - "$saved_unix" "$(drive check-rows 1210 | wc -l)" "$long_key" <<'PY' || fail "the saved report"
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig", newline=""), strict=True))
+assert sys.argv[1].endswith(".csv") and open(sys.argv[1], "rb").read(3) == b"\xef\xbb\xbf", sys.argv[1]
+findings = [r for r in rows[1:] if r[7] != "Ignored"]
+assert len(findings) == int(sys.argv[2]), (len(findings), sys.argv[2])
+assert any(r[2] == 'gh,o"st & far.hlp' for r in findings), "the planted finding is missing"
+assert [r[1:3] for r in rows[1:] if r[7] == "Ignored"] == [[sys.argv[3], "(default)"]], rows[-1]
+PY
+[ -n "$saved_unix" ] && rm -f "$saved_unix"
+
 # The settings page's ignored items: the whole key, and "(default)" as the review page says.
 drive post-nav 1003 >/dev/null
 # Leaving findings unfixed asks first (whatever its words): Yes.

@@ -51,6 +51,7 @@ bool CDlgReview::OnInit() {
     StyleSmallButton(ignoreButton, hwnd, IDC_REVIEW_IGNORE, L"Ignore Selected");
     StyleSmallButton(fixButton, hwnd, IDC_PAGE_BUTTON, L"Fix Selected Errors");
     ShowDetails();
+    CreateCellTip();
     return true;
 }
 
@@ -151,13 +152,14 @@ INT_PTR CDlgReview::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& 
 }
 
 bool CDlgReview::OnNotify(NMHDR& header) {
+    if (cellTip && header.hwndFrom == cellTip && header.code == TTN_GETDISPINFOW) {
+        NMTTDISPINFOW& info = reinterpret_cast<NMTTDISPINFOW&>(header);
+        info.lpszText = const_cast<wchar_t*>(tipText.c_str());
+        return true;
+    }
     if (header.idFrom != IDC_REVIEW_LIST) return false;
     // Any change of the highlight or the focus, one row or a range.
     if (header.code == LVN_ITEMCHANGED || header.code == LVN_ODSTATECHANGED) ShowDetails();
-    if (header.code == LVN_GETINFOTIPW) {
-        GiveInfoTip(reinterpret_cast<NMLVGETINFOTIPW&>(header));
-        return true;
-    }
     if (header.code == NM_DBLCLK) {
         // A double click on a box toggles it (the list's own handling); on the row it opens the key.
         const int item = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
@@ -348,19 +350,59 @@ void CDlgReview::ShowDetails() {
     SetItemText(IDC_REVIEW_DETAILS, text);
 }
 
-void CDlgReview::GiveInfoTip(NMLVGETINFOTIPW& tip) const {
-    if (!tip.pszText || tip.cchTextMax <= 0) return;
-    std::wstring text;
-    if (tip.iItem >= 0 && static_cast<size_t>(tip.iItem) < order.size()) {
-        const Row& row = rows[order[tip.iItem]];
-        for (int c = 0; c < kColumns; ++c) {
-            // The first column's box and the cells' margins take room as well.
-            const int room = ListView_GetColumnWidth(list.Handle(), c) - (c == 0 ? 30 : 12);
-            if (row.cells[c].empty() || ListView_GetStringWidth(list.Handle(), row.cells[c].c_str()) <= room) continue;
-            text += (text.empty() ? L"" : L"\r\n") + std::wstring(kColumnSetup[c].title) + L": " + row.cells[c];
-        }
-    }
-    lstrcpynW(tip.pszText, text.c_str(), tip.cchTextMax);
+std::wstring CDlgReview::CutCellText(int item, int column) const {
+    if (item < 0 || static_cast<size_t>(item) >= order.size() || column < 0 || column >= kColumns) return L"";
+    const std::wstring& text = rows[order[item]].cells[column];
+    // The first column's box and the cells' margins take room as well.
+    const int room = ListView_GetColumnWidth(list.Handle(), column) - (column == 0 ? 30 : 12);
+    if (text.empty() || ListView_GetStringWidth(list.Handle(), text.c_str()) <= room) return L"";
+    return text;
+}
+
+void CDlgReview::CreateCellTip() {
+    // The list's own tips would show beside this one.
+    ListView_SetExtendedListViewStyleEx(list.Handle(), LVS_EX_INFOTIP | LVS_EX_LABELTIP, 0);
+    cellTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
+                              0, 0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!cellTip) return;
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(list.Handle());
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(cellTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(cellTip, TTM_SETMAXTIPWIDTH, 0, 600);
+    SendMessageW(cellTip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+    SetWindowSubclass(list.Handle(), ListHoverProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK CDlgReview::ListHoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR page) {
+    if (message == WM_MOUSEMOVE)
+        reinterpret_cast<CDlgReview*>(page)->OnListMouseMove(
+            POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, ListHoverProc, 1);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void CDlgReview::OnListMouseMove(POINT at) {
+    LVHITTESTINFO hit = {};
+    hit.pt = at;
+    int item = ListView_SubItemHitTest(list.Handle(), &hit);
+    int column = item >= 0 ? hit.iSubItem : -1;
+    if (item == tipItem && column == tipColumn) return;
+    tipItem = item;
+    tipColumn = column;
+    tipText = CutCellText(item, column);
+    // The tip asks for its text again when it shows next; an empty text shows none.
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(list.Handle());
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(cellTip, TTM_POP, 0, 0);
+    SendMessageW(cellTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void CDlgReview::OpenInRegistryEditor(int item) {

@@ -51,8 +51,14 @@ private:
     // The details line: the focused (or first highlighted) finding's whole
     // key, value, data, reason and action, which the columns may cut.
     void ShowDetails();
-    // A tip with the whole text of each cell of the row that its column cuts.
-    void GiveInfoTip(NMLVGETINFOTIPW& tip) const;
+    // The whole text of the cell under the mouse when its column cuts it:
+    // a tip control of the page's own, since not every list view gives
+    // tips for its cells. Empty when the cell shows whole.
+    std::wstring CutCellText(int item, int column) const;
+    void CreateCellTip();
+    void OnListMouseMove(POINT at);
+    static LRESULT CALLBACK ListHoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR page);
     int DetailsItem() const;
     void OpenInRegistryEditor(int item);
     void SaveReport();
@@ -69,6 +75,9 @@ private:
     CCheckListView list;
     CXButton selectAllButton, selectNoneButton, ignoreButton, fixButton;
     std::wstring detailsShown;
+    HWND cellTip = nullptr;
+    int tipItem = -1, tipColumn = -1;  // the cell the tip is about
+    std::wstring tipText;
     std::vector<Row> rows;
     std::vector<int> order;  // the rows shown, in the list's order
     int filledSerial = -1;

@@ -217,6 +217,51 @@ bool SetRowState(HWND list, int row, UINT state, UINT mask) {
            SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(buffer.At(0)));
 }
 
+// Rests the mouse on a cell of list view ID, then waits for a tip of the
+// program's to show and prints its text ("" when none shows in time).
+BOOL CALLBACK FindShownTip(HWND window, LPARAM lParam) {
+    HWND& found = *reinterpret_cast<HWND*>(lParam);
+    wchar_t name[64] = L"";
+    DWORD process = 0, mainProcess = 0;
+    GetWindowThreadProcessId(window, &process);
+    GetWindowThreadProcessId(FindMainWindow(), &mainProcess);
+    GetClassNameW(window, name, 64);
+    if (process != mainProcess || lstrcmpiW(name, TOOLTIPS_CLASSW) != 0 || !IsWindowVisible(window)) return TRUE;
+    found = window;
+    return FALSE;
+}
+
+int HoverCell(int id, int row, int column, DWORD timeoutMs) {
+    HWND list = Control(id);
+    if (!list) return 1;
+    SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+    RemoteBuffer buffer(list, sizeof(RECT));
+    RECT rect = {};
+    rect.top = column;
+    rect.left = LVIR_BOUNDS;
+    if (!buffer.Write(&rect, sizeof(rect)) ||
+        !SendMessageW(list, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(buffer.At(0))) ||
+        !buffer.Read(&rect, sizeof(rect)))
+        return 1;
+    // Column 0's bounds are the whole row's: aim at its text after the box.
+    POINT at = {column == 0 ? rect.left + 60 : (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ClientToScreen(list, &at);
+    SetCursorPos(at.x - 3, at.y);
+    Sleep(100);
+    SetCursorPos(at.x, at.y);
+    HWND tip = nullptr;
+    Wait(timeoutMs, [&] {
+        tip = nullptr;
+        EnumWindows(FindShownTip, reinterpret_cast<LPARAM>(&tip));
+        return tip != nullptr;
+    });
+    wchar_t text[4096] = L"";
+    DWORD_PTR got = 0;
+    if (tip) SendMessageTimeoutW(tip, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
+    Print(text);
+    return 0;
+}
+
 // A double click on the row's text in the first column, as the mouse gives it.
 int DoubleClickRow(int id, int row) {
     HWND list = Control(id);
@@ -546,6 +591,8 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     if (command == L"select-row") return SelectRow(_wtoi(arg(2).c_str()));
     if (command == L"check-rows") return PrintCheckRows(_wtoi(arg(2).c_str()));
     if (command == L"set-check") return ClickCheck(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), arg(4) == L"1");
+    if (command == L"hover-cell")
+        return HoverCell(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), _wtoi(arg(4).c_str()), number(5, 5000));
     if (command == L"double-click-row") return DoubleClickRow(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()));
     if (command == L"select-rows") return SelectOnly(_wtoi(arg(2).c_str()), argc, argv, 3);
     if (command == L"selected-rows") {

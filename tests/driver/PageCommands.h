@@ -41,6 +41,8 @@ HWND FindMainWindow();
 //   select-rows ID N...  highlight exactly rows N... (the first gets the focus)
 //   edit-text ID         print the text of edit control ID (which GetWindowText cannot read)
 //   file-dialog-ok [MS]  wait for the program's file dialog, print its title, press its OK
+//   hover-cell ID N C [MS] rest the mouse on row N, column C of list view ID; print the
+//                        text of the program's tip that shows within MS ("" for none)
 //   double-click-row ID N  a double click on row N's text in list view ID
 //   selected-rows ID     print the highlighted rows' numbers
 //   row-count ID         print the number of rows of list view ID

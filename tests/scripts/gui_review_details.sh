@@ -61,6 +61,12 @@ Reason: The help file does not exist (REGISTRY_ERROR_25). Deletes the value."
 # The list tells the page of the highlight as it changes: no wait needed.
 [ "$(drive edit-text 1241)" = "$expected" ] || fail "details line reads '$(drive edit-text 1241)'"
 shoot review
+# A tip gives a cell's whole text where its column cuts it, and none where it does not.
+tip=$(drive hover-cell 1210 "$row" 1 10000)
+[ "$tip" = "$help_key [gh,o\"st & far.hlp]" ] || fail "the cut location's tip reads '$tip'"
+tip=$(drive hover-cell 1210 "$row" 0 3000)
+[ -z "$tip" ] || fail "a tip for a cell shown whole: '$tip'"
+drive park-mouse >/dev/null
 
 drive post-click 1242 >/dev/null
 seen=$(last_key_seen)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The review page's details line and "Open in Registry Editor", through the
-# window: a highlighted finding shows its whole key, value, data and reason;
-# the button and a double click on the row write Registry Editor's LastKey
-# setting for that key and then start the editor. The editor started is the
-# command that VELTRANE_REGISTRY_EDITOR names: here the console program
-# exporting the editor's settings key, so its file shows what the setting
-# held when the editor started. Screenshot <build>/artifacts/screenshots/details-review.png.
+# The review page's room to read, through the window: a highlighted finding's
+# whole key, value, data and reason in the details line; a tip with a cell's
+# whole text where its column cuts it (and none where it does not); "Open in
+# Registry Editor" and a double click on a row write Registry Editor's LastKey
+# setting for that key and then start the editor; "Save Report..." through
+# the Save As dialog writes a CSV that reads back; the settings page's ignored
+# items show the whole key and "(default)". The editor started is the command
+# that VELTRANE_REGISTRY_EDITOR names: here the console program exporting the
+# editor's settings key, so its file shows what the setting held when the
+# editor started. Screenshot <build>/artifacts/screenshots/details-review.png.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"

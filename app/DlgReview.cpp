@@ -391,10 +391,12 @@ void CDlgReview::OnListMouseMove(POINT at) {
     hit.pt = at;
     int item = ListView_SubItemHitTest(list.Handle(), &hit);
     int column = item >= 0 ? hit.iSubItem : -1;
-    if (item == tipItem && column == tipColumn) return;
+    // The same cell may hold another text since (a sort, an ignore, a new scan).
+    std::wstring text = CutCellText(item, column);
+    if (item == tipItem && column == tipColumn && text == tipText) return;
     tipItem = item;
     tipColumn = column;
-    tipText = CutCellText(item, column);
+    tipText = text;
     // The tip asks for its text again when it shows next; an empty text shows none.
     TOOLINFOW tool = {};
     tool.cbSize = sizeof(tool);

@@ -14,8 +14,8 @@
 #include "registry/RegistryEditorLink.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
-#include "scan/IgnoreList.h"
 #include "scan/FindingReport.h"
+#include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
 
 namespace {
@@ -362,8 +362,8 @@ std::wstring CDlgReview::CutCellText(int item, int column) const {
 void CDlgReview::CreateCellTip() {
     // The list's own tips would show beside this one.
     ListView_SetExtendedListViewStyleEx(list.Handle(), LVS_EX_INFOTIP | LVS_EX_LABELTIP, 0);
-    cellTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
-                              0, 0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    cellTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
+                              0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!cellTip) return;
     TOOLINFOW tool = {};
     tool.cbSize = sizeof(tool);

@@ -52,7 +52,8 @@ void CIgnoredItemsPanel::Refresh() {
     }
     // Whole keys, not "HKEY_LOCAL_MACHINE\SOFTWARE\Mi...": each column as wide
     // as its longest text (or its title), the list scrolling sideways.
-    for (int c = 0; c < 3; ++c) ListView_SetColumnWidth(list, c, shown.empty() ? kColumnWidths[c] : LVSCW_AUTOSIZE_USEHEADER);
+    for (int c = 0; c < 3; ++c)
+        ListView_SetColumnWidth(list, c, shown.empty() ? kColumnWidths[c] : LVSCW_AUTOSIZE_USEHEADER);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

@@ -77,7 +77,8 @@ int RunScan(const CliArgs& args) {
     return exitCode;
 }
 
-CliCommandRegistrar registrar({L"scan", L"scan [--json] [--csv FILE] [--html FILE]", L"Scan the registry and list what was found",
+CliCommandRegistrar registrar({L"scan", L"scan [--json] [--csv FILE] [--html FILE]",
+                               L"Scan the registry and list what was found",
                                L"Scans the registry as the window's scan does and prints each finding with\n"
                                L"its reason, in three groups, then the total. Changes nothing. Progress\n"
                                L"goes to standard error.\n"

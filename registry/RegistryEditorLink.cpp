@@ -1,7 +1,7 @@
 #include "registry/RegistryEditorLink.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <vector>
 
@@ -17,8 +17,8 @@ bool StartsWithRoot(const std::wstring& path, size_t from) {
     for (const wchar_t* root : kRootNames) {
         const size_t length = lstrlenW(root);
         if (path.size() - from < length) continue;
-        if (CompareStringOrdinal(path.c_str() + from, static_cast<int>(length), root, static_cast<int>(length),
-                                 TRUE) != CSTR_EQUAL)
+        if (CompareStringOrdinal(path.c_str() + from, static_cast<int>(length), root, static_cast<int>(length), TRUE) !=
+            CSTR_EQUAL)
             continue;
         if (path.size() == from + length || path[from + length] == L'\\') return true;
     }
@@ -88,8 +88,9 @@ bool RegistryEditorLink::StartProgram(const std::wstring& commandLine, std::wstr
     info.nShow = SW_SHOWNORMAL;
     if (ShellExecuteExW(&info)) return true;
     const DWORD error = GetLastError();
-    problem = error == ERROR_CANCELLED ? L"Registry Editor was not started: the request to run it was declined."
-                                       : L"Registry Editor could not be started (" + program + L"): " + ErrorText(error);
+    problem = error == ERROR_CANCELLED
+                  ? L"Registry Editor was not started: the request to run it was declined."
+                  : L"Registry Editor could not be started (" + program + L"): " + ErrorText(error);
     return false;
 }
 

@@ -8,15 +8,15 @@
 
 namespace {
 
-const wchar_t* const kColumnTitles[] = {L"Group", L"Key", L"Value", L"Problem", L"Points to",
-                                        L"Reason", L"Action", L"Choice"};
+const wchar_t* const kColumnTitles[] = {L"Group",     L"Key",    L"Value",  L"Problem",
+                                        L"Points to", L"Reason", L"Action", L"Choice"};
 
 std::wstring ShownValueName(const std::wstring& name) { return name.empty() ? L"(default)" : name; }
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return std::string();
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                   nullptr);
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(size > 0 ? size : 0, '\0');
     if (size > 0)
         WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
@@ -24,8 +24,8 @@ std::string Utf8(const std::wstring& text) {
 }
 
 std::vector<std::wstring> CellsOf(const FindingReport::Row& row) {
-    return {FindingReport::GroupName(row.group), row.key,    row.value,  row.problem,
-            row.pointsTo,                         row.reason, row.action, FindingReport::ChoiceName(row.choice)};
+    return {FindingReport::GroupName(row.group),  row.key, row.value, row.problem, row.pointsTo, row.reason, row.action,
+            FindingReport::ChoiceName(row.choice)};
 }
 
 // RFC 4180: a field with a quote, a comma or a line break goes in quotes,
@@ -52,14 +52,28 @@ std::wstring HtmlText(const std::wstring& text) {
     out.reserve(text.size());
     for (wchar_t c : text) {
         switch (c) {
-            case L'&': out += L"&amp;"; break;
-            case L'<': out += L"&lt;"; break;
-            case L'>': out += L"&gt;"; break;
-            case L'"': out += L"&quot;"; break;
-            case L'\'': out += L"&#39;"; break;
+            case L'&':
+                out += L"&amp;";
+                break;
+            case L'<':
+                out += L"&lt;";
+                break;
+            case L'>':
+                out += L"&gt;";
+                break;
+            case L'"':
+                out += L"&quot;";
+                break;
+            case L'\'':
+                out += L"&#39;";
+                break;
             case L'\t':
-            case L'\n': out += c; break;
-            case L'\r': out += L"\x240D"; break;
+            case L'\n':
+                out += c;
+                break;
+            case L'\r':
+                out += L"\x240D";
+                break;
             default:
                 if (c < 0x20)
                     out += static_cast<wchar_t>(0x2400 + c);
@@ -97,9 +111,12 @@ const wchar_t* FindingReport::GroupName(int group) {
 
 const wchar_t* FindingReport::ChoiceName(Choice choice) {
     switch (choice) {
-        case kTicked: return L"Ticked";
-        case kNotTicked: return L"Not ticked";
-        case kIgnored: return L"Ignored";
+        case kTicked:
+            return L"Ticked";
+        case kNotTicked:
+            return L"Not ticked";
+        case kIgnored:
+            return L"Ignored";
     }
     return L"";
 }
@@ -210,7 +227,8 @@ bool FindingReport::Save(const std::wstring& path, Format format, std::wstring& 
     const std::string bytes = format == kHtml ? Html() : Csv();
     ReplacingFile file;
     if (!file.Create(path)) {
-        problem = L"The report could not be written to " + path + L": the folder cannot be written to or does not exist.";
+        problem =
+            L"The report could not be written to " + path + L": the folder cannot be written to or does not exist.";
         return false;
     }
     DWORD written = 0;

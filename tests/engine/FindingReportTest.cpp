@@ -1,7 +1,6 @@
 // The report a person keeps: the CSV read back by a strict RFC 4180 reader
 // gives every text exactly, and the HTML page keeps every text as text.
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <fstream>
@@ -19,11 +18,10 @@ typedef std::vector<std::wstring> Record;
 const std::wstring kControls = L"bell\x01tab\tdel\x7f end\xFFFF";
 
 std::wstring Wide(const std::string& utf8) {
-    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                   nullptr, 0);
+    int size =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(size > 0 ? size : 0, L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], size);
+    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], size);
     return out;
 }
 
@@ -75,15 +73,15 @@ bool ParseCsv(const std::wstring& text, std::vector<Record>& records, std::strin
 // markup, characters beyond ASCII and beyond the basic plane, controls.
 ScanModel HostileModel() {
     ScanModel model;
-    ScanResult value = MakeFinding(1, L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Caf\u00e9, \"Bar\"\\\u65e5\u672c",
-                                   L"line1\nline2\r\nline3", L"=cmd|' /C calc'!A0, \"C:\\x.exe\"",
-                                   L"REGISTRY_ERROR_20");
+    ScanResult value =
+        MakeFinding(1, L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Caf\u00e9, \"Bar\"\\\u65e5\u672c", L"line1\nline2\r\nline3",
+                    L"=cmd|' /C calc'!A0, \"C:\\x.exe\"", L"REGISTRY_ERROR_20");
     value.ticked = false;
     model.appPathResults.push_back(value);
-    model.fontResults.push_back(MakeFinding(1, L"HKEY_CURRENT_USER\\Fonts", L"", L" <b>&amp;</b> \U0001F600 ",
-                                            L"REGISTRY_ERROR_24"));
-    model.historyResults.push_back(MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\</td><script>x</script>", L"",
-                                               kControls, L"NO_SUCH_CODE"));
+    model.fontResults.push_back(
+        MakeFinding(1, L"HKEY_CURRENT_USER\\Fonts", L"", L" <b>&amp;</b> \U0001F600 ", L"REGISTRY_ERROR_24"));
+    model.historyResults.push_back(
+        MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\</td><script>x</script>", L"", kControls, L"NO_SUCH_CODE"));
     model.shortcutResults.push_back(MakeFinding(0, L"C:\\Users\\a'b\\Desktop\\x.lnk", L"", L"", L"REGISTRY_ERROR_22"));
     model.ignoreList = {L"1;HKEY_LOCAL_MACHINE\\SOFTWARE\\Ignored, \"really\"|{Default}|",
                         L"1;HKEY_CURRENT_USER\\Software\\X|Name|C:\\\u00fc.exe", L"not an entry"};
@@ -142,13 +140,14 @@ TEST(FindingReport, CsvReadsBackExactlyWithAByteOrderMark) {
     std::string error;
     ASSERT_TRUE(ParseCsv(Wide(bytes.substr(3)), records, error)) << error;
     ASSERT_EQ(records.size(), report.Rows().size() + 1);
-    EXPECT_EQ(records[0], (Record{L"Group", L"Key", L"Value", L"Problem", L"Points to", L"Reason", L"Action",
-                                  L"Choice"}));
+    EXPECT_EQ(records[0],
+              (Record{L"Group", L"Key", L"Value", L"Problem", L"Points to", L"Reason", L"Action", L"Choice"}));
     for (size_t i = 0; i < report.Rows().size(); ++i) {
         SCOPED_TRACE(i);
         const FindingReport::Row& row = report.Rows()[i];
-        EXPECT_EQ(records[i + 1], (Record{FindingReport::GroupName(row.group), row.key, row.value, row.problem,
-                                          row.pointsTo, row.reason, row.action, FindingReport::ChoiceName(row.choice)}));
+        EXPECT_EQ(records[i + 1],
+                  (Record{FindingReport::GroupName(row.group), row.key, row.value, row.problem, row.pointsTo,
+                          row.reason, row.action, FindingReport::ChoiceName(row.choice)}));
     }
     EXPECT_EQ(records[1][0], L"Brenmar Errors Scan");
     EXPECT_EQ(records[1][7], L"Not ticked");
@@ -241,8 +240,9 @@ TEST(FindingReport, SaveWritesTheChosenFormatWholeOrNotAtAll) {
     const struct {
         const wchar_t* name;
         FindingReport::Format format;
-    } paths[] = {{L"a.csv", FindingReport::kCsv},   {L"a.HTML", FindingReport::kHtml}, {L"a.htm", FindingReport::kHtml},
-                 {L"a.txt", FindingReport::kCsv},   {L"a", FindingReport::kCsv},       {L"x.html\\a", FindingReport::kCsv},
+    } paths[] = {{L"a.csv", FindingReport::kCsv},     {L"a.HTML", FindingReport::kHtml},
+                 {L"a.htm", FindingReport::kHtml},    {L"a.txt", FindingReport::kCsv},
+                 {L"a", FindingReport::kCsv},         {L"x.html\\a", FindingReport::kCsv},
                  {L"a.html.csv", FindingReport::kCsv}};
     for (const auto& p : paths) EXPECT_EQ(FindingReport::FormatOfPath(folder.Path(p.name)), p.format) << Narrow(p.name);
 

@@ -53,7 +53,8 @@ TEST(RegistryEditorLink, LastKeyKeepsTheEditorsOwnNameForTheTop) {
         {L"\\HKEY_USERS", L"Computer\\"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RegistryEditorLink::LastKeyFor(key, c.previous), c.expected + std::wstring(key)) << Narrow(c.previous);
+        EXPECT_EQ(RegistryEditorLink::LastKeyFor(key, c.previous), c.expected + std::wstring(key))
+            << Narrow(c.previous);
 }
 
 TEST(RegistryEditorLink, WritesTheSettingThenStartsTheEditor) {
@@ -87,7 +88,8 @@ TEST(RegistryEditorLink, WritesTheSettingThenStartsTheEditor) {
     failStart = false;
 
     // A shortcut file (or anything else that is no key): nothing written, nothing started.
-    for (const wchar_t* notAKey : {L"C:\\Users\\a\\Desktop\\gone.lnk", L"HKLM\\SOFTWARE", L"HKEY_LOCAL_MACHINEX\\a", L""}) {
+    for (const wchar_t* notAKey :
+         {L"C:\\Users\\a\\Desktop\\gone.lnk", L"HKLM\\SOFTWARE", L"HKEY_LOCAL_MACHINEX\\a", L""}) {
         problem.clear();
         EXPECT_FALSE(link.Open(notAKey, problem)) << Narrow(notAKey);
         EXPECT_NE(problem.find(L"not a registry key"), std::wstring::npos) << Narrow(problem);

@@ -1,6 +1,9 @@
 #include "app/DlgReview.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+#include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 
@@ -8,8 +11,10 @@
 #include "app/DEFDlg.h"
 #include "app/PageStyle.h"
 #include "checks/FindingReasons.h"
+#include "registry/RegistryEditorLink.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
+#include "scan/FindingReport.h"
 #include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
 
@@ -57,6 +62,8 @@ bool CDlgReview::OnInit() {
     StyleSmallButton(selectNoneButton, hwnd, IDC_REVIEW_SELECT_NONE, L"Select None");
     StyleSmallButton(ignoreButton, hwnd, IDC_REVIEW_IGNORE, L"Ignore Selected");
     StyleSmallButton(fixButton, hwnd, IDC_PAGE_BUTTON, L"Fix Selected Errors");
+    ShowDetails();
+    CreateCellTip();
     return true;
 }
 
@@ -74,6 +81,12 @@ bool CDlgReview::OnCommand(int id, int code, HWND control) {
             return true;
         case IDC_PAGE_BUTTON:
             FixSelected();
+            return true;
+        case IDC_REVIEW_OPEN_EDITOR:
+            OpenInRegistryEditor(DetailsItem());
+            return true;
+        case IDC_REVIEW_SAVE_REPORT:
+            SaveReport();
             return true;
     }
     return CPage::OnCommand(id, code, control);
@@ -151,7 +164,20 @@ INT_PTR CDlgReview::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& 
 }
 
 bool CDlgReview::OnNotify(NMHDR& header) {
+    if (cellTip && header.hwndFrom == cellTip && header.code == TTN_GETDISPINFOW) {
+        NMTTDISPINFOW& info = reinterpret_cast<NMTTDISPINFOW&>(header);
+        info.lpszText = const_cast<wchar_t*>(tipText.c_str());
+        return true;
+    }
     if (header.idFrom != IDC_REVIEW_LIST) return false;
+    // Any change of the highlight or the focus, one row or a range.
+    if (header.code == LVN_ITEMCHANGED || header.code == LVN_ODSTATECHANGED) ShowDetails();
+    if (header.code == NM_DBLCLK) {
+        // A double click on a box toggles it (the list's own handling); on the row it opens the key.
+        const int item = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
+        if (item >= 0) OpenInRegistryEditor(item);
+        return true;
+    }
     if (header.code == LVN_GETDISPINFOW) {
         GiveItem(reinterpret_cast<NMLVDISPINFOW&>(header));
         return true;
@@ -319,4 +345,135 @@ void CDlgReview::FixSelected() {
         return;
     }
     mainWindow.ResultsPage().FixErrorsNow();
+}
+
+int CDlgReview::DetailsItem() const {
+    int item = list.FocusedRow();
+    if (item >= 0 && (ListView_GetItemState(list.Handle(), item, LVIS_SELECTED) & LVIS_SELECTED)) return item;
+    return ListView_GetNextItem(list.Handle(), -1, LVNI_SELECTED);
+}
+
+void CDlgReview::ShowDetails() {
+    std::wstring text = L"Highlight a finding to see its whole key, value, data and reason here.";
+    const int item = DetailsItem();
+    const ScanResult* finding =
+        item >= 0 && static_cast<size_t>(item) < order.size() ? FindingAt(rows[order[item]].ref) : nullptr;
+    if (finding) {
+        const bool shortcut = AllResultLists()[rows[order[item]].ref.list].list == &ScanModel::shortcutResults;
+        text = (shortcut ? L"File: " : L"Key: ") + finding->keyPath + L"\r\n";
+        if (finding->kind == 1)
+            text += L"Value: " + (finding->valueName.empty() ? std::wstring(L"(default)") : finding->valueName) +
+                    L"    Points to: " + finding->valueData + L"\r\n";
+        else if (!finding->valueData.empty())
+            text += L"Points to: " + finding->valueData + L"\r\n";
+        text += L"Reason: " + FindingReason(*finding) + L" (" + finding->errorCode + L"). " +
+                FindingAction(*finding, shortcut) + L".";
+    }
+    // Setting the same text again would scroll the line back to its top.
+    if (text == detailsShown) return;
+    detailsShown = text;
+    SetItemText(IDC_REVIEW_DETAILS, text);
+}
+
+std::wstring CDlgReview::CutCellText(int item, int column) const {
+    if (item < 0 || static_cast<size_t>(item) >= order.size() || column < 0 || column >= kColumns) return L"";
+    const std::wstring& text = rows[order[item]].cells[column];
+    // The first column's box and the cells' margins take room as well.
+    const int room = ListView_GetColumnWidth(list.Handle(), column) - (column == 0 ? 30 : 12);
+    if (text.empty() || ListView_GetStringWidth(list.Handle(), text.c_str()) <= room) return L"";
+    return text;
+}
+
+void CDlgReview::CreateCellTip() {
+    // The list's own tips would show beside this one.
+    ListView_SetExtendedListViewStyleEx(list.Handle(), LVS_EX_INFOTIP | LVS_EX_LABELTIP, 0);
+    cellTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
+                              0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!cellTip) return;
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(list.Handle());
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(cellTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(cellTip, TTM_SETMAXTIPWIDTH, 0, 600);
+    SendMessageW(cellTip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+    SetWindowSubclass(list.Handle(), ListHoverProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK CDlgReview::ListHoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR page) {
+    if (message == WM_MOUSEMOVE)
+        reinterpret_cast<CDlgReview*>(page)->OnListMouseMove(
+            POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, ListHoverProc, 1);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void CDlgReview::OnListMouseMove(POINT at) {
+    LVHITTESTINFO hit = {};
+    hit.pt = at;
+    int item = ListView_SubItemHitTest(list.Handle(), &hit);
+    int column = item >= 0 ? hit.iSubItem : -1;
+    // The same cell may hold another text since (a sort, an ignore, a new scan).
+    std::wstring text = CutCellText(item, column);
+    if (item == tipItem && column == tipColumn && text == tipText) return;
+    tipItem = item;
+    tipColumn = column;
+    tipText = text;
+    // The tip asks for its text again when it shows next; an empty text shows none.
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(list.Handle());
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(cellTip, TTM_POP, 0, 0);
+    SendMessageW(cellTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CDlgReview::OpenInRegistryEditor(int item) {
+    const ScanResult* finding =
+        item >= 0 && static_cast<size_t>(item) < order.size() ? FindingAt(rows[order[item]].ref) : nullptr;
+    if (!finding) {
+        app.ShowMessage(hwnd, L"Highlight the finding to open in Registry Editor first.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    std::wstring problem;
+    if (!RegistryEditorLink().Open(finding->keyPath, problem)) app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);
+}
+
+void CDlgReview::SaveReport() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t path[MAX_PATH * 4];
+    wsprintfW(path, L"Veltrane report %04u-%02u-%02u.csv", now.wYear, now.wMonth, now.wDay);
+    // The user's documents folder first; the dialog remembers a folder chosen later.
+    wchar_t documents[MAX_PATH] = L"";
+    SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents);
+    OPENFILENAMEW dialog = {};
+    dialog.lpstrInitialDir = documents[0] ? documents : nullptr;
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = GetAncestor(hwnd, GA_ROOT);
+    dialog.lpstrFilter = L"CSV for spreadsheets (*.csv)\0*.csv\0Web page to read or print (*.html)\0*.html\0";
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof(path) / sizeof(path[0]);
+    dialog.lpstrDefExt = L"csv";
+    dialog.lpstrTitle = L"Save Report";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&dialog)) return;
+    // The name's own extension decides; a name without one takes the chosen type's.
+    std::wstring file = path;
+    const wchar_t* extension = PathFindExtensionW(path);
+    FindingReport::Format format = dialog.nFilterIndex == 2 ? FindingReport::kHtml : FindingReport::kCsv;
+    if (lstrcmpiW(extension, L".csv") == 0 || lstrcmpiW(extension, L".htm") == 0 || lstrcmpiW(extension, L".html") == 0)
+        format = FindingReport::FormatOfPath(file);
+    else if (*extension == L'\0')
+        file += format == FindingReport::kHtml ? L".html" : L".csv";
+    std::wstring problem;
+    if (FindingReport::Of(app).Save(file, format, problem))
+        app.ShowMessage(hwnd, L"The report was saved to " + file + L".", MB_OK | MB_ICONINFORMATION);
+    else
+        app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);
 }

@@ -52,6 +52,20 @@ private:
     void IgnoreSelected();
     void FixSelected();
     void ScrollToTop(int wantedTop);
+    // The details line: the focused (or first highlighted) finding's whole
+    // key, value, data, reason and action, which the columns may cut.
+    void ShowDetails();
+    // The whole text of the cell under the mouse when its column cuts it:
+    // a tip control of the page's own, since not every list view gives
+    // tips for its cells. Empty when the cell shows whole.
+    std::wstring CutCellText(int item, int column) const;
+    void CreateCellTip();
+    void OnListMouseMove(POINT at);
+    static LRESULT CALLBACK ListHoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR page);
+    int DetailsItem() const;
+    void OpenInRegistryEditor(int item);
+    void SaveReport();
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     // The finding behind a row of the list; nullptr for a row past the end or
     // one whose finding is no longer there.
@@ -64,6 +78,10 @@ private:
     CFontStatic title;
     CCheckListView list;
     CXButton selectAllButton, selectNoneButton, ignoreButton, fixButton;
+    std::wstring detailsShown;
+    HWND cellTip = nullptr;
+    int tipItem = -1, tipColumn = -1;  // the cell the tip is about
+    std::wstring tipText;
     std::vector<Row> rows;
     std::vector<int> order;  // the rows shown, in the list's order
     int filledSerial = -1;

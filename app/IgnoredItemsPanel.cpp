@@ -8,20 +8,23 @@
 #include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
 
+namespace {
+
+const int kColumnWidths[3] = {250, 110, 110};
+
+}  // namespace
+
 void CIgnoredItemsPanel::Attach(HWND dialog) {
     page = dialog;
     list = GetDlgItem(page, IDC_IGNORED_LIST);
     ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP,
                                         LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP);
-    const struct {
-        const wchar_t* title;
-        int width;
-    } columns[] = {{L"Key", 250}, {L"Value", 110}, {L"Data", 110}};
+    const wchar_t* const titles[] = {L"Key", L"Value", L"Data"};
     for (int c = 0; c < 3; ++c) {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.cx = columns[c].width;
-        column.pszText = const_cast<wchar_t*>(columns[c].title);
+        column.cx = kColumnWidths[c];
+        column.pszText = const_cast<wchar_t*>(titles[c]);
         ListView_InsertColumn(list, c, &column);
     }
     StyleSmallButton(removeButton, page, IDC_IGNORED_REMOVE, L"Remove");
@@ -37,7 +40,9 @@ void CIgnoredItemsPanel::Refresh() {
     for (size_t i = 0; i < shown.size(); ++i) {
         IgnoreEntryParts parts = SplitIgnoreEntry(shown[i]);
         // An entry that can never match shows whole, so that it can be removed.
-        std::wstring cells[3] = {parts.wellFormed ? parts.keyPath : shown[i], parts.valueName, parts.data};
+        // "{Default}" is the list's own word for the unnamed value; the review page says "(default)".
+        std::wstring value = parts.valueName == L"{Default}" ? std::wstring(L"(default)") : parts.valueName;
+        std::wstring cells[3] = {parts.wellFormed ? parts.keyPath : shown[i], value, parts.data};
         LVITEMW item = {};
         item.mask = LVIF_TEXT;
         item.iItem = static_cast<int>(i);
@@ -45,6 +50,10 @@ void CIgnoredItemsPanel::Refresh() {
         int at = ListView_InsertItem(list, &item);
         for (int c = 1; c < 3 && at >= 0; ++c) ListView_SetItemText(list, at, c, &cells[c][0]);
     }
+    // Whole keys, not "HKEY_LOCAL_MACHINE\SOFTWARE\Mi...": each column as wide
+    // as its longest text (or its title), the list scrolling sideways.
+    for (int c = 0; c < 3; ++c)
+        ListView_SetColumnWidth(list, c, shown.empty() ? kColumnWidths[c] : LVSCW_AUTOSIZE_USEHEADER);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

@@ -90,6 +90,9 @@
 #define IDC_REVIEW_SELECT_NONE 1212
 #define IDC_REVIEW_IGNORE 1213
 #define IDC_REVIEW_COUNT 1215
+#define IDC_REVIEW_DETAILS 1241
+#define IDC_REVIEW_OPEN_EDITOR 1242
+#define IDC_REVIEW_SAVE_REPORT 1243
 
 // Fixing page (template 117) and fix-completed page (template 118)
 #define IDD_FIX 117

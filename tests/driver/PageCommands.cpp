@@ -152,18 +152,20 @@ int StringWidth(HWND list, const std::wstring& text) {
 
 // Whether the list shows a horizontal scroll bar, and how many cells and
 // headers are narrower than their text.
-int PrintListFit() {
-    HWND list = Control(1013);
+int PrintListFit(int id) {
+    HWND list = Control(id);
     if (!list) return 1;
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
     int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     const wchar_t* headers[2] = {L"Name", L"Date and Time"};
     int cut = 0;
-    for (int c = 0; c < columns && c < 2; ++c) {
+    // The rescue list's two columns with their titles; another list's every column.
+    const int checked = id == 1013 ? 2 : columns;
+    for (int c = 0; c < columns && c < checked; ++c) {
         int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
         // The list view pads a cell's text by about 6 pixels on each side.
-        if (StringWidth(list, headers[c]) + 12 > width) ++cut;
+        if (id == 1013 && StringWidth(list, headers[c]) + 12 > width) ++cut;
         for (int row = 0; row < rows; ++row) {
             if (StringWidth(list, ListItemText(list, row, c)) + 12 > width) ++cut;
         }
@@ -213,6 +215,66 @@ bool SetRowState(HWND list, int row, UINT state, UINT mask) {
     item.state = state;
     return buffer.Write(&item, sizeof(item)) &&
            SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(buffer.At(0)));
+}
+
+// Rests the mouse on a cell of list view ID, then waits for a tip of the
+// program's to show and prints its text ("" when none shows in time).
+BOOL CALLBACK FindShownTip(HWND window, LPARAM lParam) {
+    HWND& found = *reinterpret_cast<HWND*>(lParam);
+    wchar_t name[64] = L"";
+    DWORD process = 0, mainProcess = 0;
+    GetWindowThreadProcessId(window, &process);
+    GetWindowThreadProcessId(FindMainWindow(), &mainProcess);
+    GetClassNameW(window, name, 64);
+    if (process != mainProcess || lstrcmpiW(name, TOOLTIPS_CLASSW) != 0 || !IsWindowVisible(window)) return TRUE;
+    found = window;
+    return FALSE;
+}
+
+int HoverCell(int id, int row, int column, DWORD timeoutMs) {
+    HWND list = Control(id);
+    if (!list) return 1;
+    SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+    RemoteBuffer buffer(list, sizeof(RECT));
+    RECT rect = {};
+    rect.top = column;
+    rect.left = LVIR_BOUNDS;
+    if (!buffer.Write(&rect, sizeof(rect)) ||
+        !SendMessageW(list, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(buffer.At(0))) ||
+        !buffer.Read(&rect, sizeof(rect)))
+        return 1;
+    // Column 0's bounds are the whole row's: aim at its text after the box.
+    POINT at = {column == 0 ? rect.left + 60 : (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ClientToScreen(list, &at);
+    SetCursorPos(at.x - 3, at.y);
+    Sleep(100);
+    SetCursorPos(at.x, at.y);
+    HWND tip = nullptr;
+    Wait(timeoutMs, [&] {
+        tip = nullptr;
+        EnumWindows(FindShownTip, reinterpret_cast<LPARAM>(&tip));
+        return tip != nullptr;
+    });
+    wchar_t text[4096] = L"";
+    DWORD_PTR got = 0;
+    if (tip) SendMessageTimeoutW(tip, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
+    Print(text);
+    return 0;
+}
+
+// A double click on the row's text in the first column, as the mouse gives it.
+int DoubleClickRow(int id, int row) {
+    HWND list = Control(id);
+    if (!list) return 1;
+    RemoteBuffer buffer(list, sizeof(RECT));
+    RECT rect = {};
+    rect.left = LVIR_LABEL;
+    if (!buffer.Write(&rect, sizeof(rect)) ||
+        !SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(buffer.At(0))) ||
+        !buffer.Read(&rect, sizeof(rect)))
+        return 1;
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    return PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at) && PostMessageW(list, WM_LBUTTONUP, 0, at) ? 0 : 1;
 }
 
 // Highlights exactly the given rows; the first one gets the focus.
@@ -297,6 +359,32 @@ int TypeKeys(int id, bool control, WORD key) {
     return sent == inputs.size() ? 0 : 1;
 }
 
+// A common file dialog of the program (a dialog that is neither the main
+// window nor a message box): its OK takes the name it offers.
+BOOL CALLBACK FindFileDialog(HWND window, LPARAM lParam) {
+    HWND& found = *reinterpret_cast<HWND*>(lParam);
+    DWORD process = 0, mainProcess = 0;
+    GetWindowThreadProcessId(window, &process);
+    GetWindowThreadProcessId(FindMainWindow(), &mainProcess);
+    if (!IsDialogClass(window) || !IsWindowVisible(window) || process != mainProcess) return TRUE;
+    if (GetPropW(window, L"Veltrane") || GetDlgItem(window, kMessageTextId)) return TRUE;
+    found = window;
+    return FALSE;
+}
+
+int FileDialogOk(DWORD timeoutMs) {
+    HWND dialog = nullptr;
+    if (!Wait(timeoutMs, [&] {
+            dialog = nullptr;
+            EnumWindows(FindFileDialog, reinterpret_cast<LPARAM>(&dialog));
+            return dialog != nullptr;
+        }))
+        return 1;
+    Print(Text(dialog));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return Wait(timeoutMs, [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }) ? 0 : 1;
+}
+
 int Answer(int button, DWORD timeoutMs) {
     HWND box = nullptr;
     if (!Wait(timeoutMs, [&] { return (box = MessageBoxWindow()) != nullptr; })) {
@@ -375,6 +463,28 @@ bool PressButton(HWND button, bool post) {
     return true;
 }
 
+// Registry Editor's main window, and the key its status bar shows.
+int EditorKey(DWORD timeoutMs) {
+    HWND editor = nullptr, status = nullptr;
+    std::wstring key;
+    bool shown = Wait(timeoutMs, [&] {
+        editor = FindWindowW(L"RegEdit_RegEdit", nullptr);
+        status = editor ? FindWindowExW(editor, nullptr, STATUSCLASSNAMEW, nullptr) : nullptr;
+        if (!status) return false;
+        // WM_GETTEXT is copied across processes; the status bar answers with its first part.
+        wchar_t text[1024] = L"";
+        SendMessageTimeoutW(status, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+        key = text;
+        return key.find(L'\\') != std::wstring::npos;
+    });
+    Print(shown ? key : L"<no editor>");
+    if (editor) {
+        PostMessageW(editor, WM_CLOSE, 0, 0);
+        Wait(10000, [&] { return !IsWindow(editor); });
+    }
+    return shown ? 0 : 1;
+}
+
 int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     auto arg = [&](int i) { return i < argc ? std::wstring(argv[i]) : std::wstring(); };
     auto number = [&](int i, DWORD fallback) { return i < argc ? wcstoul(argv[i], nullptr, 10) : fallback; };
@@ -389,6 +499,19 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         HWND control = Control(_wtoi(arg(2).c_str()), page);
         if (!control) return 1;
         Print(Text(control));
+        return 0;
+    }
+    if (command == L"edit-text") {
+        // An edit control keeps its text itself: GetWindowText from another
+        // process does not see it, WM_GETTEXT does.
+        HWND control = Control(_wtoi(arg(2).c_str()));
+        if (!control) return 1;
+        wchar_t text[4096] = L"";
+        DWORD_PTR got = 0;
+        if (!SendMessageTimeoutW(control, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000,
+                                 &got))
+            return 1;
+        Print(text);
         return 0;
     }
     if (command == L"wait-text") {
@@ -419,6 +542,7 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"box") return Answer(0, number(2, 10000));
+    if (command == L"file-dialog-ok") return FileDialogOk(number(2, 10000));
     if (command == L"answer") return Answer(_wtoi(arg(2).c_str()), number(3, 10000));
     if (command == L"no-box") {
         bool appeared = Wait(number(2, 2000), [] { return MessageBoxWindow() != nullptr; });
@@ -513,10 +637,14 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     }
     if (command == L"sample-pages") return SamplePages(arg(2), number(3, 120000));
     if (command == L"rows") return PrintRows();
-    if (command == L"list-fit") return PrintListFit();
+    if (command == L"list-fit") return PrintListFit(argc > 2 ? _wtoi(arg(2).c_str()) : 1013);
     if (command == L"select-row") return SelectRow(_wtoi(arg(2).c_str()));
     if (command == L"check-rows") return PrintCheckRows(_wtoi(arg(2).c_str()));
     if (command == L"set-check") return ClickCheck(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), arg(4) == L"1");
+    if (command == L"hover-cell")
+        return HoverCell(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), _wtoi(arg(4).c_str()), number(5, 5000));
+    if (command == L"editor-key") return EditorKey(number(2, 30000));
+    if (command == L"double-click-row") return DoubleClickRow(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()));
     if (command == L"select-rows") return SelectOnly(_wtoi(arg(2).c_str()), argc, argv, 3);
     if (command == L"selected-rows") {
         HWND list = Control(_wtoi(arg(2).c_str()));

@@ -29,8 +29,9 @@ bool PressButton(HWND button, bool post);
 //   no-box MS            succeed when no message box shows within MS
 //   rows                 print the rows of the visible page's list view (name<TAB>date)
 //   select-row N         select row N of that list view
-//   list-fit             print "hscroll=0|1 cut=N": the list view's horizontal scroll bar, and how
-//                        many of its headers and cells are narrower than their text
+//   list-fit [ID]        print "hscroll=0|1 cut=N": the list view's horizontal scroll bar, and how
+//                        many of its headers and cells are narrower than their text (the
+//                        rescue list's by default; for list view ID its cells only)
 //   visible ID           print 1 or 0: is the control on the visible page (else the main window) shown
 //   enabled ID           print 1 or 0: is that control enabled
 //   pushed ID            print 1 or 0: does the main window's button report itself pressed (BM_GETSTATE)
@@ -47,6 +48,13 @@ bool PressButton(HWND button, bool post);
 //   check-rows ID        print every row of list view ID: box (1/0), then each column, tab-separated
 //   set-check ID N 0|1   click row N's box unless it is already cleared (0) or ticked (1)
 //   select-rows ID N...  highlight exactly rows N... (the first gets the focus)
+//   edit-text ID         print the text of edit control ID (which GetWindowText cannot read)
+//   file-dialog-ok [MS]  wait for the program's file dialog, print its title, press its OK
+//   hover-cell ID N C [MS] rest the mouse on row N, column C of list view ID; print the
+//                        text of the program's tip that shows within MS ("" for none)
+//   double-click-row ID N  a double click on row N's text in list view ID
+//   editor-key MS        wait for Registry Editor's window, print the key its status bar shows once
+//                        it names one, and close the editor
 //   selected-rows ID     print the highlighted rows' numbers
 //   row-count ID         print the number of rows of list view ID
 //   top-row ID           print the first visible row

@@ -54,6 +54,9 @@ std::wstring RegistryEditorLink::LastKeyFor(const std::wstring& keyPath, const s
     const size_t slash = previousLastKey.find(L'\\');
     if (slash != std::wstring::npos && slash > 0 && StartsWithRoot(previousLastKey, slash + 1))
         top = previousLastKey.substr(0, slash);
+    // An editor closed at the tree's top leaves that word alone.
+    else if (slash == std::wstring::npos && !previousLastKey.empty() && !StartsWithRoot(previousLastKey, 0))
+        top = previousLastKey;
     return top + L"\\" + keyPath;
 }
 

@@ -463,22 +463,15 @@ bool PressButton(HWND button, bool post) {
     return true;
 }
 
-// Registry Editor's main window, and the key its status bar shows.
-int EditorKey(DWORD timeoutMs) {
-    HWND editor = nullptr, status = nullptr;
-    std::wstring key;
+// Registry Editor's main window, once it shows.
+int EditorWindow(DWORD timeoutMs, bool close) {
+    HWND editor = nullptr;
     bool shown = Wait(timeoutMs, [&] {
         editor = FindWindowW(L"RegEdit_RegEdit", nullptr);
-        status = editor ? FindWindowExW(editor, nullptr, STATUSCLASSNAMEW, nullptr) : nullptr;
-        if (!status) return false;
-        // WM_GETTEXT is copied across processes; the status bar answers with its first part.
-        wchar_t text[1024] = L"";
-        SendMessageTimeoutW(status, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
-        key = text;
-        return key.find(L'\\') != std::wstring::npos;
+        return editor && IsWindowVisible(editor);
     });
-    Print(shown ? key : L"<no editor>");
-    if (editor) {
+    Print(shown ? Text(editor) : L"<no editor>");
+    if (shown && close) {
         PostMessageW(editor, WM_CLOSE, 0, 0);
         Wait(10000, [&] { return !IsWindow(editor); });
     }
@@ -643,7 +636,8 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     if (command == L"set-check") return ClickCheck(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), arg(4) == L"1");
     if (command == L"hover-cell")
         return HoverCell(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), _wtoi(arg(4).c_str()), number(5, 5000));
-    if (command == L"editor-key") return EditorKey(number(2, 30000));
+    if (command == L"editor") return EditorWindow(number(2, 30000), false);
+    if (command == L"close-editor") return EditorWindow(number(2, 10000), true);
     if (command == L"double-click-row") return DoubleClickRow(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()));
     if (command == L"select-rows") return SelectOnly(_wtoi(arg(2).c_str()), argc, argv, 3);
     if (command == L"selected-rows") {

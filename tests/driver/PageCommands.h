@@ -53,8 +53,8 @@ bool PressButton(HWND button, bool post);
 //   hover-cell ID N C [MS] rest the mouse on row N, column C of list view ID; print the
 //                        text of the program's tip that shows within MS ("" for none)
 //   double-click-row ID N  a double click on row N's text in list view ID
-//   editor-key MS        wait for Registry Editor's window, print the key its status bar shows once
-//                        it names one, and close the editor
+//   editor MS            wait for Registry Editor's window and print its title
+//   close-editor MS      the same, then close the editor
 //   selected-rows ID     print the highlighted rows' numbers
 //   row-count ID         print the number of rows of list view ID
 //   top-row ID           print the first visible row

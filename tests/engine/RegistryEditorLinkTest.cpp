@@ -47,7 +47,9 @@ TEST(RegistryEditorLink, LastKeyKeepsTheEditorsOwnNameForTheTop) {
         {L"Computer\\HKEY_CURRENT_USER\\Software", L"Computer\\"},
         {L"Ordinateur\\HKEY_LOCAL_MACHINE", L"Ordinateur\\"},  // another language's word
         {L"My Computer\\hkey_users\\.DEFAULT", L"My Computer\\"},
-        {L"Computer", L"Computer\\"},  // the top alone names no word to keep
+        {L"Computer", L"Computer\\"},
+        {L"My Computer", L"My Computer\\"},  // an editor closed at the top (Wine's word)
+        {L"HKEY_CURRENT_USER", L"Computer\\"},
         {L"Anything\\NotARoot\\x", L"Computer\\"},
         {L"Rechner\\HKEY_LOCAL_MACHINEX", L"Computer\\"},
         {L"\\HKEY_USERS", L"Computer\\"},

@@ -6,8 +6,9 @@
 # setting for that key and then start the editor; "Save Report..." through
 # the Save As dialog writes a CSV that reads back; the settings page's ignored
 # items show the whole key and "(default)". The editor started is Wine's own
-# regedit: its status bar names the key it opened at, which it read from the
-# setting when it started. Screenshot <build>/artifacts/screenshots/details-review.png.
+# regedit (which, unlike Windows', does not open at its setting's key; the
+# unit test checks that the setting is written before the start).
+# Screenshot <build>/artifacts/screenshots/details-review.png.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
@@ -57,9 +58,13 @@ tip=$(drive hover-cell 1210 "$row" 0 3000)
 [ -z "$tip" ] || fail "a tip for a cell shown whole: '$tip'"
 drive park-mouse >/dev/null
 
+# Wine's editor names the tree's top "My Computer": closed there, it leaves
+# that word alone in its setting, which the link keeps.
+"$run" reg add "$settings_key" /v LastKey /d 'My Computer' /f >/dev/null 2>&1 || fail "setting the editor's last key"
 drive post-click 1242 >/dev/null
-seen=$(drive editor-key 60000)
-[ "$seen" = "Computer\\$help_key" ] || fail "Open in Registry Editor: the editor opened at '$seen'"
+[ "$(drive editor 60000)" = 'Registry Editor' ] || fail "Open in Registry Editor started no editor"
+[ "$(last_key)" = "My Computer\\$help_key" ] || fail "Open in Registry Editor: the setting reads '$(last_key)'"
+drive close-editor >/dev/null
 drive no-box 1500 >/dev/null || fail "opening the editor showed a message: $(drive box)"
 
 # A double click on another row opens that row's key.
@@ -68,9 +73,9 @@ other_row=${other%%$'\t'*}
 other_key=${other#*$'\t'}
 other_key=${other_key% \[*\]}
 drive double-click-row 1210 "$other_row" >/dev/null || fail "double click"
-seen=$(drive editor-key 60000)
-[ "$seen" = "Computer\\$other_key" ] || fail "double click: the editor opened at '$seen', expected the key $other_key"
-[ "$(last_key)" = "Computer\\$other_key" ] || fail "the setting after the editor closed: '$(last_key)'"
+[ "$(drive editor 60000)" = 'Registry Editor' ] || fail "a double click started no editor"
+[ "$(last_key)" = "My Computer\\$other_key" ] || fail "double click: the setting reads '$(last_key)', expected the key $other_key"
+drive close-editor >/dev/null
 
 # Save Report...: the Save As dialog's OK takes the offered name, in the
 # documents folder; the message names the file, which reads back as CSV.

@@ -153,7 +153,7 @@ TEST(XButtonDrawing, DisabledButtonUsesTheGreyCaptionWhateverTheMouseDoes) {
     button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 0));
     button.SetCaption(L"Stop");
     button.Enable(false);
-    DrawnButton grey = DrawButton(button, 80, 24, ODS_DISABLED | ODS_SELECTED, RGB(102, 101, 95));
+    DrawnButton grey = DrawButton(button, 80, 24, ODS_DISABLED | ODS_SELECTED, RGB(0x9A, 0x99, 0x94));
     EXPECT_GE(grey.leftmost, 0);
     DrawnButton white = DrawButton(button, 80, 24, ODS_DISABLED, RGB(255, 255, 255));
     EXPECT_LT(white.leftmost, 0);

@@ -243,6 +243,12 @@ void CDEFDlg::NavigateTo(int index) {
     ShowPage(index);
 }
 
+void CDEFDlg::UndoRepair(const std::wstring& archivePath) {
+    if (FixRunning()) return;
+    if (!ShowPage(kRescuePage)) return;
+    rescuePage.RestoreArchiveFile(archivePath);
+}
+
 void CDEFDlg::Close() {
     if (FixRunning()) return;
     if (scanPage.running) {

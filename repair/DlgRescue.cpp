@@ -1,17 +1,31 @@
 #include "repair/DlgRescue.h"
 
 #include <commctrl.h>
+#include <process.h>
 
 #include "app/DEFApp.h"
 #include "app/PageStyle.h"
 #include "repair/BackupFolder.h"
 #include "repair/RestoreArchive.h"
+#include "repair/FixJob.h"
 #include "res/resource.h"
+#include "scan/ScanDriver.h"
 
 namespace {
 const wchar_t kNoBackupsText[] = L"There are no backups yet.\nVeltrane makes one before every repair.";
 // The longest date text a row can show, for the column's width.
 const wchar_t kWidestDate[] = L"September 30, 2010 (23:59:59)";
+// The widest name a backup of this program gets, and the widest contents text
+// that counts below a million give.
+const wchar_t kWidestName[] = L"Backup20100930235959_2";
+const wchar_t kWidestContents[] = L"888,888 keys, 888,888 values";
+
+struct RestoreJob {
+    CDlgRescue* page;
+    std::wstring programFolder, archive;
+    IRestoreProgress* progress;
+    RestoreReport report;
+};
 }  // namespace
 
 CDlgRescue::CDlgRescue(CDEFApp& app) : CPage(IDD_RESCUE), app(app) {}
@@ -21,8 +35,8 @@ bool CDlgRescue::OnInit() {
     HWND list = Item(IDC_BACKUP_LIST);
     ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP,
                                         LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
-    const wchar_t* columns[2] = {L"Name", L"Date and Time"};
-    for (int c = 0; c < 2; ++c) {
+    const wchar_t* columns[3] = {L"Name", L"Date and Time", L"Contents"};
+    for (int c = 0; c < 3; ++c) {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
         column.cx = 100;
@@ -73,8 +87,32 @@ void CDlgRescue::FillList() {
         item.iItem = static_cast<int>(row);
         item.pszText = &name[0];
         int at = ListView_InsertItem(list, &item);
-        if (at >= 0) ListView_SetItemText(list, at, 1, &date[0]);
+        if (at < 0) continue;
+        ListView_SetItemText(list, at, 1, &date[0]);
+        std::wstring contents = BackupContentsText(SummaryOf(path));
+        ListView_SetItemText(list, at, 2, &contents[0]);
     }
+    ShowDetails();
+}
+
+const BackupSummary& CDlgRescue::SummaryOf(const std::wstring& archivePath) {
+    auto found = summaries.find(archivePath);
+    if (found != summaries.end()) return found->second;
+    BackupSummary summary;
+    ReadBackupSummary(archivePath, summary);
+    return summaries[archivePath] = summary;
+}
+
+bool CDlgRescue::OnNotify(NMHDR& header) {
+    if (header.idFrom == IDC_BACKUP_LIST && header.code == LVN_ITEMCHANGED) ShowDetails();
+    return false;
+}
+
+void CDlgRescue::ShowDetails() {
+    int index = SelectedArchive();
+    std::wstring text;
+    if (index >= 0) text = BackupDetailsText(app.backupFiles[index], SummaryOf(app.backupFiles[index]));
+    SetItemText(IDC_BACKUP_DETAILS, text);
 }
 
 void CDlgRescue::SizeColumns() {
@@ -83,11 +121,18 @@ void CDlgRescue::SizeColumns() {
     HWND list = Item(IDC_BACKUP_LIST);
     RECT client = {};
     GetClientRect(list, &client);
+    // The name and the date come first; the contents take the rest, at least
+    // a fifth (its cells show the whole text as an info tip).
     int room = client.right - GetSystemMetrics(SM_CXVSCROLL);
     int date = ListView_GetStringWidth(list, kWidestDate) + 16;
-    if (date > room * 3 / 5) date = room * 3 / 5;
-    ListView_SetColumnWidth(list, 0, room - date);
+    int name = ListView_GetStringWidth(list, kWidestName) + 16;
+    int contents = ListView_GetStringWidth(list, kWidestContents) + 16;
+    if (name + date + contents > room) contents = room - name - date;
+    if (contents < room / 5) contents = room / 5;
+    if (date > (room - contents) * 3 / 5) date = (room - contents) * 3 / 5;
+    ListView_SetColumnWidth(list, 0, room - contents - date);
     ListView_SetColumnWidth(list, 1, date);
+    ListView_SetColumnWidth(list, 2, contents);
 }
 
 void CDlgRescue::ShowEmptyText() {
@@ -127,7 +172,7 @@ void CDlgRescue::RestoreBackup() {
     if (app.ShowMessage(hwnd, L"Would you like to restore now?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     std::wstring archive = app.backupFiles[index];
     RestoreReport report;
-    RestoreOutcome outcome = RestoreArchive(app.programFolder, archive, report);
+    RestoreOutcome outcome = RunRestore(archive, report);
     bool done = outcome == kRestoreDone;
     app.ShowMessage(hwnd, RestoreMessage(archive, report), done ? MB_OK : MB_OK | MB_ICONWARNING);
     // An archive deleted meanwhile leaves the list, so the list stays true.
@@ -150,4 +195,69 @@ void CDlgRescue::RemoveBackup() {
         GetFileAttributesW(app.backupFiles[index].c_str()) != INVALID_FILE_ATTRIBUTES)
         return;
     ForgetArchive(index, row);
+}
+
+void CDlgRescue::RestoreArchiveFile(const std::wstring& archivePath) {
+    HWND list = Item(IDC_BACKUP_LIST);
+    size_t count = app.backupFiles.size();
+    for (size_t index = 0; index < count; ++index) {
+        if (_wcsicmp(app.backupFiles[index].c_str(), archivePath.c_str()) != 0) continue;
+        int row = static_cast<int>(ArchiveIndexOfRow(count, index));
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(list, row, FALSE);
+        RestoreBackup();
+        return;
+    }
+    RestoreReport report;
+    report.outcome = kRestoreArchiveMissing;
+    app.ShowMessage(hwnd, RestoreMessage(archivePath, report), MB_OK | MB_ICONWARNING);
+}
+
+unsigned __stdcall CDlgRescue::RestoreThread(void* data) {
+    RestoreJob& job = *static_cast<RestoreJob*>(data);
+    RestoreArchive(job.programFolder, job.archive, job.report, job.progress);
+    return 0;
+}
+
+RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport& report) {
+    RestoreJob job{this, app.programFolder, archive, this, RestoreReport()};
+    HWND bar = Item(IDC_RESTORE_PROGRESS), list = Item(IDC_BACKUP_LIST);
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
+    ShowWindow(bar, SW_SHOWNA);
+    SetItemText(IDC_BACKUP_DETAILS, L"Restoring " + BackupRowName(archive) + L"...");
+    EnableWindow(Item(IDC_PAGE_BUTTON), FALSE);
+    EnableWindow(Item(IDC_REMOVE_BUTTON), FALSE);
+    EnableWindow(list, FALSE);
+    // Navigation and closing wait, as during a repair.
+    SetFixRunning(true);
+    lastProgress = 0;
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDlgRescue::RestoreThread, &job, 0, nullptr));
+    if (thread) {
+        WaitServingMessages(thread);
+        CloseHandle(thread);
+    } else {
+        RestoreArchive(job.programFolder, job.archive, job.report, nullptr);
+    }
+    SetFixRunning(false);
+    EnableWindow(list, TRUE);
+    EnableWindow(Item(IDC_PAGE_BUTTON), TRUE);
+    EnableWindow(Item(IDC_REMOVE_BUTTON), TRUE);
+    ShowWindow(bar, SW_HIDE);
+    ShowDetails();
+    report = job.report;
+    return report.outcome;
+}
+
+// On the restore's thread: the sent messages are served by RunRestore's loop.
+void CDlgRescue::RestoreProgress(unsigned long done, unsigned long total) {
+    ULONGLONG now = GetTickCount64();
+    if (done != 0 && done != total && now - lastProgress < 50) return;
+    lastProgress = now;
+    HWND bar = GetDlgItem(hwnd, IDC_RESTORE_PROGRESS);
+    SendMessageW(bar, PBM_SETRANGE32, 0, total > 0 ? total : 1);
+    SendMessageW(bar, PBM_SETPOS, done, 0);
+    std::wstring text = L"Restoring: " + std::to_wstring(done) + L" of " + std::to_wstring(total) +
+                        (total == 1 ? L" key" : L" keys");
+    SetDlgItemTextW(hwnd, IDC_BACKUP_DETAILS, text.c_str());
 }

@@ -484,6 +484,16 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"sample-pages") return SamplePages(arg(2), number(3, 120000));
+    if (command == L"responsive") {
+        // The main window's thread answers a sent message within MS: it is not frozen.
+        HWND main = FindMainWindow();
+        if (!main) return 1;
+        DWORD start = GetTickCount();
+        DWORD_PTR answer = 0;
+        bool answered = SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, _wtoi(arg(2).c_str()), &answer) != 0;
+        std::printf("%lu\n", static_cast<unsigned long>(GetTickCount() - start));
+        return answered ? 0 : 1;
+    }
     if (command == L"rows") return PrintRows();
     if (command == L"list-fit") return PrintListFit();
     if (command == L"select-row") return SelectRow(_wtoi(arg(2).c_str()));

@@ -44,5 +44,7 @@ HWND FindMainWindow();
 //   scroll-rows ID N     scroll by N rows
 //   click-header ID COL  click column COL's header
 //   type-keys ID space|ctrl+a  press the keys, as typed, into control ID
+//   responsive MS        print the milliseconds the main window's thread takes to answer a sent
+//                        message; fails when it does not answer within MS
 //   time-page N          switch to page N and print the milliseconds until it is painted
 int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv);

@@ -145,11 +145,6 @@ bool ReadBackupSummary(const std::wstring& archivePath, BackupSummary& summary) 
     return true;
 }
 
-std::wstring BackupContentsText(const BackupSummary& summary) {
-    if (!summary.known) return L"not recorded";
-    return Plural(summary.keys, L"key", L"keys") + L", " + Plural(summary.values, L"value", L"values");
-}
-
 std::wstring BackupDetailsText(const std::wstring& archivePath, const BackupSummary& summary) {
     std::wstring text = BackupRowName(archivePath);
     if (!summary.known) return text + L" was made before backups recorded what they hold.";

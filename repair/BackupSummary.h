@@ -38,8 +38,6 @@ bool CountExportFile(const std::wstring& path, unsigned long& keys, unsigned lon
 // summary unknown, when neither is there or readable.
 bool ReadBackupSummary(const std::wstring& archivePath, BackupSummary& summary);
 
-// The rescue list's column: "12 keys, 30 values"; "not recorded" when unknown.
-std::wstring BackupContentsText(const BackupSummary& summary);
-// The line under the list: "Backup20100203090507 holds 12 keys and 30 values
+// The rescue page's line under the list and a row's info tip: "Backup20100203090507 holds 12 keys and 30 values
 // (6 findings) from the scan of February 03, 2010 (09:04:58)."
 std::wstring BackupDetailsText(const std::wstring& archivePath, const BackupSummary& summary);

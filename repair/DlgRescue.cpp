@@ -15,10 +15,7 @@ namespace {
 const wchar_t kNoBackupsText[] = L"There are no backups yet.\nVeltrane makes one before every repair.";
 // The longest date text a row can show, for the column's width.
 const wchar_t kWidestDate[] = L"September 30, 2010 (23:59:59)";
-// The widest name a backup of this program gets, and the widest contents text
-// that counts below a million give.
-const wchar_t kWidestName[] = L"Backup20100930235959_2";
-const wchar_t kWidestContents[] = L"888,888 keys, 888,888 values";
+const wchar_t kChooseText[] = L"Select a backup to see what it holds.";
 
 struct RestoreJob {
     CDlgRescue* page;
@@ -35,8 +32,8 @@ bool CDlgRescue::OnInit() {
     HWND list = Item(IDC_BACKUP_LIST);
     ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP,
                                         LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
-    const wchar_t* columns[3] = {L"Name", L"Date and Time", L"Contents"};
-    for (int c = 0; c < 3; ++c) {
+    const wchar_t* columns[2] = {L"Name", L"Date and Time"};
+    for (int c = 0; c < 2; ++c) {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
         column.cx = 100;
@@ -87,10 +84,7 @@ void CDlgRescue::FillList() {
         item.iItem = static_cast<int>(row);
         item.pszText = &name[0];
         int at = ListView_InsertItem(list, &item);
-        if (at < 0) continue;
-        ListView_SetItemText(list, at, 1, &date[0]);
-        std::wstring contents = BackupContentsText(SummaryOf(path));
-        ListView_SetItemText(list, at, 2, &contents[0]);
+        if (at >= 0) ListView_SetItemText(list, at, 1, &date[0]);
     }
     ShowDetails();
 }
@@ -104,14 +98,26 @@ const BackupSummary& CDlgRescue::SummaryOf(const std::wstring& archivePath) {
 }
 
 bool CDlgRescue::OnNotify(NMHDR& header) {
-    if (header.idFrom == IDC_BACKUP_LIST && header.code == LVN_ITEMCHANGED) ShowDetails();
+    if (header.idFrom != IDC_BACKUP_LIST) return false;
+    if (header.code == LVN_ITEMCHANGED) ShowDetails();
+    if (header.code == LVN_GETINFOTIPW) {
+        NMLVGETINFOTIPW& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);
+        size_t count = app.backupFiles.size();
+        if (tip.iItem < 0 || static_cast<size_t>(tip.iItem) >= count || !tip.pszText || tip.cchTextMax <= 0)
+            return false;
+        const std::wstring& path = app.backupFiles[ArchiveIndexOfRow(count, tip.iItem)];
+        lstrcpynW(tip.pszText, BackupDetailsText(path, SummaryOf(path)).c_str(), tip.cchTextMax);
+    }
     return false;
 }
 
 void CDlgRescue::ShowDetails() {
     int index = SelectedArchive();
     std::wstring text;
-    if (index >= 0) text = BackupDetailsText(app.backupFiles[index], SummaryOf(app.backupFiles[index]));
+    if (index >= 0)
+        text = BackupDetailsText(app.backupFiles[index], SummaryOf(app.backupFiles[index]));
+    else if (!app.backupFiles.empty())
+        text = kChooseText;
     SetItemText(IDC_BACKUP_DETAILS, text);
 }
 
@@ -121,18 +127,11 @@ void CDlgRescue::SizeColumns() {
     HWND list = Item(IDC_BACKUP_LIST);
     RECT client = {};
     GetClientRect(list, &client);
-    // The name and the date come first; the contents take the rest, at least
-    // a fifth (its cells show the whole text as an info tip).
     int room = client.right - GetSystemMetrics(SM_CXVSCROLL);
     int date = ListView_GetStringWidth(list, kWidestDate) + 16;
-    int name = ListView_GetStringWidth(list, kWidestName) + 16;
-    int contents = ListView_GetStringWidth(list, kWidestContents) + 16;
-    if (name + date + contents > room) contents = room - name - date;
-    if (contents < room / 5) contents = room / 5;
-    if (date > (room - contents) * 3 / 5) date = (room - contents) * 3 / 5;
-    ListView_SetColumnWidth(list, 0, room - contents - date);
+    if (date > room * 3 / 5) date = room * 3 / 5;
+    ListView_SetColumnWidth(list, 0, room - date);
     ListView_SetColumnWidth(list, 1, date);
-    ListView_SetColumnWidth(list, 2, contents);
 }
 
 void CDlgRescue::ShowEmptyText() {
@@ -147,6 +146,7 @@ void CDlgRescue::ForgetArchive(int index, int row) {
     app.backupFiles.erase(app.backupFiles.begin() + index);
     ListView_DeleteItem(Item(IDC_BACKUP_LIST), row);
     ShowEmptyText();
+    ShowDetails();
 }
 
 int CDlgRescue::SelectedOrSay(const wchar_t* button) {

@@ -8,6 +8,7 @@
 #include "minizip/iowin32.h"
 #include "repair/Backup.h"
 #include "repair/BackupArchive.h"
+#include "repair/BackupFolder.h"
 #include "repair/BackupSummary.h"
 #include "repair/RestoreArchive.h"
 
@@ -85,7 +86,6 @@ TEST(BackupSummary, TheBackupRecordsWhatItsArchiveHolds) {
     EXPECT_EQ(summary.values, 4u) << "the long binary value spans lines but is one value";
     EXPECT_EQ(summary.findings, 2u) << "only ticked findings are saved";
     EXPECT_EQ(summary.scanStamp, L"20100203090458");
-    EXPECT_EQ(BackupContentsText(summary), L"3 keys, 4 values");
     EXPECT_EQ(BackupDetailsText(outcome.archivePath, summary),
               L"Backup20100203090507 holds 3 keys and 4 values (2 findings) from the scan of February 03, 2010 "
               L"(09:04:58).");
@@ -112,22 +112,13 @@ TEST(BackupSummary, ArchivesWithoutASummaryAreCountedWhenSmall) {
         std::vector<std::pair<std::string, std::string>> members;
         bool known;
         unsigned long keys, values;
-        const wchar_t* contents;
     } cases[] = {
-        {"an older archive's UTF-16 export", {{"Backup1.reg", export5}}, true, 2, 3, L"2 keys, 3 values"},
-        {"two exports, one of them REGEDIT4",
-         {{"Backup1.reg", export5}, {"Backup2.reg", export4}},
-         true,
-         4,
-         4,
-         L"4 keys, 4 values"},
-        {"a summary without its counts", {{"Backup1.reg", export4}, {"Summary.txt", "Keys=x\r\nScan=1\r\n"}}, true, 2, 1,
-         L"2 keys, 1 value"},
-        {"a summary with later fields, LF lines", {{"Summary.txt", "Keys=1\nNew=what\nValues=1\n"}}, true, 1, 1,
-         L"1 key, 1 value"},
-        {"an export too large to read for the list", {{"Backup1.reg", huge}}, false, 0, 0, L"not recorded"},
-        {"shortcuts only", {{"a.lnk", "link"}, {"ShortCuts.txt", Utf16(L"C:\\a.lnk\n")}}, false, 0, 0,
-         L"not recorded"},
+        {"an older archive's UTF-16 export", {{"Backup1.reg", export5}}, true, 2, 3},
+        {"two exports, one of them REGEDIT4", {{"Backup1.reg", export5}, {"Backup2.reg", export4}}, true, 4, 4},
+        {"a summary without its counts", {{"Backup1.reg", export4}, {"Summary.txt", "Keys=x\r\nScan=1\r\n"}}, true, 2, 1},
+        {"a summary with later fields, LF lines", {{"Summary.txt", "Keys=1\nNew=what\nValues=1\n"}}, true, 1, 1},
+        {"an export too large to read for the list", {{"Backup1.reg", huge}}, false, 0, 0},
+        {"shortcuts only", {{"a.lnk", "link"}, {"ShortCuts.txt", Utf16(L"C:\\a.lnk\n")}}, false, 0, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -139,7 +130,16 @@ TEST(BackupSummary, ArchivesWithoutASummaryAreCountedWhenSmall) {
         EXPECT_EQ(summary.keys, c.keys) << c.what;
         EXPECT_EQ(summary.values, c.values) << c.what;
         EXPECT_TRUE(summary.scanStamp.empty()) << c.what;
-        EXPECT_EQ(BackupContentsText(summary), c.contents) << c.what;
+        std::wstring said = BackupDetailsText(archive, summary);
+        if (c.known) {
+            EXPECT_EQ(said.substr(said.find(L" holds ")), L" holds " + std::to_wstring(c.keys) +
+                                                              (c.keys == 1 ? L" key and " : L" keys and ") +
+                                                              std::to_wstring(c.values) +
+                                                              (c.values == 1 ? L" value." : L" values."))
+                << c.what;
+        } else {
+            EXPECT_NE(said.find(L"made before backups recorded"), std::wstring::npos) << c.what;
+        }
     }
     BackupSummary unknown;
     EXPECT_FALSE(ReadBackupSummary(temp.MakeFile(L"junk.zip", "not an archive"), unknown));

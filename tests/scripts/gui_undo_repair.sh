@@ -4,6 +4,7 @@
 # completed says what was repaired and that a backup was made, and "Undo this
 # repair" restores that archive on the rescue page, counting its keys while
 # the window keeps answering, until the registry exports byte-equal to before.
+# On the way the review page opens without pictures in between.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
@@ -13,6 +14,10 @@ source "$here/gui_common.bash"
 gui_setup undo-
 require_file "$app/Veltrane.exe" "$driver"
 require_imagemagick_import
+require_program gcc
+require_file /usr/include/X11/Xlib.h
+xframes=$work/xframes
+gcc -O2 -o "$xframes" "$here/../driver/xframes.c" -lX11 || fail "building xframes"
 bulk=3000
 
 start_app
@@ -49,6 +54,20 @@ expect_page ScanResult 300000
 found=$(drive text 1075)
 echo "found: $found"
 [ "${found:-0}" -ge $((bulk + 6)) ] || fail "the scan found $found, expected at least $((bulk + 6))"
+
+# The review page opens in one picture: none between the results page and it
+# shows a blank list or scroll bars over the old page (see gui_window_states.sh).
+DISPLAY=$display "$xframes" $(drive page-rect) 3000 >"$work/frames.txt" &
+capture=$!
+sleep 0.5
+drive post-click 1214 >/dev/null
+wait "$capture"
+read -r _ frames _ between _ foreign _ pixels <"$work/frames.txt"
+echo "opening the review page: $(cat "$work/frames.txt")"
+[ "$pixels" -le 1000 ] || fail "a picture between the results and the review page had $pixels pixels of neither"
+expect_page Review
+drive show-page 2 >/dev/null
+expect_page ScanResult
 
 # The repair: "N of M entries" counts up on the fixing page.
 drive post-click 1001 >/dev/null

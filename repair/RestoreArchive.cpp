@@ -207,14 +207,14 @@ private:
         }
     }
 
-    // At most every 1/200 of the keys, so that a large export does not wait
-    // on the window for each key.
     void Report(unsigned long total) {
         if (progress) progress->RestoreProgress(done < total ? done : total, total);
     }
 
     void Import(const PlannedMember& m, unsigned long total) {
         CNtRegistry registry;
+        // About every 1/200 of the keys, so that a large export does not
+        // wait on the window for each key.
         unsigned long step = total / 200 + 1;
         registry.OnImportKey([&] {
             if (++done % step == 0) Report(total);

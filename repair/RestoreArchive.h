@@ -37,8 +37,9 @@ struct RestoreReport {
 };
 
 // How far a restore is: keys of the archive's exports put back so far, of
-// all of them. Called from the thread that runs the restore, with 0 before
-// the first key and done == total at the end of each export.
+// all of them (counted in the extracted exports). Called on the thread that
+// runs the restore: with 0 before the first key, on the way, and after each
+// export; done reaches total at the end.
 class IRestoreProgress {
 public:
     virtual ~IRestoreProgress() {}

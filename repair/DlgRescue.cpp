@@ -6,8 +6,8 @@
 #include "app/DEFApp.h"
 #include "app/PageStyle.h"
 #include "repair/BackupFolder.h"
-#include "repair/RestoreArchive.h"
 #include "repair/FixJob.h"
+#include "repair/RestoreArchive.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
 
@@ -17,8 +17,8 @@ const wchar_t kNoBackupsText[] = L"There are no backups yet.\nVeltrane makes one
 const wchar_t kWidestDate[] = L"September 30, 2010 (23:59:59)";
 const wchar_t kChooseText[] = L"Select a backup to see what it holds.";
 
+// What the restore thread is given and gives back.
 struct RestoreJob {
-    CDlgRescue* page;
     std::wstring programFolder, archive;
     IRestoreProgress* progress;
     RestoreReport report;
@@ -221,7 +221,7 @@ unsigned __stdcall CDlgRescue::RestoreThread(void* data) {
 }
 
 RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport& report) {
-    RestoreJob job{this, app.programFolder, archive, this, RestoreReport()};
+    RestoreJob job{app.programFolder, archive, this, RestoreReport()};
     HWND bar = Item(IDC_RESTORE_PROGRESS), list = Item(IDC_BACKUP_LIST);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
     ShowWindow(bar, SW_SHOWNA);

@@ -188,14 +188,28 @@ bool CDEFDlg::SwitchPageNow(int index, HWND parent) {
         // controls, and put on the screen in one copy once the old page is
         // gone, instead of a blank page that fills in control by control.
         SetParent(window, parent ? parent : hwnd);
+        // A control that paints at once (a list view's scroll bars when it
+        // lays out its rows) would otherwise paint over the old page above it.
+        SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_CLIPSIBLINGS);
         HWND below = old && old != window && IsWindowVisible(old) ? old : HWND_TOP;
         SetWindowPos(window, below, pageRect.left, pageRect.top, pageRect.right - pageRect.left,
                      pageRect.bottom - pageRect.top, SWP_NOACTIVATE | SWP_NOREDRAW);
         ShowWindow(window, SW_SHOWNA);
         SetFocus(window);
+        // A list view lays out its rows and scroll bars only when it first
+        // draws: a first picture, thrown away, lets it do so under the old
+        // page, so that the one shown has the scroll bars' room.
+        { CPagePicture layout(window); }
         CPagePicture picture(window);
-        if (old && old != window) ShowWindow(old, SW_HIDE);
-        BringWindowToTop(window);
+        // Neither step may paint: hiding the old page would let the windows
+        // below erase and paint themselves on the screen before the picture.
+        const UINT still = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW;
+        if (old && old != window) {
+            // What ShowWindow would tell the page (its OnShow), without its repaint.
+            SendMessageW(old, WM_SHOWWINDOW, FALSE, 0);
+            SetWindowPos(old, nullptr, 0, 0, 0, 0, still | SWP_NOZORDER | SWP_HIDEWINDOW);
+        }
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, still);
         picture.Show();
     } else if (old) {
         ShowWindow(old, SW_HIDE);
@@ -293,6 +307,12 @@ void CDEFDlg::PressEscape() {
             return;
     }
     NavigateTo(kHomePage);
+}
+
+void CDEFDlg::UndoRepair(const std::wstring& archivePath) {
+    if (FixRunning()) return;
+    if (!ShowPage(kRescuePage)) return;
+    rescuePage.RestoreArchiveFile(archivePath);
 }
 
 void CDEFDlg::Close() {

@@ -45,6 +45,9 @@ public:
     // Starts a scan and shows the scan page (never during a repair).
     void StartScan();
     void Close();
+    // Shows the rescue page and restores the archive there (the fix-completed
+    // page's "Undo this repair"); never during a repair or restore.
+    void UndoRepair(const std::wstring& archivePath);
     int CurrentPage() const { return currentPage; }
 
     CDlgScan& ScanPage() { return scanPage; }

@@ -111,6 +111,9 @@ public:
     // The same, telling what happened; with applyDeletions false, delete lines
     // are refused and counted, and only additions are applied.
     bool ImportFile(const std::wstring& path, RegImportReport& report, bool applyDeletions = true);
+    // Called by the imports of this object each time a key line is reached,
+    // so that a long import can show how far it is.
+    void OnImportKey(const std::function<void()>& call) { importKeyCall = call; }
 
 private:
     void ExportTree(HKEY key, std::wstring& path);
@@ -138,6 +141,7 @@ private:
     size_t column = 0;
     bool writeFailed = false;
     unsigned long omissions = 0;
+    std::function<void()> importKeyCall;
     std::vector<wchar_t> valueName;
     std::vector<BYTE> valueData;
 };

@@ -114,10 +114,12 @@ std::wstring Wide(const RegText& text) { return std::wstring(text.begin(), text.
 
 class RegistrySink : public IRegImportSink {
 public:
-    explicit RegistrySink(RegImportReport& report) : report(report) {}
+    RegistrySink(RegImportReport& report, const std::function<void()>& keyReached)
+        : report(report), keyReached(keyReached) {}
     ~RegistrySink() override { CloseKey(); }
     void Begin(RegFormat fileFormat) override { format = fileFormat; }
     bool OpenKey(const RegText& path) override {
+        if (keyReached) keyReached();
         CloseKey();
         std::wstring text = Wide(path);
         underVolatile = false;
@@ -205,6 +207,7 @@ private:
     }
 
     RegImportReport& report;
+    const std::function<void()>& keyReached;
     HKEY current = nullptr;
     std::wstring currentPath;
     bool underVolatile = false;  // the open key could not be made below a volatile key
@@ -253,7 +256,7 @@ bool CNtRegistry::ImportFile(const std::wstring& path, RegImportReport& report, 
     }
     report.opened = true;
     FileTextSource source(file);
-    RegistrySink sink(report);
+    RegistrySink sink(report, importKeyCall);
     RegParser parser(source, sink, applyDeletions);
     report.format = parser.Run();
     CloseHandle(file);

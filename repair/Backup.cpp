@@ -4,6 +4,7 @@
 
 #include "registry/NtRegistry.h"
 #include "repair/BackupArchive.h"
+#include "repair/BackupSummary.h"
 #include "repair/SortStringArray.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
@@ -77,6 +78,9 @@ public:
         ResultList shortcuts;
         for (const ScanResult& finding : model.shortcutResults)
             if (finding.ticked) shortcuts.push_back(finding);
+        for (const ResultListInfo& info : AllResultLists())
+            for (const ScanResult& finding : model.*info.list) summary.findings += finding.ticked ? 1 : 0;
+        summary.scanStamp = model.scanStamp;
         outcome.keysListed = static_cast<int>(keys.GetSize());
         outcome.nothingToSave = keys.GetSize() == 0 && shortcuts.empty();
         outcome.complete = true;
@@ -179,6 +183,9 @@ private:
         bool exportAdded = exported && archive.AddFile(exportPath, exportName, time);
         if (exported && !exportAdded) Fail(L"The export file could not be stored in the archive.");
         if (!shortcuts.empty()) AddShortcuts(archive, shortcuts);
+        // The rescue list's description; a restore does not need it.
+        summary.known = !exported || CountExportFile(exportPath, summary.keys, summary.values);
+        if (summary.known) archive.AddBytes(SummaryText(summary), kSummaryMember, time);
         if (!archive.Close()) Fail(L"The backup archive could not be completed.");
         if (exportAdded && outcome.complete) {
             if (ArchiveHolds(outcome.archivePath, exportName, FileSize(exportPath)))
@@ -211,6 +218,7 @@ private:
     SYSTEMTIME time;
     BackupOutcome& outcome;
     std::wstring folder, exportName, exportPath, shortcutListPath;
+    BackupSummary summary;
     HANDLE exportHandle = INVALID_HANDLE_VALUE;
 };
 

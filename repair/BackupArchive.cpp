@@ -209,14 +209,9 @@ bool BackupArchiveWriter::Create(const std::wstring& path) {
     return zip != nullptr;
 }
 
-bool BackupArchiveWriter::AddFile(const std::wstring& filePath, const std::wstring& memberName,
-                                  const SYSTEMTIME& time) {
-    if (!zip) return false;
-    HANDLE file = CreateFileW(FileApiPath(filePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size = {};
-    GetFileSizeEx(file, &size);
+namespace {
+
+bool OpenMember(void* zip, const std::wstring& memberName, const SYSTEMTIME& time, bool large) {
     zip_fileinfo info = {};
     info.tmz_date.tm_sec = time.wSecond;
     info.tmz_date.tm_min = time.wMinute;
@@ -225,9 +220,22 @@ bool BackupArchiveWriter::AddFile(const std::wstring& filePath, const std::wstri
     info.tmz_date.tm_mon = time.wMonth - 1;
     info.tmz_date.tm_year = time.wYear;
     std::string name = Utf8(memberName);
-    bool ok = zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                      Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
-                                      0, 0, kUtf8NameFlag, size.QuadPart >= 0xffffffffLL) == ZIP_OK;
+    return zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                   0, kUtf8NameFlag, large) == ZIP_OK;
+}
+
+}  // namespace
+
+bool BackupArchiveWriter::AddFile(const std::wstring& filePath, const std::wstring& memberName,
+                                  const SYSTEMTIME& time) {
+    if (!zip) return false;
+    HANDLE file = CreateFileW(FileApiPath(filePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(file, &size);
+    bool ok = OpenMember(zip, memberName, time, size.QuadPart >= 0xffffffffLL);
     if (ok) {
         std::vector<char> block(kCopyBlock);
         DWORD got = 0;
@@ -240,6 +248,12 @@ bool BackupArchiveWriter::AddFile(const std::wstring& filePath, const std::wstri
     }
     CloseHandle(file);
     return ok;
+}
+
+bool BackupArchiveWriter::AddBytes(const std::string& bytes, const std::wstring& memberName, const SYSTEMTIME& time) {
+    if (!zip || !OpenMember(zip, memberName, time, false)) return false;
+    bool ok = bytes.empty() || zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
+    return zipCloseFileInZip(zip) == ZIP_OK && ok;
 }
 
 bool BackupArchiveWriter::Close() {

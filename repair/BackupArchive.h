@@ -23,6 +23,8 @@ public:
     // Deflated copy of the file under the member name (stored as UTF-8); true
     // when the whole file went in.
     bool AddFile(const std::wstring& filePath, const std::wstring& memberName, const SYSTEMTIME& time);
+    // A small member made from bytes in memory; true when it went in whole.
+    bool AddBytes(const std::string& bytes, const std::wstring& memberName, const SYSTEMTIME& time);
     // True when the archive's directory was written.
     bool Close();
 

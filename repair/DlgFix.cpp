@@ -1,11 +1,13 @@
 #include "repair/DlgFix.h"
 
+#include <commctrl.h>
 #include <process.h>
 
 #include "app/DEFApp.h"
 #include "app/DEFDlg.h"
 #include "app/PageStyle.h"
 #include "app/WindowThreadCall.h"
+#include "repair/BackupFolder.h"
 #include "repair/DlgFixResult.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
@@ -33,6 +35,9 @@ void CDlgFix::RunFix() {
     if (!mayStart) return;
     mayStart = 0;
     SetItemText(IDC_STATUS_TEXT, L"");
+    SetItemText(IDC_FIX_PROGRESS_TEXT, L"");
+    SendMessageW(Item(IDC_FIX_PROGRESS), PBM_SETPOS, 0, 0);
+    lastProgress = 0;
     SetFixRunning(true);
     HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDlgFix::FixThread, this, 0, nullptr));
     if (!thread) {
@@ -57,9 +62,27 @@ void CDlgFix::SetFixedCount(const std::wstring& text) {
     if (mainWindow) SetDlgItemTextW(mainWindow->FixResultPage().Handle(), IDC_TOTAL_COUNT, text.c_str());
 }
 
+void CDlgFix::SetProgress(int done, int total) {
+    ULONGLONG now = GetTickCount64();
+    if (done != 0 && done != total && now - lastProgress < 50) return;
+    lastProgress = now;
+    HWND bar = GetDlgItem(hwnd, IDC_FIX_PROGRESS);
+    SendMessageW(bar, PBM_SETRANGE32, 0, total > 0 ? total : 1);
+    SendMessageW(bar, PBM_SETPOS, done, 0);
+    std::wstring text = std::to_wstring(done) + L" of " + std::to_wstring(total) + (total == 1 ? L" entry" : L" entries");
+    SetDlgItemTextW(hwnd, IDC_FIX_PROGRESS_TEXT, text.c_str());
+}
+
+void CDlgFix::SetFixSummary(int repaired, int skipped, int failed, const std::wstring& archivePath) {
+    completedText = FixCompletedText(repaired, skipped, failed, archivePath.empty() ? L"" : BackupRowName(archivePath));
+    if (mainWindow) RunOnWindowThread(hwnd, [&] { mainWindow->FixResultPage().SetUndoArchive(archivePath); });
+}
+
 void CDlgFix::SetRepairNote(const std::wstring& text) {
     if (!mainWindow) return;
-    std::wstring shown = text.empty() ? kScanAgainAdvice : text + L"\r\n\r\n" + kScanAgainAdvice;
+    std::wstring shown = completedText.empty() ? std::wstring() : completedText + L"\r\n\r\n";
+    if (!text.empty()) shown += text + L"\r\n\r\n";
+    shown += kScanAgainAdvice;
     SetDlgItemTextW(mainWindow->FixResultPage().Handle(), IDC_STATUS_TEXT, shown.c_str());
 }
 

@@ -36,8 +36,14 @@ private:
     void ShowWarning(const std::wstring& text) override;
     void EndFixingPage() override;
     void SetRepairNote(const std::wstring& text) override;
+    void SetProgress(int done, int total) override;
+    void SetFixSummary(int repaired, int skipped, int failed, const std::wstring& archivePath) override;
 
     static CDlgFix* current;
     CDEFApp& app;
     CFontStatic title;
+    // The fix thread's last progress update (GetTickCount64), to show at most
+    // about twenty a second.
+    ULONGLONG lastProgress = 0;
+    std::wstring completedText;  // the fix-completed page's first line (FixCompletedText)
 };

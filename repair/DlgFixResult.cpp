@@ -17,12 +17,24 @@ bool CDlgFixResult::OnInit() {
     SetItemText(IDC_TOTAL_COUNT, L"0");
     SetItemText(IDC_STATUS_TEXT, kScanAgainAdvice);
     StyleSmallButton(scanAgainButton, hwnd, IDC_SCAN_AGAIN, L"Scan Again");
+    StyleSmallButton(undoButton, hwnd, IDC_UNDO_REPAIR, L"Undo this repair");
+    ShowWindow(Item(IDC_UNDO_REPAIR), SW_HIDE);
     return true;
+}
+
+void CDlgFixResult::SetUndoArchive(const std::wstring& archivePath) {
+    undoArchive = archivePath;
+    ShowWindow(Item(IDC_UNDO_REPAIR), archivePath.empty() ? SW_HIDE : SW_SHOWNA);
 }
 
 bool CDlgFixResult::OnCommand(int id, int code, HWND control) {
     if (id == IDC_SCAN_AGAIN && code == BN_CLICKED) {
         mainWindow.StartScan();
+        return true;
+    }
+    // The rescue page restores it, as its own Restore does, and shows how far it is.
+    if (id == IDC_UNDO_REPAIR && code == BN_CLICKED && !undoArchive.empty()) {
+        mainWindow.UndoRepair(undoArchive);
         return true;
     }
     return CPage::OnCommand(id, code, control);

@@ -4,6 +4,8 @@
 // a new scan then finds.
 #pragma once
 
+#include <string>
+
 #include "ui/FontStatic.h"
 #include "ui/Page.h"
 #include "ui/XButton.h"
@@ -20,6 +22,10 @@ class CDlgFixResult : public CPage {
 public:
     CDlgFixResult(CDEFApp& app, CDEFDlg& mainWindow);
 
+    // The archive of the repair shown, which "Undo this repair" restores;
+    // empty (the button hidden) when the repair made none.
+    void SetUndoArchive(const std::wstring& archivePath);
+
 private:
     bool OnInit() override;
     bool OnCommand(int id, int code, HWND control) override;
@@ -29,5 +35,6 @@ private:
     CDEFApp& app;
     CDEFDlg& mainWindow;
     CFontStatic title, totalCaption, total;
-    CXButton scanAgainButton;
+    CXButton scanAgainButton, undoButton;
+    std::wstring undoArchive;
 };

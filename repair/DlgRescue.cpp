@@ -1,17 +1,28 @@
 #include "repair/DlgRescue.h"
 
 #include <commctrl.h>
+#include <process.h>
 
 #include "app/DEFApp.h"
 #include "app/PageStyle.h"
 #include "repair/BackupFolder.h"
+#include "repair/FixJob.h"
 #include "repair/RestoreArchive.h"
 #include "res/resource.h"
+#include "scan/ScanDriver.h"
 
 namespace {
 const wchar_t kNoBackupsText[] = L"There are no backups yet.\nVeltrane makes one before every repair.";
 // The longest date text a row can show, for the column's width.
 const wchar_t kWidestDate[] = L"September 30, 2010 (23:59:59)";
+const wchar_t kChooseText[] = L"Select a backup to see what it holds.";
+
+// What the restore thread is given and gives back.
+struct RestoreJob {
+    std::wstring programFolder, archive;
+    IRestoreProgress* progress;
+    RestoreReport report;
+};
 }  // namespace
 
 CDlgRescue::CDlgRescue(CDEFApp& app) : CPage(IDD_RESCUE), app(app) {}
@@ -75,6 +86,39 @@ void CDlgRescue::FillList() {
         int at = ListView_InsertItem(list, &item);
         if (at >= 0) ListView_SetItemText(list, at, 1, &date[0]);
     }
+    ShowDetails();
+}
+
+const BackupSummary& CDlgRescue::SummaryOf(const std::wstring& archivePath) {
+    auto found = summaries.find(archivePath);
+    if (found != summaries.end()) return found->second;
+    BackupSummary summary;
+    ReadBackupSummary(archivePath, summary);
+    return summaries[archivePath] = summary;
+}
+
+bool CDlgRescue::OnNotify(NMHDR& header) {
+    if (header.idFrom != IDC_BACKUP_LIST) return false;
+    if (header.code == LVN_ITEMCHANGED) ShowDetails();
+    if (header.code == LVN_GETINFOTIPW) {
+        NMLVGETINFOTIPW& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);
+        size_t count = app.backupFiles.size();
+        if (tip.iItem < 0 || static_cast<size_t>(tip.iItem) >= count || !tip.pszText || tip.cchTextMax <= 0)
+            return false;
+        const std::wstring& path = app.backupFiles[ArchiveIndexOfRow(count, tip.iItem)];
+        lstrcpynW(tip.pszText, BackupDetailsText(path, SummaryOf(path)).c_str(), tip.cchTextMax);
+    }
+    return false;
+}
+
+void CDlgRescue::ShowDetails() {
+    int index = SelectedArchive();
+    std::wstring text;
+    if (index >= 0)
+        text = BackupDetailsText(app.backupFiles[index], SummaryOf(app.backupFiles[index]));
+    else if (!app.backupFiles.empty())
+        text = kChooseText;
+    SetItemText(IDC_BACKUP_DETAILS, text);
 }
 
 void CDlgRescue::SizeColumns() {
@@ -106,6 +150,7 @@ void CDlgRescue::ForgetArchive(int index, int row) {
     app.backupFiles.erase(app.backupFiles.begin() + index);
     ListView_DeleteItem(Item(IDC_BACKUP_LIST), row);
     ShowEmptyText();
+    ShowDetails();
 }
 
 int CDlgRescue::SelectedOrSay(const wchar_t* button) {
@@ -131,7 +176,7 @@ void CDlgRescue::RestoreBackup() {
     if (app.ShowMessage(hwnd, L"Would you like to restore now?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     std::wstring archive = app.backupFiles[index];
     RestoreReport report;
-    RestoreOutcome outcome = RestoreArchive(app.programFolder, archive, report);
+    RestoreOutcome outcome = RunRestore(archive, report);
     bool done = outcome == kRestoreDone;
     app.ShowMessage(hwnd, RestoreMessage(archive, report), done ? MB_OK : MB_OK | MB_ICONWARNING);
     // An archive deleted meanwhile leaves the list, so the list stays true.
@@ -154,4 +199,69 @@ void CDlgRescue::RemoveBackup() {
         GetFileAttributesW(app.backupFiles[index].c_str()) != INVALID_FILE_ATTRIBUTES)
         return;
     ForgetArchive(index, row);
+}
+
+void CDlgRescue::RestoreArchiveFile(const std::wstring& archivePath) {
+    HWND list = Item(IDC_BACKUP_LIST);
+    size_t count = app.backupFiles.size();
+    for (size_t index = 0; index < count; ++index) {
+        if (_wcsicmp(app.backupFiles[index].c_str(), archivePath.c_str()) != 0) continue;
+        int row = static_cast<int>(ArchiveIndexOfRow(count, index));
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(list, row, FALSE);
+        RestoreBackup();
+        return;
+    }
+    RestoreReport report;
+    report.outcome = kRestoreArchiveMissing;
+    app.ShowMessage(hwnd, RestoreMessage(archivePath, report), MB_OK | MB_ICONWARNING);
+}
+
+unsigned __stdcall CDlgRescue::RestoreThread(void* data) {
+    RestoreJob& job = *static_cast<RestoreJob*>(data);
+    RestoreArchive(job.programFolder, job.archive, job.report, job.progress);
+    return 0;
+}
+
+RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport& report) {
+    RestoreJob job{app.programFolder, archive, this, RestoreReport()};
+    HWND bar = Item(IDC_RESTORE_PROGRESS), list = Item(IDC_BACKUP_LIST);
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
+    ShowWindow(bar, SW_SHOWNA);
+    SetItemText(IDC_BACKUP_DETAILS, L"Restoring " + BackupRowName(archive) + L"...");
+    EnableWindow(Item(IDC_PAGE_BUTTON), FALSE);
+    EnableWindow(Item(IDC_REMOVE_BUTTON), FALSE);
+    EnableWindow(list, FALSE);
+    // Navigation and closing wait, as during a repair.
+    SetFixRunning(true);
+    lastProgress = 0;
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDlgRescue::RestoreThread, &job, 0, nullptr));
+    if (thread) {
+        WaitServingMessages(thread);
+        CloseHandle(thread);
+    } else {
+        RestoreArchive(job.programFolder, job.archive, job.report, nullptr);
+    }
+    SetFixRunning(false);
+    EnableWindow(list, TRUE);
+    // The buttons come back only where there is a backup to act on.
+    ShowEmptyText();
+    ShowWindow(bar, SW_HIDE);
+    ShowDetails();
+    report = job.report;
+    return report.outcome;
+}
+
+// On the restore's thread: the sent messages are served by RunRestore's loop.
+void CDlgRescue::RestoreProgress(unsigned long done, unsigned long total) {
+    ULONGLONG now = GetTickCount64();
+    if (done != 0 && done != total && now - lastProgress < 50) return;
+    lastProgress = now;
+    HWND bar = GetDlgItem(hwnd, IDC_RESTORE_PROGRESS);
+    SendMessageW(bar, PBM_SETRANGE32, 0, total > 0 ? total : 1);
+    SendMessageW(bar, PBM_SETPOS, done, 0);
+    std::wstring text = L"Restoring: " + std::to_wstring(done) + L" of " + std::to_wstring(total) +
+                        (total == 1 ? L" key" : L" keys");
+    SetDlgItemTextW(hwnd, IDC_BACKUP_DETAILS, text.c_str());
 }

@@ -2,18 +2,29 @@
 // archive found missing leaves the list.
 #pragma once
 
+#include <map>
+#include <string>
+
+#include "repair/BackupSummary.h"
+#include "repair/RestoreArchive.h"
 #include "ui/FontStatic.h"
 #include "ui/Page.h"
 #include "ui/XButton.h"
 
 class CDEFApp;
 
-class CDlgRescue : public CPage {
+// The restore runs on a thread of its own while the page keeps answering
+// and shows how far it is; navigation waits for its end, as for a repair.
+class CDlgRescue : public CPage, private IRestoreProgress {
 public:
     explicit CDlgRescue(CDEFApp& app);
 
     void RestoreBackup();
     void RemoveBackup();
+    // Selects the archive's row and restores it as Restore does (the
+    // fix-completed page's "Undo this repair"); an archive no longer listed
+    // is reported missing.
+    void RestoreArchiveFile(const std::wstring& archivePath);
 
 private:
     bool OnInit() override;
@@ -29,8 +40,20 @@ private:
     void ShowEmptyText();
     // Drops the entry and its row.
     void ForgetArchive(int index, int row);
+    bool OnNotify(NMHDR& header) override;
+    // The details line: what the selected archive holds.
+    void ShowDetails();
+    const BackupSummary& SummaryOf(const std::wstring& archivePath);
+    // Runs RestoreArchive on its own thread, serving the window's messages
+    // until it ends, with the progress bar shown and the buttons disabled.
+    RestoreOutcome RunRestore(const std::wstring& archive, RestoreReport& report);
+    void RestoreProgress(unsigned long done, unsigned long total) override;
+    static unsigned __stdcall RestoreThread(void* job);
 
     CDEFApp& app;
     CFontStatic title;
     CXButton restoreButton, removeButton;
+    // Read once per archive and program run: the list shows at once again.
+    std::map<std::wstring, BackupSummary> summaries;
+    ULONGLONG lastProgress = 0;
 };

@@ -40,6 +40,13 @@ FixOutcome Refuse(IFixView& view, const std::wstring& text, FixOutcome outcome) 
 
 }  // namespace
 
+std::wstring FixCompletedText(int repaired, int skipped, int failed, const std::wstring& archiveName) {
+    std::wstring text = L"Repaired " + std::to_wstring(repaired) + (repaired == 1 ? L" entry" : L" entries") +
+                        L", skipped " + std::to_wstring(skipped + failed) + L".";
+    if (archiveName.empty()) return text + L" Nothing needed a backup.";
+    return text + L" A backup was made first (" + archiveName + L"): \"Undo this repair\" puts back what was removed.";
+}
+
 std::wstring RepairSummaryText(const RepairCounts& counts) {
     std::wstring text;
     if (counts.skipped > 0)
@@ -74,6 +81,7 @@ FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction
         view.SetStatus(SettingsNotSavedText(iniPath));
         view.ShowWarning(SettingsNotSavedText(iniPath));
     }
+    view.SetFixSummary(counts.fixed, counts.skipped, counts.failed, outcome.archivePath);
     view.SetRepairNote(RepairSummaryText(counts));
     wchar_t count[16];
     wsprintfW(count, L"%d", fixedCount - fixedBefore);

@@ -34,6 +34,12 @@ FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction
 // repaired."; empty when neither happened.
 std::wstring RepairSummaryText(const RepairCounts& counts);
 
+// The fix-completed page's first line: "Repaired 12 entries, skipped 2. A
+// backup was made first (Backup20100203090507): "Undo this repair" puts back
+// what was removed." Skipped counts the findings left alone and those that
+// could not be repaired; an empty archive name says that no backup was needed.
+std::wstring FixCompletedText(int repaired, int skipped, int failed, const std::wstring& archiveName);
+
 // The status text after an incomplete backup: the reason, then kBackupFailedText.
 std::wstring BackupFailedText(const BackupOutcome& outcome);
 

@@ -21,4 +21,11 @@ public:
     // What the repair left alone and why (RepairSummaryText); empty when it
     // repaired every ticked finding. Comes just before SetFixedCount.
     virtual void SetRepairNote(const std::wstring& /*text*/) {}
+    // How far the deletions are: done of total ticked registry findings.
+    // Called with 0 before the first and after each one.
+    virtual void SetProgress(int /*done*/, int /*total*/) {}
+    // What the repair did and the archive that can undo it (empty when none
+    // was made: nothing needed saving). Comes just before SetRepairNote.
+    virtual void SetFixSummary(int /*repaired*/, int /*skipped*/, int /*failed*/,
+                               const std::wstring& /*archivePath*/) {}
 };

@@ -91,10 +91,17 @@ RepairCounts RepairFindings(IFixView& view, const RepairGuard* guard) {
     ScanModel& model = App();
     // The history's cleaned counts are what this repair deleted, per group.
     for (int& count : model.cleanedCounts) count = 0;
+    int total = 0, done = 0;
+    for (ResultList ScanModel::*list : kRepairOrder)
+        for (const ScanResult& record : model.*list) total += record.ticked ? 1 : 0;
+    view.SetProgress(0, total);
     for (ResultList ScanModel::*list : kRepairOrder) {
         int group = GroupOfList(list);
-        for (const ScanResult& record : model.*list)
-            if (record.ticked && RepairRecord(record, view, guard, counts)) ++model.cleanedCounts[group - 1];
+        for (const ScanResult& record : model.*list) {
+            if (!record.ticked) continue;
+            if (RepairRecord(record, view, guard, counts)) ++model.cleanedCounts[group - 1];
+            view.SetProgress(++done, total);
+        }
     }
     for (const ScanResult& record : model.shortcutResults)
         if (record.ticked) DeleteShortcutFile(record.keyPath);

@@ -7,6 +7,7 @@
 #include "registry/NtRegistry.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupFolder.h"
+#include "repair/BackupSummary.h"
 #include "repair/RepairLock.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
@@ -93,8 +94,9 @@ bool IsShortcutSource(const std::wstring& line, const std::wstring& memberName) 
 
 class RestoreRun {
 public:
-    RestoreRun(const std::wstring& programFolder, const std::wstring& archivePath, RestoreReport& report)
-        : programFolder(programFolder), archivePath(archivePath), report(report) {}
+    RestoreRun(const std::wstring& programFolder, const std::wstring& archivePath, RestoreReport& report,
+               IRestoreProgress* progress)
+        : programFolder(programFolder), archivePath(archivePath), report(report), progress(progress) {}
 
     RestoreOutcome Run() {
         DWORD attributes = AttributesOf(archivePath);
@@ -120,8 +122,13 @@ public:
         for (PlannedMember& m : exports) Extract(m, Number(m.index) + L".reg");
         for (PlannedMember& m : shortcuts) Extract(m, Number(m.index) + L".lnk");
         if (!shortcutList.name.empty()) Extract(shortcutList, L"list.txt");
+        unsigned long total = 0, values = 0, keys = 0;
         for (const PlannedMember& m : exports)
-            if (m.ok) Import(m);
+            if (m.ok && CountExportFile(m.extracted, keys, values)) total += keys;
+        done = 0;
+        Report(total);
+        for (const PlannedMember& m : exports)
+            if (m.ok) Import(m, total);
         PutShortcutsBack();
         if (!DeleteFolderTree(restoreFolder))
             Problem(L"The restore folder " + restoreFolder + L" could not be removed.");
@@ -200,10 +207,22 @@ private:
         }
     }
 
-    void Import(const PlannedMember& m) {
+    void Report(unsigned long total) {
+        if (progress) progress->RestoreProgress(done < total ? done : total, total);
+    }
+
+    void Import(const PlannedMember& m, unsigned long total) {
         CNtRegistry registry;
+        // About every 1/200 of the keys, so that a large export does not
+        // wait on the window for each key.
+        unsigned long step = total / 200 + 1;
+        registry.OnImportKey([&] {
+            if (++done % step == 0) Report(total);
+        });
         RegImportReport imported;
-        if (!registry.ImportFile(m.extracted, imported, false)) {
+        bool opened = registry.ImportFile(m.extracted, imported, false);
+        Report(total);
+        if (!opened) {
             Problem(L"The extracted " + m.name + L" could not be opened.");
             return;
         }
@@ -289,6 +308,8 @@ private:
     const std::wstring& programFolder;
     const std::wstring& archivePath;
     RestoreReport& report;
+    IRestoreProgress* progress;
+    unsigned long done = 0;
     BackupArchiveReader archive;
     std::vector<PlannedMember> exports, shortcuts;
     PlannedMember shortcutList{};
@@ -315,7 +336,7 @@ std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstri
 }
 
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath,
-                              RestoreReport& report) {
+                              RestoreReport& report, IRestoreProgress* progress) {
     report = RestoreReport();
     RepairLock lock(programFolder);
     if (!lock.Held()) {
@@ -324,7 +345,7 @@ RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstr
                                       : L"The repair lock file could not be created. Nothing was restored.");
         return report.outcome = kRestoreLocked;
     }
-    report.outcome = RestoreRun(programFolder, archivePath, report).Run();
+    report.outcome = RestoreRun(programFolder, archivePath, report, progress).Run();
     return report.outcome;
 }
 

@@ -36,6 +36,16 @@ struct RestoreReport {
     unsigned long shortcutsRestored = 0;
 };
 
+// How far a restore is: keys of the archive's exports put back so far, of
+// all of them (counted in the extracted exports). Called on the thread that
+// runs the restore: with 0 before the first key, on the way, and after each
+// export; done reaches total at the end.
+class IRestoreProgress {
+public:
+    virtual ~IRestoreProgress() {}
+    virtual void RestoreProgress(unsigned long done, unsigned long total) = 0;
+};
+
 // "<program folder>Backup\<name>\", name made from the archive's file title
 // so that it is always one plain folder name strictly inside the Backup
 // folder (characters other than letters, digits, '-' and '_' become '_'; a
@@ -48,7 +58,7 @@ std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstri
 // once. Nothing is deleted or written before the lock is held and the archive
 // has been found and read.
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath,
-                              RestoreReport& report);
+                              RestoreReport& report, IRestoreProgress* progress = nullptr);
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath);
 
 // The text that tells the user the outcome (message box and console alike).

@@ -48,6 +48,12 @@ void ScanModel::ResetForScan() {
     groupCounts[0] = groupCounts[1] = groupCounts[2] = 1;
     totalCount = 1;
     skippedKeys.clear();
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t stamp[32];
+    wsprintfW(stamp, L"%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+              now.wSecond);
+    scanStamp = stamp;
     ++scanSerial;
 }
 

@@ -65,6 +65,7 @@ struct ScanModel {
     IgnoreList ignoreList;
     std::wstring programFolder;  // with its trailing backslash
     std::wstring backupStamp;    // "%Y%m%d%H%M%S" of the last backup
+    std::wstring scanStamp;      // "%Y%m%d%H%M%S" of the last scan's start (local time)
     int autoRepair = 0;          // Options\AutoRepair
 
     void ResetForScan();

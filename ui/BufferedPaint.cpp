@@ -39,8 +39,10 @@ void PrintTree(HWND window, HDC dc) {
 void RedrawFrames(HWND window) {
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child)) continue;
+        // Only the frame (border and scroll bars): invalidating the window
+        // would erase its client area on the screen before painting it again.
         if (GetWindowLongPtrW(child, GWL_STYLE) & WS_BORDER || GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
-            RedrawWindow(child, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+            SendMessageW(child, WM_NCPAINT, 1, 0);
         RedrawFrames(child);
     }
 }

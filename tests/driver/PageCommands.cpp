@@ -438,6 +438,61 @@ int SamplePages(const std::wstring& end, DWORD timeoutMs) {
     return 0;
 }
 
+// Answers the message box, then reads the control of the visible page every
+// 10 ms until page END shows (or, with END "box", the next message box),
+// printing each text it shows once ("text: ...") and the longest time the
+// window thread took to answer one of these reads ("longest N"): a window
+// that works on its own thread answers at once. The first read is told
+// apart ("settle N"): under Wine a window answers nothing for about two
+// seconds after a message box closed, whatever it does.
+int AnswerAndWatch(int button, int id, const std::wstring& end, DWORD timeoutMs) {
+    if (Answer(button, timeoutMs) != 0) return 1;
+    HWND main = FindMainWindow();
+    std::wstring last;
+    DWORD start = GetTickCount(), longest = 0, settle = 0;
+    bool first = true;
+    auto Note = [&](DWORD took) {
+        if (first)
+            settle = took;
+        else if (took > longest)
+            longest = took;
+        first = false;
+    };
+    for (;;) {
+        bool ended = end == L"box" ? MessageBoxWindow() != nullptr : [&] {
+            HWND page = VisiblePage();
+            return page && Text(page) == end;
+        }();
+        if (ended) break;
+        if (GetTickCount() - start > timeoutMs) {
+            std::printf("timeout\n");
+            return 1;
+        }
+        HWND page = VisiblePage();
+        HWND control = page ? GetDlgItem(page, id) : nullptr;
+        if (control) {
+            wchar_t text[512] = L"";
+            DWORD_PTR got = 0;
+            DWORD asked = GetTickCount();
+            if (SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 20000,
+                                    &got)) {
+                if (text != last && text[0]) Print(std::wstring(L"text: ") + text);
+                if (text[0]) last = text;
+            }
+            Note(GetTickCount() - asked);
+        } else if (main) {
+            DWORD_PTR got = 0;
+            DWORD asked = GetTickCount();
+            SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &got);
+            Note(GetTickCount() - asked);
+        }
+        Sleep(10);
+    }
+    std::printf("settle %lu\nlongest %lu\n", static_cast<unsigned long>(settle), static_cast<unsigned long>(longest));
+    std::fflush(stdout);
+    return 0;
+}
+
 }  // namespace
 
 HWND FindMainWindow() {
@@ -629,6 +684,8 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"sample-pages") return SamplePages(arg(2), number(3, 120000));
+    if (command == L"answer-watch")
+        return AnswerAndWatch(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), arg(4), number(5, 600000));
     if (command == L"rows") return PrintRows();
     if (command == L"list-fit") return PrintListFit(argc > 2 ? _wtoi(arg(2).c_str()) : 1013);
     if (command == L"select-row") return SelectRow(_wtoi(arg(2).c_str()));

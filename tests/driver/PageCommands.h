@@ -61,5 +61,9 @@ bool PressButton(HWND button, bool post);
 //   scroll-rows ID N     scroll by N rows
 //   click-header ID COL  click column COL's header
 //   type-keys ID space|ctrl+a|delete|enter|escape  press the keys, as typed, into control ID
+//   answer-watch BUTTON ID END MS  answer the message box with BUTTON, then print each text control ID
+//                        of the visible page shows ("text: ...") until page END (or with "box" a message
+//                        box) shows; "settle N": the milliseconds the window took to answer the first read,
+//                        and "longest N": the most it took for any later one
 //   time-page N          switch to page N and print the milliseconds until it is painted
 int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv);

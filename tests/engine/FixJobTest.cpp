@@ -249,6 +249,39 @@ TEST_F(FixJobTest, FindingsChangedSinceTheScanOrTheExportAreLeftAlone) {
     EXPECT_TRUE(reg.KeyExists(L"HKLM\\Software\\Stale\\Empty\\Now"));
 }
 
+// The fixing page's count runs over the ticked findings, skipped ones too,
+// and the completed page learns the counts and the archive that undoes them.
+TEST_F(FixJobTest, ProgressCountsTheTickedFindingsAndTheSummaryNamesTheArchive) {
+    struct Recorder : FixRecorder {
+        void SetProgress(int done, int total) override { progress.push_back({done, total}); }
+        void SetFixSummary(int repaired, int skipped, int failed, const std::wstring& archivePath) override {
+            summary = {repaired, skipped, failed};
+            archive = archivePath;
+        }
+        std::vector<std::pair<int, int>> progress;
+        std::vector<int> summary;
+        std::wstring archive;
+    } recorder;
+    model.ResetForScan();
+    reg.Load(LR"([HKLM\Software\Stale\Empty])");
+    CheckStaleValue();
+    ScanResult unticked = MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\Other", L"", L"", L"REGISTRY_ERROR_40");
+    unticked.ticked = false;
+    model.emptyUserKeyResults.push_back(unticked);
+    // Healed after the scan: skipped, but counted on the way.
+    reg.Load(
+        LR"([HKLM\Software\Stale]
+"Gone"="C:\\Windows\\notepad.exe")");
+    EXPECT_EQ(RunFixJob(recorder, ini, BackupSucceeds, kStaleChecks), kFixPartly);
+    EXPECT_EQ(recorder.progress, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(recorder.summary, (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(recorder.archive, folder.Path(L"Backup\\Backup20100203090507.zip"));
+    EXPECT_EQ(FixCompletedText(1, 1, 0, BackupRowName(recorder.archive)),
+              L"Repaired 1 entry, skipped 1. A backup was made first (Backup20100203090507): \"Undo this repair\" "
+              L"puts back what was removed.");
+    EXPECT_EQ(FixCompletedText(12, 0, 2, L""), L"Repaired 12 entries, skipped 2. Nothing needed a backup.");
+}
+
 TEST_F(FixJobTest, NothingIsDeletedThatTheArchiveDoesNotHold) {
     EXPECT_EQ(Fix(BackupWithoutArchive), kFixPartly);
     EXPECT_TRUE(HasEvent(view.events, Skipped("HKEY_LOCAL_MACHINE\\Software\\Stale | Gone : C:\\gone.dll")));

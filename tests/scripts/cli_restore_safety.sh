@@ -194,7 +194,7 @@ cp "$backup/Backup20100203090507.zip" "$backup/Sicherung-März20110304101112.zip
 cli_both backups
 grep -q 'Backup2010010100000' "$work/out.txt" && fail "backups listed an unreadable archive: $(cat "$work/out.txt")"
 grep -q '^cut	' "$work/out.txt" && fail "backups listed a cut-off archive"
-grep -qxF "Sicherung-März20110304101112	March 04, 2011 (10:11:12)	$(win_path "$backup")\\Sicherung-März20110304101112.zip" \
+grep -qxF "Sicherung-März20110304101112	March 04, 2011 (10:11:12)	$(win_path "$backup")\\Sicherung-März20110304101112.zip	Sicherung-März20110304101112 holds 1 key and 2 values." \
     "$work/out.txt" || fail "backups line for a non-ASCII title: $(grep Sicherung "$work/out.txt")"
 
 # On a console (a terminal here) the text goes out as characters, so the

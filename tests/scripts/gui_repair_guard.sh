@@ -57,7 +57,8 @@ expect_page FixResult 120000
 drive wait-text 1075 $((total - 1)) 120000 >/dev/null || fail "fixed count reads '$(drive text 1075)', expected $((total - 1))"
 note=$(drive text 1030 FixResult)
 echo "fix-completed note: $note"
-case $note in '1 entry was skipped: it changed since the scan.'*) ;; *) fail "fix-completed note: $note" ;; esac
+case $note in "Repaired $((total - 1)) entries, skipped 1. A backup was made first (Backup"*'): "Undo this repair" puts back what was removed.'*'1 entry was skipped: it changed since the scan.'*) ;;
+    *) fail "fix-completed note: $note" ;; esac
 shoot fix-completed-skipped
 "$run" reg query "$help_key" /v ghost.hlp 2>/dev/null | tr -d '\r' | grep -q 'C:\\healed' || fail "the healed entry was deleted"
 [ "$(archives)" = 1 ] || fail "expected one archive, found $(archives)"

@@ -26,6 +26,15 @@ sid=S-1-5-21-0-0-0-1000
 user="\\REGISTRY\\USER\\$sid"
 uninstall='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 export VELTRANE_TEST_VOLATILE_PROBE=1
+# key_present KEY: reg query, asked once more, since under load a Wine
+# program has been seen to end having done nothing; says when the second look
+# was needed.
+key_present() {
+    "$run" reg query "$1" >/dev/null 2>&1 && return
+    sleep 1
+    "$run" reg query "$1" >/dev/null 2>&1 || return
+    echo "($1 seen only at the second look)"
+}
 keys_of() { python3 -c '
 import json, sys
 for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
@@ -116,13 +125,13 @@ cmp -s "$work/vendor-before.reg" "$work/vendor-after.reg" || fail "the vendor's 
 export_classes "$work/classes-after.reg" || fail "exporting the machine's classes after the fix"
 cmp -s "$work/classes-before.reg" "$work/classes-after.reg" || fail "the machine's classes changed"
 plant islink 'HKCU\Software\VeltraneLoop\back' || fail "the loop's link is gone"
-"$run" reg query 'HKCU\Software\VeltraneVolatile\Empty' >/dev/null 2>&1 || fail "the volatile key was deleted"
+key_present 'HKCU\Software\VeltraneVolatile\Empty' || fail "the volatile key was deleted"
 
 name=$(cli backups | cut -f1 | head -n 1)
 cli restore "$name" >"$work/restore.txt" || fail "restore: $(cat "$work/restore.txt")"
 plant islink "$uninstall\\GhostLinked\\Data" || fail "the restore did not make the link again"
 "$run" reg query "$uninstall\\GhostLinked\\Data" /v v 2>/dev/null | grep -q kept || fail "the restored link leads elsewhere"
-"$run" reg query "HKU\\${sid}_Classes\\VeltraneEmptyClass" >/dev/null 2>&1 || fail "the class key was not restored"
+key_present "HKU\\${sid}_Classes\\VeltraneEmptyClass" || fail "the class key was not restored"
 
 # Without the probe Wine cannot tell a volatile key: the empty one is deleted,
 # and the restore cannot make it below its volatile parent.

@@ -12,6 +12,7 @@
 #include "repair/FixJob.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
+#include "ui/ProgressStep.h"
 
 CDlgFix* CDlgFix::current = nullptr;
 
@@ -63,12 +64,7 @@ void CDlgFix::SetFixedCount(const std::wstring& text) {
 }
 
 void CDlgFix::SetProgress(int done, int total) {
-    ULONGLONG now = GetTickCount64();
-    if (done != 0 && done != total && now - lastProgress < 50) return;
-    lastProgress = now;
-    HWND bar = GetDlgItem(hwnd, IDC_FIX_PROGRESS);
-    SendMessageW(bar, PBM_SETRANGE32, 0, total > 0 ? total : 1);
-    SendMessageW(bar, PBM_SETPOS, done, 0);
+    if (!ShowProgressStep(GetDlgItem(hwnd, IDC_FIX_PROGRESS), done, total, lastProgress)) return;
     std::wstring text = std::to_wstring(done) + L" of " + std::to_wstring(total) + (total == 1 ? L" entry" : L" entries");
     SetDlgItemTextW(hwnd, IDC_FIX_PROGRESS_TEXT, text.c_str());
 }

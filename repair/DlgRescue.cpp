@@ -10,6 +10,7 @@
 #include "repair/RestoreArchive.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
+#include "ui/ProgressStep.h"
 
 namespace {
 const wchar_t kNoBackupsText[] = L"There are no backups yet.\nVeltrane makes one before every repair.";
@@ -255,12 +256,7 @@ RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport
 
 // On the restore's thread: the sent messages are served by RunRestore's loop.
 void CDlgRescue::RestoreProgress(unsigned long done, unsigned long total) {
-    ULONGLONG now = GetTickCount64();
-    if (done != 0 && done != total && now - lastProgress < 50) return;
-    lastProgress = now;
-    HWND bar = GetDlgItem(hwnd, IDC_RESTORE_PROGRESS);
-    SendMessageW(bar, PBM_SETRANGE32, 0, total > 0 ? total : 1);
-    SendMessageW(bar, PBM_SETPOS, done, 0);
+    if (!ShowProgressStep(GetDlgItem(hwnd, IDC_RESTORE_PROGRESS), done, total, lastProgress)) return;
     std::wstring text = L"Restoring: " + std::to_wstring(done) + L" of " + std::to_wstring(total) +
                         (total == 1 ? L" key" : L" keys");
     SetDlgItemTextW(hwnd, IDC_BACKUP_DETAILS, text.c_str());

@@ -333,14 +333,8 @@ int ClickHeader(int id, int column) {
 }
 
 // Real key presses into the control, so that the program sees the key state.
-int TypeKeys(int id, bool control, WORD key) {
-    HWND main = FindMainWindow();
-    HWND target = Control(id);
-    if (!main || !target) return 1;
-    DWORD thread = GetWindowThreadProcessId(main, nullptr);
-    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
-    SetForegroundWindow(main);
-    SetFocus(target);
+// A key's press and release, inside a press and release of held (0: none).
+std::vector<INPUT> KeyStrokes(WORD key, WORD held) {
     std::vector<INPUT> inputs;
     auto press = [&](WORD vk, bool up) {
         INPUT in = {};
@@ -349,10 +343,22 @@ int TypeKeys(int id, bool control, WORD key) {
         in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
         inputs.push_back(in);
     };
-    if (control) press(VK_CONTROL, false);
+    if (held) press(held, false);
     press(key, false);
     press(key, true);
-    if (control) press(VK_CONTROL, true);
+    if (held) press(held, true);
+    return inputs;
+}
+
+int TypeKeys(int id, bool control, WORD key) {
+    HWND main = FindMainWindow();
+    HWND target = Control(id);
+    if (!main || !target) return 1;
+    DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+    SetForegroundWindow(main);
+    SetFocus(target);
+    std::vector<INPUT> inputs = KeyStrokes(key, control ? VK_CONTROL : 0);
     UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     Sleep(500);
     AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
@@ -635,18 +641,7 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         WORD key = static_cast<WORD>(wcstoul(arg(2).c_str(), nullptr, 0));
         // An optional key held meanwhile: alt, ctrl or shift.
         WORD held = arg(3) == L"alt" ? VK_MENU : arg(3) == L"ctrl" ? VK_CONTROL : arg(3) == L"shift" ? VK_SHIFT : 0;
-        std::vector<INPUT> inputs;
-        auto press = [&](WORD vk, bool up) {
-            INPUT in = {};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = vk;
-            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            inputs.push_back(in);
-        };
-        if (held) press(held, false);
-        press(key, false);
-        press(key, true);
-        if (held) press(held, true);
+        std::vector<INPUT> inputs = KeyStrokes(key, held);
         return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size() ? 0 : 1;
     }
     if (command == L"box-default") {

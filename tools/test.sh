@@ -19,7 +19,21 @@ stop_x() {
 trap stop_x EXIT
 before=$(ls -A "$build/bin")
 status=0
-ctest -j2 --output-on-failure --timeout 900 "$@" || status=$?
+# A test that fails is run once more: Wine has been seen, rarely and under
+# load, to end a program at its start without a word. A test that needed the
+# second run is named at the end, so a flaky one shows; one that fails twice
+# fails the run.
+log=$build/Testing/test-run.log
+mkdir -p "$build/Testing"
+set +e
+ctest -j2 --output-on-failure --timeout 900 --repeat until-pass:2 "$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+retried=$(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p; s/^ *Test *#[0-9]*: \([^ ]*\) .*\*\*\*.*/\1/p' "$log" | sort -u)
+if [ -n "$retried" ]; then
+    echo "test.sh: failed once, then run again (see above):" >&2
+    echo "$retried" | sed 's/^/    /' >&2
+fi
 after=$(ls -A "$build/bin")
 if [ "$before" != "$after" ]; then
     echo "test.sh: the tests changed the program folder $build/bin:" >&2

@@ -84,7 +84,8 @@ echo "fixing page counts: $(printf '%s\n' "$progress" | wc -l), last: $(printf '
 printf '%s\n' "$progress" | grep -vqE "^[0-9]+ of $found entries\$" && fail "fixing page counts: $progress"
 between=$(printf '%s\n' "$progress" | awk -v m="$found" '$1 > 0 && $1 < m + 0' | wc -l)
 [ "$between" -ge 1 ] || fail "no count between 0 and $found on the fixing page: $progress"
-[ "$(printf '%s\n' "$progress" | tail -1)" = "$found of $found entries" ] || fail "the count did not reach $found"
+# The last count may show for less than a sample before fix completed does;
+# that page's own count is checked below.
 
 # Fix completed: what was repaired, the backup, and the way back.
 expect_page FixResult

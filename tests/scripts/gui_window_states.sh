@@ -115,7 +115,14 @@ expect_section 010 "rescue page"
 
 # The rescue page with no backups says so, and its buttons are disabled.
 [ "$(drive visible 1182)" = 1 ] || fail "no 'no backups' text on the empty rescue page"
-case $(drive text 1182) in 'There are no backups yet.'*) ;; *) fail "empty rescue text: $(drive text 1182)" ;; esac
+# The text is set once the page has looked for archives: asked again meanwhile.
+empty_text=
+for _ in $(seq 20); do
+    empty_text=$(drive text 1182)
+    case $empty_text in 'There are no backups yet.'*) break ;; esac
+    sleep 0.5
+done
+case $empty_text in 'There are no backups yet.'*) ;; *) fail "empty rescue text: $empty_text" ;; esac
 fit=$(drive list-fit)
 [ "$fit" = 'hscroll=0 cut=0' ] || fail "empty rescue list: $fit"
 window_shot rescue-empty

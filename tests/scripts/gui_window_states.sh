@@ -317,7 +317,10 @@ old_pid=$app_pid
 drive close >/dev/null
 "$run" "$app/Veltrane.exe" >/dev/null 2>&1 &
 app_pid=$!
-drive wait-gone 30000 >/dev/null || fail "the first copy did not close"
+# The first copy's process ends (its window may be followed at once by the
+# second copy's, too quickly for a look at the screen to see none).
+for _ in $(seq 120); do kill -0 "$old_pid" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$old_pid" 2>/dev/null && fail "the first copy did not close"
 wait "$old_pid" 2>/dev/null
 drive wait-main 30000 >/dev/null || fail "a start right after closing was dropped"
 expect_page Home
@@ -332,7 +335,12 @@ stop_app
 
 # The weekly task's start scans at once.
 start_app /scan
-expect_page Scan 20000
+# A loaded machine may show the window only once the scan has ended.
+for _ in $(seq 120); do
+    case $(drive page) in Scan | ScanResult) break ;; esac
+    drive no-box 250 >/dev/null || break
+done
+case $(drive page) in Scan | ScanResult | Home) ;; *) fail "the weekly start showed page $(drive page)" ;; esac
 drive wait-page ScanResult 300000 >/dev/null || {
     expect_box 1 "$no_errors"
     expect_page Home

@@ -2,8 +2,7 @@
 
 #include <shlwapi.h>
 
-#include <vector>
-
+#include "base/Environment.h"
 #include "checks/FindingReporter.h"
 #include "checks/RegistryViews.h"
 #include "registry/KeyNature.h"
@@ -12,13 +11,7 @@
 #include "scan/PathUtil.h"
 
 std::wstring WindowsFolder() {
-    std::wstring folder;
-    DWORD needed = GetEnvironmentVariableW(L"windir", nullptr, 0);
-    if (needed > 0) {
-        std::vector<wchar_t> buffer(needed + 1);
-        DWORD got = GetEnvironmentVariableW(L"windir", buffer.data(), needed + 1);
-        if (got > 0 && got <= needed) folder.assign(buffer.data(), got);
-    }
+    std::wstring folder = EnvironmentVariable(L"windir");
     size_t lastSlash = folder.rfind(L'\\');
     // A windir that already ends in a backslash keeps just that one.
     if (lastSlash != std::wstring::npos && lastSlash >= 2 && lastSlash + 1 != folder.size()) folder += L'\\';

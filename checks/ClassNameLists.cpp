@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/CaseInsensitiveKey.h"
 #include "registry/NtRegistry.h"
 
 NameList ExtensionKeyList;
@@ -31,24 +32,13 @@ const wchar_t* const kFilteredNames[] = {
     L"Local Settings",
 };
 
-// Printable ASCII: beyond it the locale's case-insensitive comparison may do
-// more than fold case (ignorable, expanded or specially weighted characters).
-bool IsRegularChar(wchar_t ch) { return ch >= 0x20 && ch < 0x7F; }
-
-// The index key's hash (FNV-1a): of the name in upper case, without hyphens
-// and apostrophes, which the comparison weighs specially. Names equal to the
-// comparison always share a hash; names sharing a hash are compared in full.
+// The index key's hash: regular names equal to the comparison always share
+// a hash; names sharing a hash are compared in full.
 uint64_t IndexHash(const wchar_t* name, size_t length, bool& regular) {
-    uint64_t hash = 14695981039346656037ull;
-    regular = true;
-    for (size_t i = 0; i < length; ++i) {
-        wchar_t ch = name[i];
-        if (!IsRegularChar(ch)) regular = false;
-        if (ch == L'-' || ch == L'\'') continue;
-        if (ch >= L'a' && ch <= L'z') ch = static_cast<wchar_t>(ch - L'a' + L'A');
-        hash = (hash ^ static_cast<uint64_t>(ch)) * 1099511628211ull;
-    }
-    return hash;
+    CaseInsensitiveKey key;
+    key.Add(std::wstring_view(name, length));
+    regular = key.Regular();
+    return key.Hash();
 }
 
 bool FillFromKey(NameList& list, const std::wstring& path) {

@@ -1,10 +1,10 @@
 // veltrane-cli export KEY FILE: one full key path into a complete export file,
 // written the way the backup writes it. The export goes to a temporary file
 // beside FILE and replaces FILE only once it was written whole.
+#include "base/ReplacingFile.h"
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
 #include "registry/NtRegistry.h"
-#include "registry/ReplacingFile.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
+#include "base/FilePath.h"
 #include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "registry/RegParser.h"
-#include "scan/PathUtil.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <cwctype>
 
+#include "base/TextFileReader.h"
 #include "registry/NtRegistry.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupFolder.h"
 #include "repair/BackupSummary.h"
 #include "repair/RepairLock.h"
-#include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
 
 namespace {

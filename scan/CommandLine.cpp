@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/Environment.h"
 #include "scan/PathUtil.h"
 #include "scan/RegistryText.h"
 
@@ -60,14 +61,7 @@ std::wstring HostedLibrary(const std::wstring& program, const std::wstring& argu
     return std::wstring();
 }
 
-std::wstring WindowsFolder() {
-    const DWORD needed = GetEnvironmentVariableW(L"windir", nullptr, 0);
-    if (needed == 0) return std::wstring();
-    std::wstring folder(needed, L'\0');
-    const DWORD got = GetEnvironmentVariableW(L"windir", &folder[0], needed);
-    folder.resize(got < needed ? got : 0);
-    return folder;
-}
+std::wstring WindowsFolder() { return EnvironmentVariable(L"windir"); }
 
 bool InFolder(const std::wstring& folder, const std::wstring& name) {
     if (folder.empty()) return false;

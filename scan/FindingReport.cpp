@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "base/ReplacingFile.h"
 #include "checks/FindingReasons.h"
-#include "registry/ReplacingFile.h"
 #include "scan/IgnoreListFile.h"
 #include "scan/ScanResult.h"
 

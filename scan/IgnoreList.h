@@ -1,15 +1,16 @@
-// The ignore list ("IgnoreList.dat" beside the program) and the small line
-// reader that recognises a text file's encoding by its byte-order mark.
+// The ignore list ("IgnoreList.dat" beside the program), read with the
+// base's TextFileReader.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/TextFileReader.h"
 
 // One line of the list taken apart: "<prefix>;<key path>|<value name>|<data>",
 // split at the first ";" (at index 0, 1 or 2) and at the last two bars.
@@ -23,8 +24,8 @@ struct IgnoreEntry {
 bool ParseIgnoreEntry(std::wstring_view line, IgnoreEntry& entry);
 
 // The entries in file order, indexed once when they are set, so that a lookup
-// costs the same whatever the length of the list. Matching compares the full
-// key path, the value name and the data, each as lstrcmpiW does (without
+// costs about the same whatever the length of the list. Matching compares the
+// full key path, the value name and the data, each as lstrcmpiW does (without
 // regard to case, in the thread's locale, up to a NUL).
 class IgnoreList {
 public:
@@ -70,34 +71,3 @@ bool IsIgnored(HKEY root, const std::wstring& keyPath, const std::wstring& value
 // App().ignoreList.LoadFile of "IgnoreList.dat" in the folder (given
 // with its trailing backslash).
 void LoadIgnoreList(const std::wstring& programFolder);
-
-class TextFileReader {
-public:
-    enum Encoding { kOem, kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
-
-    TextFileReader() {}
-    ~TextFileReader() { Close(); }
-    TextFileReader(const TextFileReader&) = delete;
-    TextFileReader& operator=(const TextFileReader&) = delete;
-
-    bool Open(const std::wstring& path);
-    // Next line without its line feed; false when the end came first (the
-    // text read before the end is still in line).
-    bool ReadLine(std::wstring& line);
-    void Close();
-    Encoding GetEncoding() const { return encoding; }
-
-private:
-    bool ReadByteLine(std::string& bytes);
-    // Reads the next count bytes (1 or 2) into out; false at the end of the file.
-    bool ReadBytes(unsigned char* out, size_t count);
-    bool Fill();
-    void ToWide(const std::string& bytes, std::wstring& line) const;
-
-    FILE* file = nullptr;
-    Encoding encoding = kOem;
-    bool oemIsAscii = false;  // the OEM code page maps bytes 0-127 onto the same characters
-    std::vector<char> buffer;
-    std::string lineBytes;
-    size_t position = 0, filled = 0;
-};

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/ReplacingFile.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
 
@@ -29,20 +30,11 @@ bool WriteAll(HANDLE file, const std::wstring& text) {
 
 IgnoreEntryParts SplitIgnoreEntry(const std::wstring& entry) {
     IgnoreEntryParts parts;
-    size_t semicolon = entry.find(L';');
-    if (semicolon == std::wstring::npos || semicolon >= 3) return parts;
-    std::wstring rest = entry.substr(semicolon + 1);
-    size_t lastBar = rest.rfind(L'|');
-    if (lastBar == std::wstring::npos) return parts;
-    parts.data = rest.substr(lastBar + 1);
-    rest.erase(lastBar);
-    size_t nameBar = rest.rfind(L'|');
-    if (nameBar == std::wstring::npos) {
-        parts.valueName = rest;
-    } else {
-        parts.keyPath = rest.substr(0, nameBar);
-        parts.valueName = rest.substr(nameBar + 1);
-    }
+    IgnoreEntry split;
+    if (!ParseIgnoreEntry(entry, split)) return parts;
+    parts.keyPath = split.keyPath;
+    parts.valueName = split.valueName;
+    parts.data = split.data;
     parts.wellFormed = true;
     return parts;
 }
@@ -107,20 +99,11 @@ bool IgnoreListFile::Remove(size_t index) {
 }
 
 bool IgnoreListFile::Save(std::wstring& problem) {
-    std::wstring temporary = path + L".tmp";
-    HANDLE file =
-        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        problem = L"The ignore list could not be written: " + temporary;
-        return false;
-    }
     std::wstring text = L"\xFEFF";
     for (const std::wstring& entry : entries) text += entry + L"\n";
     text += unterminatedTail;
-    bool written = WriteAll(file, text) && FlushFileBuffers(file);
-    written = CloseHandle(file) && written;
-    if (!written || !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temporary.c_str());
+    ReplacingFile file;
+    if (!file.Create(path) || !WriteAll(file.Handle(), text) || !FlushFileBuffers(file.Handle()) || !file.Commit()) {
         problem = L"The ignore list could not be written: " + path;
         return false;
     }

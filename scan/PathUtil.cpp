@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <vector>
 
+#include "base/Environment.h"
+
 bool IsPathSpace(wchar_t ch) { return iswspace(ch) != 0; }
 
 std::wstring TrimSpaces(const std::wstring& text) {
@@ -25,14 +27,6 @@ const DWORD pathViewSlot = TlsAlloc();
 void SetThreadPathView(PathView view) {
     // The slot starts as null in every thread, which stands for kNative.
     TlsSetValue(pathViewSlot, reinterpret_cast<void*>(static_cast<INT_PTR>(view) + 1));
-}
-
-std::wstring Variable(const wchar_t* name) {
-    DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-    if (needed == 0) return std::wstring();
-    std::vector<wchar_t> buffer(needed + 1);
-    DWORD got = GetEnvironmentVariableW(name, buffer.data(), needed + 1);
-    return got > 0 && got <= needed ? std::wstring(buffer.data(), got) : std::wstring();
 }
 
 bool SameText(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength) {
@@ -57,7 +51,7 @@ std::wstring Wow64References(const std::wstring& text) {
         out.append(text, at, open - at);
         for (const wchar_t* redirected : kRedirected) {
             if (SameText(name.c_str(), name.size(), redirected, wcslen(redirected)) &&
-                !Variable((name + L"(x86)").c_str()).empty()) {
+                !EnvironmentVariable((name + L"(x86)").c_str()).empty()) {
                 name += L"(x86)";
                 break;
             }
@@ -117,7 +111,7 @@ std::wstring Wow64FileSystemPath(const std::wstring& path) {
     // Folders below System32 that every program shares.
     static const wchar_t* const kExempt[] = {L"catroot",      L"catroot2", L"driverstore",
                                              L"drivers\\etc", L"logfiles", L"spool"};
-    std::wstring windows = Variable(L"windir");
+    std::wstring windows = EnvironmentVariable(L"windir");
     if (windows.empty()) return path;
     if (windows.back() != L'\\') windows += L'\\';
     for (const wchar_t* folder : {L"System32", L"Sysnative"}) {
@@ -161,13 +155,7 @@ bool ResolveFileReference(const std::wstring& text, std::wstring& path) {
 
 bool FindOnSearchPath(const std::wstring& fileName) {
     if (fileName.empty()) return false;
-    std::wstring searchPath;
-    DWORD needed = GetEnvironmentVariableW(L"path", nullptr, 0);
-    if (needed > 0) {
-        std::vector<wchar_t> buffer(needed + 1);
-        DWORD got = GetEnvironmentVariableW(L"path", buffer.data(), needed + 1);
-        if (got > 0 && got <= needed) searchPath.assign(buffer.data(), got);
-    }
+    const std::wstring searchPath = EnvironmentVariable(L"path");
     size_t start = 0;
     for (;;) {
         size_t semicolon = searchPath.find(L';', start);
@@ -208,31 +196,4 @@ std::wstring FileTitlePart(const std::wstring& path) {
     std::wstring name = FileNamePart(path);
     const wchar_t* ext = PathFindExtensionW(name.c_str());
     return name.substr(0, ext - name.c_str());
-}
-
-std::wstring FullPathOf(const std::wstring& path) {
-    if (path.empty()) return std::wstring();
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        if (n == 0) return std::wstring();
-        if (n < buffer.size()) return std::wstring(buffer.data(), n);
-        buffer.resize(n + 1);
-    }
-}
-
-std::wstring LongPathForm(const std::wstring& fullPath) {
-    // CreateDirectoryW stops 12 characters short of the limit (room for an 8.3 name).
-    if (fullPath.size() < MAX_PATH - 12) return fullPath;
-    if (fullPath.compare(0, 4, L"\\\\?\\") == 0 || fullPath.compare(0, 4, L"\\\\.\\") == 0) return fullPath;
-    if (fullPath.size() >= 3 && IsAsciiLetter(fullPath[0]) && fullPath[1] == L':' && fullPath[2] == L'\\')
-        return L"\\\\?\\" + fullPath;
-    if (fullPath.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + fullPath.substr(2);
-    return fullPath;
-}
-
-std::wstring FileApiPath(const std::wstring& path) {
-    if (path.size() < MAX_PATH - 12) return path;
-    std::wstring full = FullPathOf(path);
-    return full.empty() ? path : LongPathForm(full);
 }

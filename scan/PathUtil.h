@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/FilePath.h"  // FileApiPath and the long-path forms, for the scan's users
+
 // Whose eyes a file reference in registry data is read with. A 32-bit
 // program on 64-bit Windows (kWow64) finds %ProgramFiles% and
 // %CommonProgramFiles% under "Program Files (x86)", and its System32 is
@@ -73,19 +75,6 @@ NormalizedPath FolderPart(const std::wstring& path);
 std::wstring FileNamePart(const std::wstring& path);
 // C:\a\b.zip gives b.
 std::wstring FileTitlePart(const std::wstring& path);
-
-// The absolute, normalised form of a path ("." and ".." parts resolved,
-// trailing dots and spaces of the last part dropped, as the system does),
-// without a length limit; empty when the system cannot form it.
-std::wstring FullPathOf(const std::wstring& path);
-// A full path in the form that file functions accept beyond the classic
-// 260-character limit: "\\?\C:\..." or "\\?\UNC\server\...". Shorter paths,
-// relative ones and those already in that form are returned unchanged. The
-// form turns off the system's own normalisation, so give it FullPathOf texts.
-std::wstring LongPathForm(const std::wstring& fullPath);
-// The text to hand to the file functions: the path itself while it is short,
-// its full long form near or past the limit.
-std::wstring FileApiPath(const std::wstring& path);
 
 // White space as the wide-character classification sees it; shared with the
 // checks' own trimming so that both agree.

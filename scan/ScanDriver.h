@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/MessageWait.h"  // WaitServingMessages, for the driver's callers
 #include "scan/ScanView.h"
 
 struct CheckGroups {
@@ -63,11 +64,6 @@ const unsigned kScanThreadStackBytes = 8 * 1024 * 1024;
 HANDLE& ScanStopEvent();
 // Holds the scan thread at its next stop check (true) or lets it go on.
 void PauseScan(bool pause);
-
-// Waits for a handle while serving this thread's window messages, so that a
-// worker that sends messages to this thread can still finish. False when the
-// time ran out first.
-bool WaitServingMessages(HANDLE handle, DWORD timeoutMs = INFINITE);
 
 // The view that label writes and ShowCurrentItem go to; the driver sets it to
 // its own view at each start. Tests running one check alone set it directly.

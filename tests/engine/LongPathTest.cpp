@@ -10,7 +10,7 @@
 #include "ClassicPathLimit.h"
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
-#include "registry/ReplacingFile.h"
+#include "base/ReplacingFile.h"
 #include "repair/BackupFolder.h"
 #include "repair/FixJob.h"
 #include "repair/RepairEngine.h"

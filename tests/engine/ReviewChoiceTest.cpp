@@ -245,7 +245,10 @@ TEST_F(ChoiceTest, IgnoreEntriesMatchWhatTheChecksAskAndRefuseBars) {
     LoadIgnoreList(folder.Path());
     EXPECT_FALSE(RecordUnlessIgnored(model.classResults, HKEY_CLASSES_ROOT, 1, L"txtfile\\OpenWithProgids", L"Word.8",
                                      L"ERR", L"", L"REGISTRY_ERROR_29"));
-    EXPECT_FALSE(FileExists(folder.Path(L"IgnoreList.dat.tmp")));
+    WIN32_FIND_DATAW temporary;
+    HANDLE found = FindFirstFileW(folder.Path(L"IgnoreList.dat.*tmp").c_str(), &temporary);
+    EXPECT_EQ(found, INVALID_HANDLE_VALUE) << "temporary file left";
+    if (found != INVALID_HANDLE_VALUE) FindClose(found);
 }
 
 TEST_F(ChoiceTest, RewritingKeepsEveryLoadedEntryAndTheUnendedLastLine) {

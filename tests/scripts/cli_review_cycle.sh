@@ -115,7 +115,7 @@ cli ignore remove 1 | grep -qF "Removed: $expected_entry" || fail "ignore remove
 [ -z "$(cli ignore list)" ] || fail "entry still listed"
 cli scan --json >"$work/scan-back.json"
 [ "$(planted_in "$work/scan-back.json" | sort)" = "$expected_planted" ] || fail "after ignore remove: $(planted_in "$work/scan-back.json")"
-ls "$app" | grep -q 'IgnoreList.dat.tmp' && fail "temporary file left"
+ls "$app" | grep -q 'IgnoreList\.dat\..*tmp' && fail "temporary file left"
 
 [ "$failures" -eq 0 ] && echo PASS
 exit $((failures > 0))

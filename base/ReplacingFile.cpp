@@ -1,6 +1,6 @@
-#include "registry/ReplacingFile.h"
+#include "base/ReplacingFile.h"
 
-#include "scan/PathUtil.h"
+#include "base/FilePath.h"
 
 bool ReplacingFile::Create(const std::wstring& targetPath) {
     Abandon();

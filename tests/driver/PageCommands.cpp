@@ -678,6 +678,22 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         std::printf("%ld %ld %ld %ld\n", area.left, area.top, area.right - area.left, area.bottom - area.top);
         return 0;
     }
+    if (command == L"control-rect") {
+        HWND control = Control(_wtoi(arg(2).c_str()));
+        RECT area = {};
+        if (!control || !GetWindowRect(control, &area)) return 1;
+        std::printf("%ld %ld %ld %ld\n", area.left, area.top, area.right - area.left, area.bottom - area.top);
+        return 0;
+    }
+    if (command == L"rows-per-page" || command == L"column-width") {
+        HWND list = Control(_wtoi(arg(2).c_str()));
+        if (!list) return 1;
+        LRESULT value = command == L"rows-per-page"
+                            ? SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)
+                            : SendMessageW(list, LVM_GETCOLUMNWIDTH, _wtoi(arg(3).c_str()), 0);
+        std::printf("%ld\n", static_cast<long>(value));
+        return 0;
+    }
     if (command == L"sample-pages") return SamplePages(arg(2), number(3, 120000));
     if (command == L"answer-watch")
         return AnswerAndWatch(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), arg(4), number(5, 600000));

@@ -7,7 +7,8 @@
 # both ways, shows many more rows and gives its wide columns the room, with
 # the page's buttons inside the page and clear of the list; restored, the
 # designed size and the rounded corners come back; a maximised window is not
-# dragged. Screenshot <build>/artifacts/screenshots/resize-review-maximized.png.
+# dragged; the skin's logo is not stretched. Screenshots
+# <build>/artifacts/screenshots/resize-review.png and resize-review-maximized.png.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
@@ -91,6 +92,7 @@ location=$(drive column-width 1210 1)
 group=$(drive column-width 1210 3)
 echo "designed list $list, $rows rows, columns $problem $location $points $group"
 
+shoot review
 # Maximised through the system menu's command: the work area, square corners.
 drive maximize >/dev/null || fail "maximize"
 wait_zoomed 1
@@ -120,6 +122,20 @@ for id in 1241 1215 1242 1243 1211 1212 1213 1001; do
         fail "control $id ($r) is outside the page ($page)"
 done
 shoot review-maximized
+# The skin's fixed pieces are not stretched: the logo is the same, pixel
+# for pixel; the corners are squared over, not left in the key colour.
+for shot in review review-maximized; do
+    convert "$shots/resize-$shot.png" -crop 180x85+10+10 +repage "$work/logo-$shot.png" || fail "cropping $shot"
+done
+differ=$(compare -metric AE "$work/logo-review.png" "$work/logo-review-maximized.png" null: 2>&1)
+[ "$differ" = 0 ] || fail "the logo changed when maximised: $differ pixels differ"
+maximized_shot=$shots/resize-review-maximized.png
+read -r shot_width shot_height < <(identify -format '%w %h' "$maximized_shot")
+corners=
+for at in 0+0 $((shot_width - 1))+0 0+$((shot_height - 1)) $((shot_width - 1))+$((shot_height - 1)); do
+    corners="$corners $(convert "$maximized_shot" -crop "1x1+$at" +repage -format '%[hex:p{0,0}]' info:)"
+done
+case "$corners " in *" FF00FF "* | *" FF00FFFF "*) fail "key-coloured corners when maximised:$corners" ;; esac
 # A maximised window stays where it is when the title is dragged.
 [ "$(drive drag 300 20 60 40)" = "moved 0 0" ] || fail "a drag moved the maximised window"
 

@@ -81,7 +81,10 @@ private:
     CDEFDlg& mainWindow;
     CFontStatic title;
     CCheckListView list;
-    int laidOutListWidth = 0;
+    // The list's width as designed, and what each wide column (location,
+    // target, problem) has been given of the width it gained since.
+    int designedListWidth = 0;
+    int givenToColumn[3] = {0, 0, 0};
     CXButton selectAllButton, selectNoneButton, ignoreButton, fixButton;
     std::wstring detailsShown;
     HWND cellTip = nullptr;

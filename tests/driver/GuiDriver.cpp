@@ -6,7 +6,7 @@
 //   | rect | park-mouse | point x y | drag x y dx dy | minimize | state | close | wait-gone 20000 | task "Veltrane
 //   Schedule" | delete-task "Veltrane Schedule" | legacy-task NAME | plant-legacy-task NAME
 //   | maximize | restore (through the system menu's commands) | resize W H | work-area | shape
-//   | hit x y (what a press at that client point would do) | double-click x y
+//   | hit x y (what a press at that client point would do) | double-click x y | size-drag x y dx dy
 // clang-format off
 #include <windows.h>
 #include <mstask.h>
@@ -179,6 +179,26 @@ int PrintHit(int x, int y) {
     return 0;
 }
 
+// Presses the left button on the main window's frame at a client point (as
+// the system's sizing starts there), moves the cursor by (dx, dy) and
+// releases; prints the window's rectangle after.
+int SizeDrag(int x, int y, int dx, int dy) {
+    HWND main = MainWindow();
+    if (!main) return 1;
+    POINT at = {x, y};
+    ClientToScreen(main, &at);
+    LRESULT hit = SendMessageW(main, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    SetCursorPos(at.x, at.y);
+    PostMessageW(main, WM_NCLBUTTONDOWN, hit, MAKELPARAM(at.x, at.y));
+    Sleep(300);
+    SetCursorPos(at.x + dx, at.y + dy);
+    PostMessageW(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y + dy));
+    Sleep(300);
+    PostMessageW(main, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
+    Sleep(300);
+    return PrintRect();
+}
+
 int PrintState() {
     HWND main = MainWindow();
     if (!main) return 1;
@@ -318,6 +338,8 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"shape") return PrintShape();
+    if (command == L"size-drag" && argc > 5)
+        return SizeDrag(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
     if (command == L"hit" && argc > 3) return PrintHit(_wtoi(argv[2]), _wtoi(argv[3]));
     if (command == L"double-click" && argc > 3) {
         HWND main = MainWindow();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main window resized and maximised, in a throwaway prefix: its edges
-# and corners answer as a sizing frame; it is never made smaller than
-# designed; the title buttons keep to the top right; maximised (through the
+# and corners answer as a sizing frame and size it; it is never made
+# smaller than designed; the title buttons keep to the top right; maximised (through the
 # system menu's command, the title button or a double click on the title)
 # it covers the work area with square corners and the review list grows
 # both ways, shows many more rows and gives its wide columns the room, with
@@ -53,6 +53,19 @@ designed_size=$(size_of "$designed")
 width=${designed_size%x*} height=${designed_size#*x}
 echo "designed $designed"
 
+# The review page at the designed size.
+drive post-click 1001 >/dev/null
+expect_page ScanResult 240000
+drive click 1214 >/dev/null
+expect_page Review
+list=$(drive control-rect 1210)
+rows=$(drive rows-per-page 1210)
+problem=$(drive column-width 1210 0)
+points=$(drive column-width 1210 2)
+location=$(drive column-width 1210 1)
+group=$(drive column-width 1210 3)
+echo "designed list $list, $rows rows, columns $problem $location $points $group"
+
 # The edges and corners size the window; inside them it is the window's own.
 for probe in "1 200 left" "$((width - 2)) 200 right" "300 1 top" "300 $((height - 2)) bottom" \
     "2 2 top-left" "$((width - 3)) 1 top-right" "1 $((height - 3)) bottom-left" \
@@ -61,6 +74,15 @@ for probe in "1 200 left" "$((width - 2)) 200 right" "300 1 top" "300 $((height 
     got=$(drive hit "$1" "$2")
     [ "$got" = "$3" ] || fail "a press at $1,$2 would size '$got', expected $3"
 done
+
+# Dragged by the frame: the bottom-right corner grows the window, the left
+# edge makes it narrower, but not below the designed width.
+got=$(drive size-drag $((width - 2)) $((height - 2)) 100 60)
+[ "$(size_of "$got")" = "$((width + 100))x$((height + 60))" ] || fail "the corner sized the window to $got"
+got=$(drive size-drag 1 200 200 0)
+got_width=${got%%x*}
+[ "$got_width" -ge "$width" ] && [ "$got_width" -le $((width + 1)) ] || fail "the left edge sized the window to $got"
+drive resize "$width" "$height" >/dev/null
 
 # Never smaller than designed, either way; larger is taken as asked, and
 # the title buttons (help, minimise, maximise, close) keep their distance
@@ -78,19 +100,8 @@ done
 moved=$(( $(right_of "$(drive control-rect 1117)") - close_right ))
 [ "$moved" = 150 ] || fail "the close button moved by $moved with the window 150 wider"
 drive resize "$width" "$height" >/dev/null
-
-# The review page at the designed size.
-drive post-click 1001 >/dev/null
-expect_page ScanResult 240000
-drive click 1214 >/dev/null
-expect_page Review
-list=$(drive control-rect 1210)
-rows=$(drive rows-per-page 1210)
-problem=$(drive column-width 1210 0)
-points=$(drive column-width 1210 2)
-location=$(drive column-width 1210 1)
-group=$(drive column-width 1210 3)
-echo "designed list $list, $rows rows, columns $problem $location $points $group"
+widths="$(drive column-width 1210 0) $(drive column-width 1210 1) $(drive column-width 1210 2)"
+[ "$widths" = "$problem $location $points" ] || fail "back at the designed size the columns are $widths wide"
 
 shoot review
 # Maximised through the system menu's command: the work area, square corners.

@@ -639,8 +639,12 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         SetForegroundWindow(main);
         Sleep(100);
         WORD key = static_cast<WORD>(wcstoul(arg(2).c_str(), nullptr, 0));
-        // An optional key held meanwhile: alt, ctrl or shift.
-        WORD held = arg(3) == L"alt" ? VK_MENU : arg(3) == L"ctrl" ? VK_CONTROL : arg(3) == L"shift" ? VK_SHIFT : 0;
+        // An optional key held meanwhile: alt, ctrl, shift or win.
+        WORD held = arg(3) == L"alt"     ? VK_MENU
+                    : arg(3) == L"ctrl"  ? VK_CONTROL
+                    : arg(3) == L"shift" ? VK_SHIFT
+                    : arg(3) == L"win"   ? VK_LWIN
+                                         : 0;
         std::vector<INPUT> inputs = KeyStrokes(key, held);
         return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size() ? 0 : 1;
     }

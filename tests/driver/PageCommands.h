@@ -38,7 +38,7 @@ bool PressButton(HWND button, bool post);
 //   name ID [main]       print the control's window text (the name a screen reader says); with
 //                        "main" the main window's control of that id
 //   focus                print the id and window text of the program's focused control
-//   key VK [alt|ctrl|shift]  press and release a key (virtual-key code) with the program in the
+//   key VK [alt|ctrl|shift|win]  press and release a key (virtual-key code) with the program in the
 //                        foreground, the other key held meanwhile
 //   box-default MS       wait for a message box and print the text of its default button
 //   box-owner MS         wait for a message box; print whether its owner is the main window, and enabled

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The main window resized and maximised, in a throwaway prefix: its edges
 # and corners answer as a sizing frame and size it; it is never made
-# smaller than designed; the title buttons keep to the top right; maximised (through the
-# system menu's command, the title button or a double click on the title)
-# it covers the work area with square corners and the review list grows
-# both ways, shows many more rows and gives its wide columns the room, with
-# the page's buttons inside the page and clear of the list; restored, the
-# designed size and the rounded corners come back; a maximised window is not
-# dragged; the skin's logo is not stretched. Screenshots
+# smaller than designed; the title buttons keep to the top right;
+# maximised (through the system menu's command, the title button, a double
+# click on the title or Win+Up) it covers the work area with square corners
+# and the review list grows both ways, shows many more rows and gives its
+# wide columns the room, with the page's buttons inside the page and clear
+# of the list; restored, the designed size and the rounded corners come
+# back; a maximised window is not dragged; the skin's logo is not
+# stretched. Screenshots
 # <build>/artifacts/screenshots/resize-review.png and resize-review-maximized.png.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -170,6 +171,11 @@ wait_zoomed 0
 drive double-click 300 20 >/dev/null
 wait_zoomed 1
 drive double-click 300 20 >/dev/null
+wait_zoomed 0
+# Win+Up maximises, Win+Down restores.
+drive key 38 win >/dev/null
+wait_zoomed 1
+drive key 40 win >/dev/null
 wait_zoomed 0
 # Below the title, a double click maximises nothing.
 drive double-click 300 $((height / 2)) >/dev/null

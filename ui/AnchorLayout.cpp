@@ -51,7 +51,7 @@ void CAnchorLayout::Apply() {
     GetClientRect(window, &client);
     SIZE size = {client.right, client.bottom};
     HDWP moves = BeginDeferWindowPos(static_cast<int>(items.size()));
-    std::vector<HWND> resized;
+    bool moved = false;
     for (Item& item : items) {
         if (!IsWindow(item.control)) continue;
         RECT now = {};
@@ -63,13 +63,14 @@ void CAnchorLayout::Apply() {
             item.designed.bottom = item.designed.top + (now.bottom - now.top);
         RECT placed = AnchoredRect(item.designed, designedSize, size, item.anchors);
         if (EqualRect(&placed, &now)) continue;
-        bool sized = placed.right - placed.left != now.right - now.left || placed.bottom - placed.top != now.bottom - now.top;
-        if (sized) resized.push_back(item.control);
+        moved = true;
         if (moves)
             moves = DeferWindowPos(moves, item.control, nullptr, placed.left, placed.top, placed.right - placed.left,
                                    placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (moves) EndDeferWindowPos(moves);
-    // Static texts and lines are not drawn again in full when they only grow.
-    for (HWND control : resized) InvalidateRect(control, nullptr, TRUE);
+    // Static texts and lines are not drawn again in full when they only
+    // grow, and controls moved together over each other's old places can
+    // leave stale pixels between them: all of it is drawn again.
+    if (moved) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }

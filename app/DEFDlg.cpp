@@ -393,18 +393,6 @@ void CDEFDlg::LayOut(int width, int height) {
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-RECT CDEFDlg::WorkArea() const {
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof(monitor);
-    RECT work = {};
-    if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        work = monitor.rcWork;
-    } else {
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    }
-    return work;
-}
-
 int CDEFDlg::ResizeEdgeAt(POINT at) const {
     RECT client = ClientRect();
     bool left = at.x < resizeBorder, right = at.x >= client.right - resizeBorder;

@@ -89,8 +89,6 @@ private:
     // Which edge or corner a client point resizes the window from, or 0.
     int ResizeEdgeAt(POINT at) const;
     void LimitSize(MINMAXINFO& limits) const;
-    // The work area of the window's monitor, where it goes maximised.
-    RECT WorkArea() const;
     void BeginDrag(POINT click);
     void EndDrag();
     void Paint();

@@ -360,9 +360,7 @@ void CDEFDlg::Minimize() {
     SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, MAKELPARAM(cursor.x, cursor.y));
 }
 
-void CDEFDlg::ToggleMaximized() {
-    SendMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
-}
+void CDEFDlg::ToggleMaximized() { SendMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0); }
 
 void CDEFDlg::LayOut(int width, int height) {
     if (designedSize.cx <= 0) return;  // during the creation, before OnInit
@@ -382,10 +380,8 @@ void CDEFDlg::LayOut(int width, int height) {
         // Square corners over the whole work area; rounded ones again after.
         if (maximized) skin.Unshape(hwnd);
         if (maximizeButton.Handle()) {
-            maximizeButton.SetBitmaps(maximized ? IDB_RESTORE : IDB_MAXIMIZE,
-                                      maximized ? IDB_RESTORE_HOVER : IDB_MAXIMIZE_HOVER,
-                                      maximized ? IDB_RESTORE_HOVER : IDB_MAXIMIZE_HOVER,
-                                      maximized ? IDB_RESTORE_HOVER : IDB_MAXIMIZE_HOVER);
+            int hover = maximized ? IDB_RESTORE_HOVER : IDB_MAXIMIZE_HOVER;
+            maximizeButton.SetBitmaps(maximized ? IDB_RESTORE : IDB_MAXIMIZE, hover, hover, hover);
             maximizeButton.SetName(maximized ? L"Restore" : L"Maximize");
         }
     }

@@ -17,8 +17,7 @@ void AnchorPage(CPage& page, int templateId) {
             rules.insert(rules.end(), {{IDC_STATUS_TEXT, kAnchorTopWide}, {IDC_PAGE_BUTTON, kAnchorBottomRight}});
             break;
         case IDD_SCAN_RESULT:
-            rules.insert(rules.end(),
-                         {{IDC_REVIEW_BUTTON, kAnchorBottomLeft}, {IDC_PAGE_BUTTON, kAnchorBottomRight}});
+            rules.insert(rules.end(), {{IDC_REVIEW_BUTTON, kAnchorBottomLeft}, {IDC_PAGE_BUTTON, kAnchorBottomRight}});
             break;
         case IDD_REVIEW:
             rules.insert(rules.end(), {{IDC_REVIEW_LIST, kAnchorAll},

@@ -73,7 +73,8 @@ void CWindowSkin::SquareCorners(HDC target, SIZE client) {
     const int inside[2] = {side, client.cx - side - 1};
     const int top[2] = {0, client.cy - side};
     for (int h = 0; h < 2; ++h) {
-        for (int v = 0; v < 2; ++v) StretchBlt(target, left[h], top[v], side, side, target, inside[h], top[v], 1, side, SRCCOPY);
+        for (int v = 0; v < 2; ++v)
+            StretchBlt(target, left[h], top[v], side, side, target, inside[h], top[v], 1, side, SRCCOPY);
     }
 }
 

@@ -166,9 +166,15 @@ int PrintHit(int x, int y) {
     const struct {
         LRESULT code;
         const char* name;
-    } names[] = {{HTCLIENT, "client"},     {HTLEFT, "left"},         {HTRIGHT, "right"},
-                 {HTTOP, "top"},           {HTBOTTOM, "bottom"},     {HTTOPLEFT, "top-left"},
-                 {HTTOPRIGHT, "top-right"}, {HTBOTTOMLEFT, "bottom-left"}, {HTBOTTOMRIGHT, "bottom-right"}};
+    } names[] = {{HTCLIENT, "client"},
+                 {HTLEFT, "left"},
+                 {HTRIGHT, "right"},
+                 {HTTOP, "top"},
+                 {HTBOTTOM, "bottom"},
+                 {HTTOPLEFT, "top-left"},
+                 {HTTOPRIGHT, "top-right"},
+                 {HTBOTTOMLEFT, "bottom-left"},
+                 {HTBOTTOMRIGHT, "bottom-right"}};
     for (const auto& name : names) {
         if (name.code == hit) {
             std::printf("%s\n", name.name);

@@ -692,9 +692,8 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     if (command == L"rows-per-page" || command == L"column-width") {
         HWND list = Control(_wtoi(arg(2).c_str()));
         if (!list) return 1;
-        LRESULT value = command == L"rows-per-page"
-                            ? SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)
-                            : SendMessageW(list, LVM_GETCOLUMNWIDTH, _wtoi(arg(3).c_str()), 0);
+        LRESULT value = command == L"rows-per-page" ? SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)
+                                                    : SendMessageW(list, LVM_GETCOLUMNWIDTH, _wtoi(arg(3).c_str()), 0);
         std::printf("%ld\n", static_cast<long>(value));
         return 0;
     }

@@ -241,6 +241,16 @@ bool CDEFApp::PreTranslateMessage(MSG& msg) {
         if (!(msg.lParam & (1 << 30))) SendMessageW(root, WM_APP_DIALOG_KEY, msg.wParam, 0);
         return true;
     }
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_UP || msg.wParam == VK_DOWN) &&
+        (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0)) {
+        // Win+Up and Win+Down, where no shell takes them first: maximise, and
+        // restore (or minimise a restored window), as the shell does.
+        HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        if (!root || !GetPropW(root, exeName.c_str())) return false;
+        WPARAM command = msg.wParam == VK_UP ? SC_MAXIMIZE : IsZoomed(root) ? SC_RESTORE : SC_MINIMIZE;
+        PostMessageW(root, WM_SYSCOMMAND, command, 0);
+        return true;
+    }
     return false;
 }
 

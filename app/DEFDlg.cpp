@@ -1,6 +1,11 @@
 #include "app/DEFDlg.h"
 
+#include <windowsx.h>
+
+#include <algorithm>
+
 #include "app/DEFApp.h"
+#include "app/PageAnchors.h"
 #include "app/VendorLink.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
@@ -56,12 +61,12 @@ bool CDEFDlg::OnInit() {
                  reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELTRANE), IMAGE_ICON, 16, 16, 0)));
     // The second copy finds this window by the property (see CDEFApp).
     SetPropW(hwnd, app.exeName.c_str(), reinterpret_cast<HANDLE>(1));
-    SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | WS_SYSMENU);
+    // The maximise box enables the system menu's Maximize and Restore (the
+    // system keeps them in step with the window) and lets the shell's
+    // Win+Up maximise the window.
+    SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | WS_SYSMENU | WS_MAXIMIZEBOX);
     HMENU menu = GetSystemMenu(hwnd, FALSE);
-    if (menu) {
-        EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
-        EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | MF_GRAYED);
-    }
+    if (menu) EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | MF_GRAYED);
 
     auto* splash = new CSplashScreenEx;
     if (splash->Create(hwnd, L"", 500, 15) && splash->SetBitmap(IDB_SPLASH, 255, 0, 255)) {
@@ -87,8 +92,22 @@ bool CDEFDlg::OnInit() {
     GetWindowRect(Item(IDC_PAGE_FRAME), &frame);
     MapWindowPoints(HWND_DESKTOP, hwnd, reinterpret_cast<POINT*>(&frame), 2);
     pageRect = frame;
+    designedPageRect = frame;
+    RECT client = ClientRect();
+    designedSize = SIZE{client.right, client.bottom};
+    for (CXButton* button : {&updateButton, &helpButton, &minimizeButton, &maximizeButton, &closeButton}) {
+        if (button->Handle()) titlePlaces.push_back({button, client.right - button->RectInParent().left});
+    }
+    // A few pixels at the dialog font, so that the grip grows with the scale.
+    RECT grip = {0, 0, 2, 1};
+    MapDialogRect(hwnd, &grip);
+    resizeBorder = std::max(4, static_cast<int>(grip.right));
+    resizeCorner = std::max(resizeBorder * 3, static_cast<int>(CWindowSkin::kCornerSide) + resizeBorder);
     for (PageEntry& entry : pages) {
-        if (!entry.page->Exists() && !entry.page->Create(hwnd)) continue;
+        if (!entry.page->Exists()) {
+            if (!entry.page->Create(hwnd)) continue;
+            AnchorPage(*entry.page, entry.templateId);
+        }
         HWND page = entry.page->Handle();
         SetWindowTextW(page, entry.name);
         // A page paints neither over its controls nor over a page above it.
@@ -115,8 +134,10 @@ bool CDEFDlg::OnInit() {
 void CDEFDlg::SetUpButtons() {
     int width = ClientRect().right;
     // Created in the tab order, which follows the buttons from left to right.
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 81, 2, 30, 26, hwnd,
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 114, 2, 30, 26, hwnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MINIMIZE_BUTTON)), ResourceInstance(), nullptr);
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 81, 2, 30, 26, hwnd,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MAXIMIZE_BUTTON)), ResourceInstance(), nullptr);
     CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 48, 2, 30, 26, hwnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLOSE_BUTTON)), ResourceInstance(), nullptr);
     const ButtonSetup setups[] = {
@@ -129,6 +150,7 @@ void CDEFDlg::SetUpButtons() {
         {&CDEFDlg::helpButton, IDC_HELP_BUTTON, IDB_HELP, IDB_HELP_HOVER, L"Help", L"Help", 4},
         {&CDEFDlg::closeButton, IDC_CLOSE_BUTTON, IDB_CLOSE, IDB_CLOSE_HOVER, L"Close", nullptr, 5},
         {&CDEFDlg::minimizeButton, IDC_MINIMIZE_BUTTON, IDB_MINIMIZE, IDB_MINIMIZE_HOVER, L"Minimize", nullptr, 5},
+        {&CDEFDlg::maximizeButton, IDC_MAXIMIZE_BUTTON, IDB_MAXIMIZE, IDB_MAXIMIZE_HOVER, L"Maximize", nullptr, 5},
     };
     for (const ButtonSetup& setup : setups) {
         CXButton& button = this->*setup.button;
@@ -179,8 +201,8 @@ bool CDEFDlg::SwitchPageNow(int index, HWND parent) {
         if (old) ShowWindow(old, SW_HIDE);
         return false;
     }
-    CDialog* page = pages[index].page;
-    if (!page->Exists()) page->Create(hwnd);
+    CPage* page = pages[index].page;
+    if (!page->Exists() && page->Create(hwnd)) AnchorPage(*page, pages[index].templateId);
     HWND window = page->Exists() ? page->Handle() : nullptr;
     if (window) {
         // The new page is shown under the old one, which hides whatever it
@@ -335,8 +357,69 @@ void CDEFDlg::Close() {
 void CDEFDlg::Minimize() {
     POINT cursor = {};
     GetCursorPos(&cursor);
-    WPARAM command = IsZoomed(hwnd) ? SC_RESTORE : SC_MINIMIZE;
-    SendMessageW(hwnd, WM_SYSCOMMAND, command, MAKELPARAM(cursor.x, cursor.y));
+    SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, MAKELPARAM(cursor.x, cursor.y));
+}
+
+void CDEFDlg::ToggleMaximized() { SendMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0); }
+
+void CDEFDlg::LayOut(int width, int height) {
+    if (designedSize.cx <= 0) return;  // during the creation, before OnInit
+    pageRect = designedPageRect;
+    pageRect.right += width - designedSize.cx;
+    pageRect.bottom += height - designedSize.cy;
+    for (PageEntry& entry : pages) {
+        // A page shown in another window keeps the place that one gives it.
+        if (!entry.page->Exists() || GetParent(entry.page->Handle()) != hwnd) continue;
+        SetWindowPos(entry.page->Handle(), nullptr, pageRect.left, pageRect.top, pageRect.right - pageRect.left,
+                     pageRect.bottom - pageRect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    PlaceTitleButtons(width);
+    bool maximized = IsZoomed(hwnd) != FALSE;
+    if (maximized != showingMaximized) {
+        showingMaximized = maximized;
+        // Square corners over the whole work area; rounded ones again after.
+        if (maximized) skin.Unshape(hwnd);
+        if (maximizeButton.Handle()) {
+            int hover = maximized ? IDB_RESTORE_HOVER : IDB_MAXIMIZE_HOVER;
+            maximizeButton.SetBitmaps(maximized ? IDB_RESTORE : IDB_MAXIMIZE, hover, hover, hover);
+            maximizeButton.SetName(maximized ? L"Restore" : L"Maximize");
+        }
+    }
+    // The skin's right and bottom parts move: all of it is painted again.
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+int CDEFDlg::ResizeEdgeAt(POINT at) const {
+    RECT client = ClientRect();
+    bool left = at.x < resizeBorder, right = at.x >= client.right - resizeBorder;
+    bool top = at.y < resizeBorder, bottom = at.y >= client.bottom - resizeBorder;
+    // Near a corner, an edge takes the corner: the rounded corner itself is cut away.
+    bool nearLeft = at.x < resizeCorner, nearRight = at.x >= client.right - resizeCorner;
+    bool nearTop = at.y < resizeCorner, nearBottom = at.y >= client.bottom - resizeCorner;
+    if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+    if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+    if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+    if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+    return 0;
+}
+
+void CDEFDlg::LimitSize(MINMAXINFO& limits) const {
+    if (designedSize.cx <= 0) return;
+    limits.ptMinTrackSize = POINT{designedSize.cx, designedSize.cy};
+    // Maximised: the work area of the window's monitor, not over the taskbar
+    // (a window without a caption would cover the whole monitor).
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT work = monitor.rcWork;
+    limits.ptMaxPosition = POINT{work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
+    limits.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
+    limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, limits.ptMaxSize.x);
+    limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, limits.ptMaxSize.y);
 }
 
 bool CDEFDlg::OnCommand(int id, int code, HWND control) {
@@ -363,11 +446,15 @@ bool CDEFDlg::OnCommand(int id, int code, HWND control) {
         case IDC_MINIMIZE_BUTTON:
             Minimize();
             return true;
+        case IDC_MAXIMIZE_BUTTON:
+            ToggleMaximized();
+            return true;
     }
     return CDialog::OnCommand(id, code, control);
 }
 
 void CDEFDlg::BeginDrag(POINT click) {
+    if (IsZoomed(hwnd)) return;  // a maximised window stays where it is
     RECT window = {};
     GetWindowRect(hwnd, &window);
     dragPoint = click;
@@ -407,16 +494,14 @@ void CDEFDlg::OnDestroy() {
 }
 
 void CDEFDlg::PlaceTitleButtons(int width) {
-    const struct {
-        CXButton& button;
-        int x;
-    } places[] = {{closeButton, width - 48}, {minimizeButton, width - 81}};
-    for (const auto& place : places) {
-        if (!place.button.Handle()) continue;
-        RECT now = place.button.RectInParent();
-        SIZE size = place.button.BitmapSize();
-        if (now.left != place.x || now.top != 2 || now.right - now.left != size.cx) {
-            SetWindowPos(place.button.Handle(), nullptr, place.x, 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const TitlePlace& place : titlePlaces) {
+        CXButton& button = *place.button;
+        if (!button.Handle()) continue;
+        RECT now = button.RectInParent();
+        SIZE size = button.BitmapSize();
+        int x = width - place.fromRight;
+        if (now.left != x || now.right - now.left != size.cx) {
+            SetWindowPos(button.Handle(), nullptr, x, now.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
 }
@@ -439,10 +524,14 @@ void CDEFDlg::Paint() {
     FillRect(memory, &client, darkBrush);
     FrameRect(memory, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     SIZE size = {width, height};
-    skin.Paint(memory, size);
-    SelectObject(memory, oldSurface);
-    skin.ShapeWindow(hwnd, surface, size);
-    SelectObject(memory, surface);
+    skin.Paint(memory, size, designedSize.cx > 0 ? designedSize : size);
+    if (IsZoomed(hwnd)) {
+        CWindowSkin::SquareCorners(memory, size);
+    } else {
+        SelectObject(memory, oldSurface);
+        skin.ShapeWindow(hwnd, surface, size);
+        SelectObject(memory, surface);
+    }
     PlaceTitleButtons(width);
     BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldSurface);
@@ -509,6 +598,39 @@ INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
         case WM_LBUTTONUP:
             EndDrag();
             return 0;
+        case WM_LBUTTONDBLCLK:
+            // On the title area (above the pages), as on a caption.
+            if (static_cast<short>(HIWORD(lParam)) < pageRect.top) {
+                ToggleMaximized();
+                handled = true;
+            }
+            return 0;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) LayOut(LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_GETMINMAXINFO:
+            LimitSize(*reinterpret_cast<MINMAXINFO*>(lParam));
+            handled = true;
+            return 0;
+        case WM_WINDOWPOSCHANGING: {
+            // A window without a sizing frame gets no smallest size from the
+            // system when it is moved in code: kept here.
+            WINDOWPOS& place = *reinterpret_cast<WINDOWPOS*>(lParam);
+            if (!(place.flags & SWP_NOSIZE) && designedSize.cx > 0 && !IsIconic(hwnd) && !IsZoomed(hwnd)) {
+                place.cx = std::max(place.cx, static_cast<int>(designedSize.cx));
+                place.cy = std::max(place.cy, static_cast<int>(designedSize.cy));
+            }
+            return 0;
+        }
+        case WM_NCHITTEST: {
+            if (IsZoomed(hwnd) || IsIconic(hwnd) || designedSize.cx <= 0) return 0;
+            POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(hwnd, &at);
+            int edge = ResizeEdgeAt(at);
+            if (!edge) return 0;
+            handled = true;
+            return edge;
+        }
     }
     return 0;
 }

@@ -82,6 +82,13 @@ private:
     bool MayLeaveFindings();
     void SetUpButtons();
     void Minimize();
+    void ToggleMaximized();
+    // The page area, the pages and the title buttons for a client area of
+    // that size; the maximise button shows what it does now.
+    void LayOut(int width, int height);
+    // Which edge or corner a client point resizes the window from, or 0.
+    int ResizeEdgeAt(POINT at) const;
+    void LimitSize(MINMAXINFO& limits) const;
     void BeginDrag(POINT click);
     void EndDrag();
     void Paint();
@@ -102,8 +109,20 @@ private:
     int pendingPage = -1;
     HWND pendingParent = nullptr;
     RECT pageRect = {};
+    // The window as the template lays it out (its smallest size), and the
+    // page area there; the page area grows with the window.
+    SIZE designedSize = {0, 0};
+    RECT designedPageRect = {};
+    // The title buttons keep their distance from the window's right edge.
+    struct TitlePlace {
+        CXButton* button;
+        int fromRight;
+    };
+    std::vector<TitlePlace> titlePlaces;
+    bool showingMaximized = false;
 
-    CXButton homeButton, rescueButton, settingsButton, updateButton, helpButton, closeButton, minimizeButton;
+    CXButton homeButton, rescueButton, settingsButton, updateButton, helpButton, closeButton, minimizeButton,
+        maximizeButton;
     CWindowSkin skin;
     HBRUSH darkBrush = nullptr;
     HFONT font = nullptr;
@@ -117,4 +136,8 @@ private:
     RECT dragWindowRect = {};
     int border = 4;
     int corner = 3;
+    // How far in from the edges a press resizes the window, and how far
+    // along an edge from a corner it takes the corner.
+    int resizeBorder = 4;
+    int resizeCorner = 12;
 };

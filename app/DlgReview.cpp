@@ -64,7 +64,25 @@ bool CDlgReview::OnInit() {
     StyleSmallButton(fixButton, hwnd, IDC_PAGE_BUTTON, L"Fix Selected Errors");
     ShowDetails();
     CreateCellTip();
+    designedListWidth = list.RectInParent().right - list.RectInParent().left;
     return true;
+}
+
+void CDlgReview::OnLayout() {
+    RECT area = list.RectInParent();
+    int gained = area.right - area.left - designedListWidth;
+    if (!designedListWidth) return;
+    // The key and what it points to are cut first: two fifths each; the
+    // problem gets the rest, the group nothing. Shares of the whole gain,
+    // so that the designed size gives the designed widths back exactly.
+    const int wide[3] = {1, 2, 0};
+    const int shares[3] = {gained * 2 / 5, gained * 2 / 5, gained - 2 * (gained * 2 / 5)};
+    for (int i = 0; i < 3; ++i) {
+        if (shares[i] == givenToColumn[i]) continue;
+        int now = ListView_GetColumnWidth(list.Handle(), wide[i]);
+        ListView_SetColumnWidth(list.Handle(), wide[i], std::max(40, now + shares[i] - givenToColumn[i]));
+        givenToColumn[i] = shares[i];
+    }
 }
 
 bool CDlgReview::OnCommand(int id, int code, HWND control) {

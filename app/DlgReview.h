@@ -67,6 +67,10 @@ private:
     void OpenInRegistryEditor(int item);
     void SaveReport();
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    // The wide columns (the problem, its key and what it points to) take
+    // the width the list gains or gives back, keeping what the user made
+    // of them.
+    void OnLayout() override;
     // The finding behind a row of the list; nullptr for a row past the end or
     // one whose finding is no longer there.
     ScanResult* FindingOfItem(int item) {
@@ -77,6 +81,10 @@ private:
     CDEFDlg& mainWindow;
     CFontStatic title;
     CCheckListView list;
+    // The list's width as designed, and what each wide column (location,
+    // target, problem) has been given of the width it gained since.
+    int designedListWidth = 0;
+    int givenToColumn[3] = {0, 0, 0};
     CXButton selectAllButton, selectNoneButton, ignoreButton, fixButton;
     std::wstring detailsShown;
     HWND cellTip = nullptr;

@@ -72,7 +72,7 @@ pill update_hover Update white "$accent_dark"
 pill help Help "$accent_dark" white
 pill help_hover Help white "$accent_dark"
 
-# Close and minimise, 30 x 26.
+# Close, minimise, maximise and restore, 30 x 26.
 glyph() {
     local name=$1 fill=$2 draw=$3
     img "$name.bmp" -size 30x26 xc:"$accent" -fill "$fill" -draw "roundrectangle 2,2 27,23 5,5" \
@@ -82,6 +82,10 @@ glyph close "$accent_dark" "line 10,8 19,17 line 19,8 10,17"
 glyph close_hover '#C8402E' "line 10,8 19,17 line 19,8 10,17"
 glyph minimize "$accent_dark" "line 9,16 20,16"
 glyph minimize_hover "$accent_light" "line 9,16 20,16"
+glyph maximize "$accent_dark" "rectangle 9,7 20,17"
+glyph maximize_hover "$accent_light" "rectangle 9,7 20,17"
+glyph restore "$accent_dark" "rectangle 12,6 21,14 rectangle 8,10 17,18"
+glyph restore_hover "$accent_light" "rectangle 12,6 21,14 rectangle 8,10 17,18"
 
 # Page buttons 158 x 46 (caption drawn by the program).
 img button.bmp -size 158x46 xc:"$paper" \

@@ -19,7 +19,16 @@ void CPage::OnCancel() {
     if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
+void CPage::SetAnchors(const std::vector<CAnchorLayout::Rule>& rules, UINT others) {
+    if (!hwnd) return;
+    layout.Attach(hwnd, rules, others);
+}
+
 INT_PTR CPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message == WM_SIZE && wParam != SIZE_MINIMIZED && layout.Attached()) {
+        layout.Apply();
+        OnLayout();
+    }
     if (message == WM_ERASEBKGND) {
         // A themed control paints the page's background behind itself through
         // its own device context, which the system does not clip to the

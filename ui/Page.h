@@ -4,6 +4,9 @@
 // choice), or none.
 #pragma once
 
+#include <vector>
+
+#include "ui/AnchorLayout.h"
 #include "ui/Dialog.h"
 
 // True for a control that Enter presses when it has the focus: a push
@@ -17,10 +20,18 @@ public:
 
     // The control id Enter presses, or 0.
     int DefaultButton() const { return defaultButton; }
+    // Anchors the page's controls (as they are now, its designed layout):
+    // from then on they follow the page's size.
+    void SetAnchors(const std::vector<CAnchorLayout::Rule>& rules, UINT others = kAnchorTopLeft);
 
 protected:
     int defaultButton = 0;
     void OnOK() override {}
     void OnCancel() override;
+    // After the controls have followed a new size of the page.
+    virtual void OnLayout() {}
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+private:
+    CAnchorLayout layout;
 };

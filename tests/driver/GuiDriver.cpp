@@ -5,6 +5,8 @@
 //   gui_driver watch-splash 30000 | wait-main 20000 | page | checked 1008 | click 1002 | show-page 2
 //   | rect | park-mouse | point x y | drag x y dx dy | minimize | state | close | wait-gone 20000 | task "Veltrane
 //   Schedule" | delete-task "Veltrane Schedule" | legacy-task NAME | plant-legacy-task NAME
+//   | maximize | restore (through the system menu's commands) | resize W H | work-area | shape
+//   | hit x y (what a press at that client point would do) | double-click x y | size-drag x y dx dy
 // clang-format off
 #include <windows.h>
 #include <mstask.h>
@@ -143,6 +145,66 @@ int Drag(int x, int y, int dx, int dy) {
     return 0;
 }
 
+// The window's state for resizing: maximised or not, and whether its
+// corners are cut (a window region).
+int PrintShape() {
+    HWND main = MainWindow();
+    if (!main) return 1;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    bool shaped = GetWindowRgn(main, region) != ERROR;
+    DeleteObject(region);
+    std::printf("zoomed=%d shaped=%d\n", IsZoomed(main) ? 1 : 0, shaped ? 1 : 0);
+    return 0;
+}
+
+int PrintHit(int x, int y) {
+    HWND main = MainWindow();
+    if (!main) return 1;
+    POINT at = {x, y};
+    ClientToScreen(main, &at);
+    LRESULT hit = SendMessageW(main, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    const struct {
+        LRESULT code;
+        const char* name;
+    } names[] = {{HTCLIENT, "client"},
+                 {HTLEFT, "left"},
+                 {HTRIGHT, "right"},
+                 {HTTOP, "top"},
+                 {HTBOTTOM, "bottom"},
+                 {HTTOPLEFT, "top-left"},
+                 {HTTOPRIGHT, "top-right"},
+                 {HTBOTTOMLEFT, "bottom-left"},
+                 {HTBOTTOMRIGHT, "bottom-right"}};
+    for (const auto& name : names) {
+        if (name.code == hit) {
+            std::printf("%s\n", name.name);
+            return 0;
+        }
+    }
+    std::printf("%ld\n", static_cast<long>(hit));
+    return 0;
+}
+
+// Presses the left button on the main window's frame at a client point (as
+// the system's sizing starts there), moves the cursor by (dx, dy) and
+// releases; prints the window's rectangle after.
+int SizeDrag(int x, int y, int dx, int dy) {
+    HWND main = MainWindow();
+    if (!main) return 1;
+    POINT at = {x, y};
+    ClientToScreen(main, &at);
+    LRESULT hit = SendMessageW(main, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    SetCursorPos(at.x, at.y);
+    PostMessageW(main, WM_NCLBUTTONDOWN, hit, MAKELPARAM(at.x, at.y));
+    Sleep(300);
+    SetCursorPos(at.x + dx, at.y + dy);
+    PostMessageW(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + dx, y + dy));
+    Sleep(300);
+    PostMessageW(main, WM_LBUTTONUP, 0, MAKELPARAM(x + dx, y + dy));
+    Sleep(300);
+    return PrintRect();
+}
+
 int PrintState() {
     HWND main = MainWindow();
     if (!main) return 1;
@@ -262,6 +324,36 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"minimize") {
         HWND main = MainWindow();
         return main && ShowWindow(main, SW_MINIMIZE) >= 0 ? 0 : 1;
+    }
+    if (command == L"maximize" || command == L"restore") {
+        HWND main = MainWindow();
+        WPARAM sys = command == L"maximize" ? SC_MAXIMIZE : SC_RESTORE;
+        return main && SendMessageTimeoutW(main, WM_SYSCOMMAND, sys, 0, SMTO_NORMAL, 10000, nullptr) ? 0 : 1;
+    }
+    if (command == L"resize" && argc > 3) {
+        HWND main = MainWindow();
+        if (!main || !SetWindowPos(main, nullptr, 0, 0, _wtoi(argv[2]), _wtoi(argv[3]),
+                                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+            return 1;
+        return PrintRect();
+    }
+    if (command == L"work-area") {
+        RECT work = {};
+        if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return 1;
+        std::printf("%ldx%ld+%ld+%ld\n", work.right - work.left, work.bottom - work.top, work.left, work.top);
+        return 0;
+    }
+    if (command == L"shape") return PrintShape();
+    if (command == L"size-drag" && argc > 5)
+        return SizeDrag(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
+    if (command == L"hit" && argc > 3) return PrintHit(_wtoi(argv[2]), _wtoi(argv[3]));
+    if (command == L"double-click" && argc > 3) {
+        HWND main = MainWindow();
+        LPARAM at = MAKELPARAM(_wtoi(argv[2]), _wtoi(argv[3]));
+        return main && SendMessageTimeoutW(main, WM_LBUTTONDBLCLK, MK_LBUTTON, at, SMTO_NORMAL, 10000, nullptr) &&
+                       PostMessageW(main, WM_LBUTTONUP, 0, at)
+                   ? 0
+                   : 1;
     }
     if (command == L"close") {
         HWND main = MainWindow();

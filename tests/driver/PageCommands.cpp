@@ -639,8 +639,12 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         SetForegroundWindow(main);
         Sleep(100);
         WORD key = static_cast<WORD>(wcstoul(arg(2).c_str(), nullptr, 0));
-        // An optional key held meanwhile: alt, ctrl or shift.
-        WORD held = arg(3) == L"alt" ? VK_MENU : arg(3) == L"ctrl" ? VK_CONTROL : arg(3) == L"shift" ? VK_SHIFT : 0;
+        // An optional key held meanwhile: alt, ctrl, shift or win.
+        WORD held = arg(3) == L"alt"     ? VK_MENU
+                    : arg(3) == L"ctrl"  ? VK_CONTROL
+                    : arg(3) == L"shift" ? VK_SHIFT
+                    : arg(3) == L"win"   ? VK_LWIN
+                                         : 0;
         std::vector<INPUT> inputs = KeyStrokes(key, held);
         return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size() ? 0 : 1;
     }
@@ -676,6 +680,21 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         RECT area = {};
         if (!page || !GetWindowRect(page, &area)) return 1;
         std::printf("%ld %ld %ld %ld\n", area.left, area.top, area.right - area.left, area.bottom - area.top);
+        return 0;
+    }
+    if (command == L"control-rect") {
+        HWND control = Control(_wtoi(arg(2).c_str()));
+        RECT area = {};
+        if (!control || !GetWindowRect(control, &area)) return 1;
+        std::printf("%ld %ld %ld %ld\n", area.left, area.top, area.right - area.left, area.bottom - area.top);
+        return 0;
+    }
+    if (command == L"rows-per-page" || command == L"column-width") {
+        HWND list = Control(_wtoi(arg(2).c_str()));
+        if (!list) return 1;
+        LRESULT value = command == L"rows-per-page" ? SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)
+                                                    : SendMessageW(list, LVM_GETCOLUMNWIDTH, _wtoi(arg(3).c_str()), 0);
+        std::printf("%ld\n", static_cast<long>(value));
         return 0;
     }
     if (command == L"sample-pages") return SamplePages(arg(2), number(3, 120000));

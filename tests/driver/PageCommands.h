@@ -38,7 +38,7 @@ bool PressButton(HWND button, bool post);
 //   name ID [main]       print the control's window text (the name a screen reader says); with
 //                        "main" the main window's control of that id
 //   focus                print the id and window text of the program's focused control
-//   key VK [alt|ctrl|shift]  press and release a key (virtual-key code) with the program in the
+//   key VK [alt|ctrl|shift|win]  press and release a key (virtual-key code) with the program in the
 //                        foreground, the other key held meanwhile
 //   box-default MS       wait for a message box and print the text of its default button
 //   box-owner MS         wait for a message box; print whether its owner is the main window, and enabled
@@ -66,4 +66,8 @@ bool PressButton(HWND button, bool post);
 //                        box) shows; "settle N": the milliseconds the window took to answer the first read,
 //                        and "longest N": the most it took for any later one
 //   time-page N          switch to page N and print the milliseconds until it is painted
+//   control-rect ID      print the screen rectangle of control ID of the visible page (else the main
+//                        window) as "X Y WIDTH HEIGHT"
+//   rows-per-page ID     print how many whole rows list view ID shows at once
+//   column-width ID COL  print the width of list view ID's column COL
 int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window with the keyboard alone, real key presses in a throwaway prefix:
-# the Tab order of the title buttons (Minimise before Close), Enter on the
+# the Tab order of the title buttons (Minimise, Maximise, Close), Enter on the
 # focused button and on each page's own choice (Start Scan at home, Review
 # Errors on the results page, nothing on a check box), Esc stopping a scan
 # through its question and going back a step, the focus given back after a
@@ -35,7 +35,7 @@ for _ in 1 2 3 4 5 6 7 8; do
     order="$order$(focused | cut -d' ' -f2-)|"
 done
 echo "Tab order: $order"
-case $order in *'|Help|Minimize|Close|'*) ;; *) fail "Tab order: $order" ;; esac
+case $order in *'|Help|Minimize|Maximize|Close|'*) ;; *) fail "Tab order: $order" ;; esac
 
 # Enter presses the focused button; Esc goes back home.
 while [ "$(focused)" != '1003 Settings' ]; do

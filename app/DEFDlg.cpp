@@ -1,5 +1,7 @@
 #include "app/DEFDlg.h"
 
+#include <commctrl.h>
+
 #include "app/DEFApp.h"
 #include "app/VendorLink.h"
 #include "repair/FixJob.h"
@@ -11,6 +13,11 @@
 
 namespace {
 const UINT_PTR kDragTimer = 5;
+// The title buttons at 96 DPI: their left edges from the window's right edge, their top.
+const int kCloseFromRight = 48;
+const int kMinimizeFromRight = 81;
+const int kTitleButtonTop = 2;
+const int kCaptionFontHeight = 13;
 
 struct ButtonSetup {
     CXButton CDEFDlg::*button;
@@ -63,8 +70,23 @@ bool CDEFDlg::OnInit() {
         EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | MF_GRAYED);
     }
 
+    scale = CDpiScale::ForWindow(hwnd);
+    CDpiScale::Remember(hwnd, scale.Dpi());
+    // Windows 10 1703 on scales a per-monitor dialog itself when the DPI
+    // changes: it sets the fonts and moves and sizes the controls from the
+    // dialog units (kept, for this window and its pages alike), and it would
+    // size the window from them too. The window takes the size Windows
+    // suggests instead (WM_DPICHANGED), which keeps a resized window's
+    // proportion, and draws its pictures, fonts and title buttons itself.
+    using DialogDpiChange = BOOL(WINAPI*)(HWND, int, int);
+    if (auto change = reinterpret_cast<DialogDpiChange>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")))) {
+        const int kDisableResize = 2;  // DDC_DISABLE_RESIZE
+        change(hwnd, kDisableResize, kDisableResize);
+    }
+
     auto* splash = new CSplashScreenEx;
-    if (splash->Create(hwnd, L"", 500, 15) && splash->SetBitmap(IDB_SPLASH, 255, 0, 255)) {
+    if (splash->Create(hwnd, L"", 500, 15) && splash->SetBitmap(scale.PictureId(IDB_SPLASH), 255, 0, 255)) {
         splash->Show();
     } else {
         splash->Hide();
@@ -74,12 +96,7 @@ bool CDEFDlg::OnInit() {
     SetForegroundWindow(hwnd);
     darkBrush = CreateSolidBrush(RGB(0x37, 0x36, 0x2E));
     backgroundBrush = darkBrush;
-    skin.Load(IDB_SKIN);
-    LOGFONTW logFont = {};
-    logFont.lfHeight = 13;
-    logFont.lfWeight = FW_BOLD;
-    lstrcpynW(logFont.lfFaceName, L"Verdana", LF_FACESIZE);
-    font = CreateFontIndirectW(&logFont);
+    LoadScaled();
 
     SetUpButtons();
 
@@ -112,12 +129,25 @@ bool CDEFDlg::OnInit() {
     return true;
 }
 
+void CDEFDlg::LoadScaled() {
+    skin.Load(scale.LoadPicture(IDB_SKIN), scale.Pixels(CWindowSkin::kCornerSide));
+    if (font) DeleteObject(font);
+    LOGFONTW logFont = {};
+    logFont.lfHeight = scale.Pixels(kCaptionFontHeight);
+    logFont.lfWeight = FW_BOLD;
+    lstrcpynW(logFont.lfFaceName, L"Verdana", LF_FACESIZE);
+    font = CreateFontIndirectW(&logFont);
+}
+
 void CDEFDlg::SetUpButtons() {
     int width = ClientRect().right;
-    // Created in the tab order, which follows the buttons from left to right.
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 81, 2, 30, 26, hwnd,
+    // Created in the tab order, which follows the buttons from left to right;
+    // their size is their pictures'.
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                  width - scale.Pixels(kMinimizeFromRight), scale.Pixels(kTitleButtonTop), 0, 0, hwnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MINIMIZE_BUTTON)), ResourceInstance(), nullptr);
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 48, 2, 30, 26, hwnd,
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                  width - scale.Pixels(kCloseFromRight), scale.Pixels(kTitleButtonTop), 0, 0, hwnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLOSE_BUTTON)), ResourceInstance(), nullptr);
     const ButtonSetup setups[] = {
         {&CDEFDlg::homeButton, IDC_NAV_HOME, IDB_NAV_HOME, IDB_NAV_HOME_HOVER, L"Scan and Fix",
@@ -374,6 +404,7 @@ void CDEFDlg::BeginDrag(POINT click) {
     dragWindowRect = window;
     SetCapture(hwnd);
     int width = window.right - window.left, height = window.bottom - window.top;
+    const int border = scale.Pixels(this->border), corner = scale.Pixels(this->corner);
     RECT inner = {border, border, width - border, height - border};
     const RECT corners[4] = {{border, border, border + corner, border + corner},
                              {width - border - corner, border, width - border, border + corner},
@@ -403,6 +434,7 @@ void CDEFDlg::OnTimer(UINT_PTR id) {
 
 void CDEFDlg::OnDestroy() {
     RemovePropW(hwnd, app.exeName.c_str());
+    CDpiScale::Forget(hwnd);
     KillTimer(hwnd, kDragTimer);
 }
 
@@ -410,14 +442,66 @@ void CDEFDlg::PlaceTitleButtons(int width) {
     const struct {
         CXButton& button;
         int x;
-    } places[] = {{closeButton, width - 48}, {minimizeButton, width - 81}};
+    } places[] = {{closeButton, width - scale.Pixels(kCloseFromRight)},
+                  {minimizeButton, width - scale.Pixels(kMinimizeFromRight)}};
+    const int top = scale.Pixels(kTitleButtonTop);
     for (const auto& place : places) {
         if (!place.button.Handle()) continue;
         RECT now = place.button.RectInParent();
         SIZE size = place.button.BitmapSize();
-        if (now.left != place.x || now.top != 2 || now.right - now.left != size.cx) {
-            SetWindowPos(place.button.Handle(), nullptr, place.x, 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (now.left != place.x || now.top != top || now.right - now.left != size.cx ||
+            now.bottom - now.top != size.cy) {
+            SetWindowPos(place.button.Handle(), nullptr, place.x, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         }
+    }
+}
+
+void CDEFDlg::OnDpiChanged(int dpi, const RECT& suggested) {
+    int oldDpi = scale.Dpi();
+    scale = CDpiScale(dpi);
+    CDpiScale::Remember(hwnd, dpi);
+    SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // After the dialog manager's own work on this message (see OnInit).
+    PostMessageW(hwnd, WM_APP_APPLY_SCALE, oldDpi, 0);
+}
+
+void CDEFDlg::ApplyScale(int oldDpi) {
+    LoadScaled();
+    const CXButton* buttons[] = {&homeButton,   &rescueButton, &settingsButton, &updateButton,
+                                 &helpButton,   &closeButton,  &minimizeButton};
+    for (const CXButton* button : buttons) {
+        if (font && button->Handle()) SendMessageW(button->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    // Every control below, the pages' too, takes its pictures, fonts and widths at the new scale.
+    struct Change {
+        int from, to;
+    } change = {oldDpi, scale.Dpi()};
+    EnumChildWindows(
+        hwnd,
+        [](HWND child, LPARAM param) -> BOOL {
+            const Change& c = *reinterpret_cast<const Change*>(param);
+            wchar_t kind[32] = L"";
+            GetClassNameW(child, kind, 32);
+            if (lstrcmpiW(kind, WC_LISTVIEWW) == 0) CDpiScale::ScaleColumns(child, c.from, c.to);
+            SendMessageW(child, WM_APP_SCALE_CHANGED, c.from, c.to);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&change));
+    PlacePages();
+    PlaceTitleButtons(ClientRect().right);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+void CDEFDlg::PlacePages() {
+    RECT frame = {};
+    GetWindowRect(Item(IDC_PAGE_FRAME), &frame);
+    MapWindowPoints(HWND_DESKTOP, hwnd, reinterpret_cast<POINT*>(&frame), 2);
+    pageRect = frame;
+    for (PageEntry& entry : pages) {
+        if (!entry.page->Exists() || GetParent(entry.page->Handle()) != hwnd) continue;
+        SetWindowPos(entry.page->Handle(), nullptr, pageRect.left, pageRect.top, pageRect.right - pageRect.left,
+                     pageRect.bottom - pageRect.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -508,6 +592,14 @@ INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
             return 0;
         case WM_LBUTTONUP:
             EndDrag();
+            return 0;
+        case WM_DPICHANGED:
+            // Left unhandled: the dialog manager lays the controls out at the new DPI.
+            if (lParam) OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_APP_APPLY_SCALE:
+            handled = true;
+            ApplyScale(static_cast<int>(wParam));
             return 0;
     }
     return 0;

@@ -13,6 +13,7 @@
 #include "repair/DlgFixResult.h"
 #include "repair/DlgRescue.h"
 #include "ui/Dialog.h"
+#include "ui/DpiScale.h"
 #include "ui/WindowSkin.h"
 #include "ui/XButton.h"
 
@@ -33,6 +34,9 @@ const UINT WM_APP_DIALOG_KEY = WM_APP + 12;
 // control to focus (one that asked a question), or 0 for the one that had it
 // when the window was deactivated.
 const UINT WM_APP_RESTORE_FOCUS = WM_APP + 13;
+// Posted by WM_DPICHANGED once the dialog manager has laid the window out at
+// the new DPI: the pictures, fonts and pages follow (wParam the old DPI).
+const UINT WM_APP_APPLY_SCALE = WM_APP + 14;
 
 class CDEFDlg : public CDialog {
 public:
@@ -86,6 +90,11 @@ private:
     void EndDrag();
     void Paint();
     void PlaceTitleButtons(int width);
+    // The skin and the window's font at the window's scale.
+    void LoadScaled();
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    void ApplyScale(int oldDpi);
+    void PlacePages();
 
     CDEFApp& app;
     CDlgHome homePage;
@@ -107,6 +116,7 @@ private:
     CWindowSkin skin;
     HBRUSH darkBrush = nullptr;
     HFONT font = nullptr;
+    CDpiScale scale;
 
     // A message box disables the window before it takes the activation, so
     // the dialog manager never sees where the focus was: kept here instead.
@@ -115,6 +125,7 @@ private:
     bool dragging = false;
     POINT dragPoint = {};
     RECT dragWindowRect = {};
+    // Pixels at 96 DPI.
     int border = 4;
     int corner = 3;
 };

@@ -10,6 +10,7 @@
 #include "repair/RestoreArchive.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
+#include "ui/DpiScale.h"
 #include "ui/ProgressStep.h"
 
 namespace {
@@ -129,7 +130,7 @@ void CDlgRescue::SizeColumns() {
     RECT client = {};
     GetClientRect(list, &client);
     int room = client.right - GetSystemMetrics(SM_CXVSCROLL);
-    int date = ListView_GetStringWidth(list, kWidestDate) + 16;
+    int date = ListView_GetStringWidth(list, kWidestDate) + CDpiScale::ForWindow(list).Pixels(16);
     if (date > room * 3 / 5) date = room * 3 / 5;
     ListView_SetColumnWidth(list, 0, room - date);
     ListView_SetColumnWidth(list, 1, date);

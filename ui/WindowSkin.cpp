@@ -9,9 +9,10 @@ CWindowSkin::~CWindowSkin() {
     if (bitmap) DeleteObject(bitmap);
 }
 
-bool CWindowSkin::Load(int bitmapId) {
+bool CWindowSkin::Load(HBITMAP picture, int side) {
     if (bitmap) DeleteObject(bitmap);
-    bitmap = LoadBitmapW(CDialog::ResourceInstance(), MAKEINTRESOURCEW(bitmapId));
+    bitmap = picture;
+    cornerSide = side;
     shapedFor = SIZE{0, 0};
     return bitmap != nullptr;
 }
@@ -37,6 +38,6 @@ void CWindowSkin::ShapeWindow(HWND window, HBITMAP painted, SIZE client) {
     shapedFor = client;
     SIZE size;
     std::vector<uint32_t> pixels = BitmapPixels(painted, size);
-    HRGN shape = RegionWithoutKeyedCorners(pixels, size, kKey, kCornerSide);
+    HRGN shape = RegionWithoutKeyedCorners(pixels, size, kKey, cornerSide);
     if (!SetWindowRgn(window, shape, FALSE)) DeleteObject(shape);
 }

@@ -1,7 +1,7 @@
 // A window's background bitmap whose key-coloured corner pixels are cut
 // from the window's shape, giving it rounded corners.
 //
-//   skin.Load(180);  ...  skin.Paint(memoryDc, size);  skin.ShapeWindow(hwnd, surface, size);
+//   skin.Load(scale.LoadPicture(180), scale.Pixels(CWindowSkin::kCornerSide));  ...  skin.Paint(memoryDc, size);  skin.ShapeWindow(hwnd, surface, size);
 #pragma once
 
 #include <windows.h>
@@ -16,7 +16,9 @@ public:
     CWindowSkin(const CWindowSkin&) = delete;
     CWindowSkin& operator=(const CWindowSkin&) = delete;
 
-    bool Load(int bitmapId);
+    // The bitmap (the caller's, deleted here) and the side of the corner
+    // squares at its scale.
+    bool Load(HBITMAP picture, int cornerSide = kCornerSide);
     // Draws the skin at (0, 0). It is made for the template's size at the
     // usual dialog font; another font gives another size, and it stretches.
     void Paint(HDC target, SIZE client) const;
@@ -28,4 +30,5 @@ public:
 private:
     HBITMAP bitmap = nullptr;
     SIZE shapedFor = {0, 0};
+    int cornerSide = kCornerSide;
 };

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "app/DEFApp.h"
 #include "app/VendorLink.h"
 #include "repair/FixJob.h"
@@ -18,6 +20,14 @@ const int kCloseFromRight = 48;
 const int kMinimizeFromRight = 81;
 const int kTitleButtonTop = 2;
 const int kCaptionFontHeight = 13;
+
+// A control's rectangle in its dialog's client coordinates.
+RECT ItemRectInWindow(HWND dialog, int id) {
+    RECT area = {};
+    GetWindowRect(GetDlgItem(dialog, id), &area);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
 
 struct ButtonSetup {
     CXButton CDEFDlg::*button;
@@ -53,6 +63,7 @@ CDEFDlg::~CDEFDlg() {
     Destroy();
     if (darkBrush) DeleteObject(darkBrush);
     if (font) DeleteObject(font);
+    for (HFONT made : dialogFonts) DeleteObject(made);
 }
 
 bool CDEFDlg::OnInit() {
@@ -120,8 +131,11 @@ bool CDEFDlg::OnInit() {
     GetWindowRect(hwnd, &window);
     RECT work = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - (window.right - window.left)) / 2,
-                 work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2, 0, 0,
+    // Centred; a window larger than the work area (a high scale on a small
+    // screen) keeps its top left corner, the title band to drag it by, on it.
+    SetWindowPos(hwnd, nullptr,
+                 (std::max)(work.left, work.left + (work.right - work.left - (window.right - window.left)) / 2),
+                 (std::max)(work.top, work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     SetForegroundWindow(hwnd);
     if (!app.leftoverNotice.empty()) PostMessageW(hwnd, WM_APP_LEFTOVERS_REMOVED, 0, 0);
@@ -458,6 +472,7 @@ void CDEFDlg::PlaceTitleButtons(int width) {
 
 void CDEFDlg::OnDpiChanged(int dpi, const RECT& suggested) {
     int oldDpi = scale.Dpi();
+    frameBeforeChange = ItemRectInWindow(hwnd, IDC_PAGE_FRAME);
     scale = CDpiScale(dpi);
     CDpiScale::Remember(hwnd, dpi);
     SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
@@ -467,6 +482,8 @@ void CDEFDlg::OnDpiChanged(int dpi, const RECT& suggested) {
 }
 
 void CDEFDlg::ApplyScale(int oldDpi) {
+    RECT frame = ItemRectInWindow(hwnd, IDC_PAGE_FRAME);
+    if (EqualRect(&frame, &frameBeforeChange) && oldDpi != scale.Dpi()) LayOutDialogsAgain(oldDpi);
     LoadScaled();
     const CXButton* buttons[] = {&homeButton,   &rescueButton, &settingsButton, &updateButton,
                                  &helpButton,   &closeButton,  &minimizeButton};
@@ -491,6 +508,55 @@ void CDEFDlg::ApplyScale(int oldDpi) {
     PlacePages();
     PlaceTitleButtons(ClientRect().right);
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+void CDEFDlg::LayOutDialogsAgain(int oldDpi) {
+    // What Windows 10 1703 on does for a per-monitor v2 dialog, and Windows
+    // 8.1 and Wine do not: every control moved and sized by the change, and
+    // the dialogs' fonts made again at the new DPI.
+    struct Change {
+        int from, to;
+        std::vector<std::pair<HFONT, HFONT>> fonts;
+    } change = {oldDpi, scale.Dpi(), {}};
+    EnumChildWindows(
+        hwnd,
+        [](HWND child, LPARAM param) -> BOOL {
+            Change& c = *reinterpret_cast<Change*>(param);
+            // The dialogs' own controls; those a control makes (a list's header) follow it.
+            wchar_t kind[16] = L"";
+            GetClassNameW(GetParent(child), kind, 16);
+            if (lstrcmpW(kind, L"#32770") != 0) return TRUE;
+            RECT r = {};
+            GetWindowRect(child, &r);
+            MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+            SetWindowPos(child, nullptr, MulDiv(r.left, c.to, c.from), MulDiv(r.top, c.to, c.from),
+                         MulDiv(r.right - r.left, c.to, c.from), MulDiv(r.bottom - r.top, c.to, c.from),
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+            HFONT old = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+            if (!old) return TRUE;
+            HFONT made = nullptr;
+            for (const auto& pair : c.fonts) {
+                if (pair.first == old) made = pair.second;
+            }
+            if (!made) {
+                LOGFONTW font = {};
+                GetObjectW(old, sizeof(font), &font);
+                font.lfHeight = MulDiv(font.lfHeight, c.to, c.from);
+                font.lfWidth = MulDiv(font.lfWidth, c.to, c.from);
+                made = CreateFontIndirectW(&font);
+                c.fonts.emplace_back(old, made);
+            }
+            if (made) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(made), FALSE);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&change));
+    // The fonts of the layout before are no longer used by any control.
+    std::vector<HFONT> previous;
+    previous.swap(dialogFonts);
+    for (const auto& pair : change.fonts) {
+        if (pair.second) dialogFonts.push_back(pair.second);
+    }
+    for (HFONT made : previous) DeleteObject(made);
 }
 
 void CDEFDlg::PlacePages() {

@@ -94,6 +94,8 @@ private:
     void LoadScaled();
     void OnDpiChanged(int dpi, const RECT& suggested);
     void ApplyScale(int oldDpi);
+    // Where the system did not lay the dialogs out at the new DPI itself.
+    void LayOutDialogsAgain(int oldDpi);
     void PlacePages();
 
     CDEFApp& app;
@@ -117,6 +119,10 @@ private:
     HBRUSH darkBrush = nullptr;
     HFONT font = nullptr;
     CDpiScale scale;
+    // The page frame as it was when the DPI changed (see ApplyScale).
+    RECT frameBeforeChange = {};
+    // The dialog fonts made for a DPI this window laid itself out for.
+    std::vector<HFONT> dialogFonts;
 
     // A message box disables the window before it takes the activation, so
     // the dialog manager never sees where the focus was: kept here instead.

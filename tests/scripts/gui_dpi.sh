@@ -6,7 +6,8 @@
 # window and the page inside the skin's white area. A DPI change (the driver
 # sends WM_DPICHANGED) swaps the pictures for the 200 % ones and enlarges the
 # fonts. Screenshots of every page go to <build>/artifacts/screenshots as
-# dpi100-<page>.png and dpi150-<page>.png.
+# dpi100-<page>.png and dpi150-<page>.png (and the rescue page after the
+# change as dpi200-changed-rescue.png).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
@@ -125,6 +126,8 @@ run_at() {
         sleep 0.5
         after=$(ink_height 1173)
         echo "rescue title's text: $before pixels high at 150 %, $after at 200 %"
+        shot_prefix=dpi200-changed-
+        shoot rescue
         [ -n "$before" ] && [ -n "$after" ] && [ "$after" -gt $((before * 6 / 5)) ] ||
             fail "the page title's font did not grow: $before, then $after pixels"
     fi

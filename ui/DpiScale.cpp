@@ -59,6 +59,13 @@ HBITMAP CDpiScale::LoadPicture(int id) const {
     return bitmap;
 }
 
+int CDpiScale::SystemMetric(int index) const {
+    using MetricsForDpi = int(WINAPI*)(int, UINT);
+    static const auto metricsForDpi = reinterpret_cast<MetricsForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    return metricsForDpi ? metricsForDpi(index, static_cast<UINT>(dpi)) : GetSystemMetrics(index);
+}
+
 void CDpiScale::ScaleColumns(HWND list, int fromDpi, int toDpi) {
     if (fromDpi <= 0 || toDpi <= 0 || fromDpi == toDpi) return;
     HWND header = ListView_GetHeader(list);

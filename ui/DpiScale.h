@@ -40,6 +40,10 @@ public:
     // A length in pixels at 96 DPI (a font height, a column width, a margin) at this DPI.
     int Pixels(int pixelsAt96) const { return MulDiv(pixelsAt96, dpi, kBaseDpi); }
 
+    // A system metric (a scroll bar's width) at this DPI: GetSystemMetricsForDpi
+    // where the system has it (Windows 10 1607 on), else the system's value.
+    int SystemMetric(int index) const;
+
     // A list view's columns widened or narrowed from one DPI to another.
     static void ScaleColumns(HWND list, int fromDpi, int toDpi);
 

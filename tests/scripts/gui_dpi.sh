@@ -17,6 +17,7 @@ source "$here/prerequisites.bash"
 require_file "$build/bin/Veltrane.exe" "$build/bin/gui_driver.exe"
 require_imagemagick_import
 require_program compare "ImageMagick's compare"
+require_program convert "ImageMagick's convert"
 
 # Sizes at 100 %: the window, the close button, the settings button, the
 # home banner; the skin's white area (x0 y0 x1 y1 of 683 x 499).

@@ -124,8 +124,13 @@ run_at() {
         expect_size 1117 '' 60 52 "close button at 200 %"
         expect_size 1003 '' 354 200 "settings button at 200 %"
         expect_size 1250 Home 944 140 "home banner at 200 %"
-        sleep 0.5
-        after=$(ink_height 1173)
+        # The page paints again once the window has handled the change.
+        local _
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            after=$(ink_height 1173)
+            [ -n "$before" ] && [ -n "$after" ] && [ "$after" -gt $((before * 6 / 5)) ] && break
+            sleep 0.5
+        done
         echo "rescue title's text: $before pixels high at 150 %, $after at 200 %"
         shot_prefix=dpi200-changed-
         shoot rescue

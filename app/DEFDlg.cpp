@@ -1,5 +1,6 @@
 #include "app/DEFDlg.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -16,6 +17,20 @@
 
 namespace {
 const UINT_PTR kDragTimer = 5;
+// The title buttons at 96 DPI: their left edges from the window's right edge, their top.
+const int kCloseFromRight = 48;
+const int kMaximizeFromRight = 81;
+const int kMinimizeFromRight = 114;
+const int kTitleButtonTop = 2;
+const int kCaptionFontHeight = 13;
+
+// A control's rectangle in its dialog's client coordinates.
+RECT ItemRectInWindow(HWND dialog, int id) {
+    RECT area = {};
+    GetWindowRect(GetDlgItem(dialog, id), &area);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
 
 struct ButtonSetup {
     CXButton CDEFDlg::*button;
@@ -51,6 +66,7 @@ CDEFDlg::~CDEFDlg() {
     Destroy();
     if (darkBrush) DeleteObject(darkBrush);
     if (font) DeleteObject(font);
+    for (HFONT made : dialogFonts) DeleteObject(made);
 }
 
 bool CDEFDlg::OnInit() {
@@ -68,8 +84,23 @@ bool CDEFDlg::OnInit() {
     HMENU menu = GetSystemMenu(hwnd, FALSE);
     if (menu) EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | MF_GRAYED);
 
+    scale = CDpiScale::ForWindow(hwnd);
+    CDpiScale::Remember(hwnd, scale.Dpi());
+    // Windows 10 1703 on scales a per-monitor dialog itself when the DPI
+    // changes: it sets the fonts and moves and sizes the controls from the
+    // dialog units (kept, for this window and its pages alike), and it would
+    // size the window from them too. The window takes the size Windows
+    // suggests instead (WM_DPICHANGED), which keeps a resized window's
+    // proportion, and draws its pictures, fonts and title buttons itself.
+    using DialogDpiChange = BOOL(WINAPI*)(HWND, int, int);
+    if (auto change = reinterpret_cast<DialogDpiChange>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")))) {
+        const int kDisableResize = 2;  // DDC_DISABLE_RESIZE
+        change(hwnd, kDisableResize, kDisableResize);
+    }
+
     auto* splash = new CSplashScreenEx;
-    if (splash->Create(hwnd, L"", 500, 15) && splash->SetBitmap(IDB_SPLASH, 255, 0, 255)) {
+    if (splash->Create(hwnd, L"", 500, 15) && splash->SetBitmap(scale.PictureId(IDB_SPLASH), 255, 0, 255)) {
         splash->Show();
     } else {
         splash->Hide();
@@ -79,12 +110,7 @@ bool CDEFDlg::OnInit() {
     SetForegroundWindow(hwnd);
     darkBrush = CreateSolidBrush(RGB(0x37, 0x36, 0x2E));
     backgroundBrush = darkBrush;
-    skin.Load(IDB_SKIN);
-    LOGFONTW logFont = {};
-    logFont.lfHeight = 13;
-    logFont.lfWeight = FW_BOLD;
-    lstrcpynW(logFont.lfFaceName, L"Verdana", LF_FACESIZE);
-    font = CreateFontIndirectW(&logFont);
+    LoadScaled();
 
     SetUpButtons();
 
@@ -96,13 +122,14 @@ bool CDEFDlg::OnInit() {
     RECT client = ClientRect();
     designedSize = SIZE{client.right, client.bottom};
     for (CXButton* button : {&updateButton, &helpButton, &minimizeButton, &maximizeButton, &closeButton}) {
-        if (button->Handle()) titlePlaces.push_back({button, client.right - button->RectInParent().left});
+        bool own = button == &minimizeButton || button == &maximizeButton || button == &closeButton;
+        if (button->Handle()) titlePlaces.push_back({button, client.right - button->RectInParent().left, own});
     }
     // A few pixels at the dialog font, so that the grip grows with the scale.
     RECT grip = {0, 0, 2, 1};
     MapDialogRect(hwnd, &grip);
     resizeBorder = std::max(4, static_cast<int>(grip.right));
-    resizeCorner = std::max(resizeBorder * 3, static_cast<int>(CWindowSkin::kCornerSide) + resizeBorder);
+    resizeCorner = std::max(resizeBorder * 3, scale.Pixels(CWindowSkin::kCornerSide) + resizeBorder);
     for (PageEntry& entry : pages) {
         if (!entry.page->Exists()) {
             if (!entry.page->Create(hwnd)) continue;
@@ -122,8 +149,11 @@ bool CDEFDlg::OnInit() {
     GetWindowRect(hwnd, &window);
     RECT work = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - (window.right - window.left)) / 2,
-                 work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2, 0, 0,
+    // Centred; a window larger than the work area (a high scale on a small
+    // screen) keeps its top left corner, the title band to drag it by, on it.
+    SetWindowPos(hwnd, nullptr,
+                 (std::max)(work.left, work.left + (work.right - work.left - (window.right - window.left)) / 2),
+                 (std::max)(work.top, work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     SetForegroundWindow(hwnd);
     if (!app.leftoverNotice.empty()) PostMessageW(hwnd, WM_APP_LEFTOVERS_REMOVED, 0, 0);
@@ -131,14 +161,28 @@ bool CDEFDlg::OnInit() {
     return true;
 }
 
+void CDEFDlg::LoadScaled() {
+    skin.Load(scale.LoadPicture(IDB_SKIN), scale.Pixels(CWindowSkin::kCornerSide));
+    if (font) DeleteObject(font);
+    LOGFONTW logFont = {};
+    logFont.lfHeight = scale.Pixels(kCaptionFontHeight);
+    logFont.lfWeight = FW_BOLD;
+    lstrcpynW(logFont.lfFaceName, L"Verdana", LF_FACESIZE);
+    font = CreateFontIndirectW(&logFont);
+}
+
 void CDEFDlg::SetUpButtons() {
     int width = ClientRect().right;
-    // Created in the tab order, which follows the buttons from left to right.
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 114, 2, 30, 26, hwnd,
+    // Created in the tab order, which follows the buttons from left to right;
+    // their size is their pictures'.
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                  width - scale.Pixels(kMinimizeFromRight), scale.Pixels(kTitleButtonTop), 0, 0, hwnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MINIMIZE_BUTTON)), ResourceInstance(), nullptr);
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 81, 2, 30, 26, hwnd,
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                  width - scale.Pixels(kMaximizeFromRight), scale.Pixels(kTitleButtonTop), 0, 0, hwnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MAXIMIZE_BUTTON)), ResourceInstance(), nullptr);
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, width - 48, 2, 30, 26, hwnd,
+    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                  width - scale.Pixels(kCloseFromRight), scale.Pixels(kTitleButtonTop), 0, 0, hwnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLOSE_BUTTON)), ResourceInstance(), nullptr);
     const ButtonSetup setups[] = {
         {&CDEFDlg::homeButton, IDC_NAV_HOME, IDB_NAV_HOME, IDB_NAV_HOME_HOVER, L"Scan and Fix",
@@ -461,6 +505,7 @@ void CDEFDlg::BeginDrag(POINT click) {
     dragWindowRect = window;
     SetCapture(hwnd);
     int width = window.right - window.left, height = window.bottom - window.top;
+    const int border = scale.Pixels(this->border), corner = scale.Pixels(this->corner);
     RECT inner = {border, border, width - border, height - border};
     const RECT corners[4] = {{border, border, border + corner, border + corner},
                              {width - border - corner, border, width - border, border + corner},
@@ -490,6 +535,7 @@ void CDEFDlg::OnTimer(UINT_PTR id) {
 
 void CDEFDlg::OnDestroy() {
     RemovePropW(hwnd, app.exeName.c_str());
+    CDpiScale::Forget(hwnd);
     KillTimer(hwnd, kDragTimer);
 }
 
@@ -500,10 +546,118 @@ void CDEFDlg::PlaceTitleButtons(int width) {
         RECT now = button.RectInParent();
         SIZE size = button.BitmapSize();
         int x = width - place.fromRight;
-        if (now.left != x || now.right - now.left != size.cx) {
-            SetWindowPos(button.Handle(), nullptr, x, now.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        // The window's own buttons sit at the scale's top; the template's
+        // keep the place the dialog's layout gives them.
+        int top = place.ownTop ? scale.Pixels(kTitleButtonTop) : now.top;
+        if (now.left != x || now.top != top || now.right - now.left != size.cx || now.bottom - now.top != size.cy) {
+            SetWindowPos(button.Handle(), nullptr, x, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
+}
+
+void CDEFDlg::OnDpiChanged(int dpi, const RECT& suggested) {
+    int oldDpi = scale.Dpi();
+    frameBeforeChange = ItemRectInWindow(hwnd, IDC_PAGE_FRAME);
+    scale = CDpiScale(dpi);
+    CDpiScale::Remember(hwnd, dpi);
+    // The smallest size, the page area and the title buttons' places are the
+    // new scale's before the new size arrives, which they limit and lay out.
+    auto rescaled = [&](LONG value) { return static_cast<LONG>(MulDiv(value, dpi, oldDpi)); };
+    // Never above the suggested size, which the system rounds its own way.
+    designedSize = SIZE{std::min(rescaled(designedSize.cx), suggested.right - suggested.left),
+                        std::min(rescaled(designedSize.cy), suggested.bottom - suggested.top)};
+    designedPageRect = RECT{rescaled(designedPageRect.left), rescaled(designedPageRect.top),
+                            rescaled(designedPageRect.right), rescaled(designedPageRect.bottom)};
+    for (TitlePlace& place : titlePlaces) place.fromRight = rescaled(place.fromRight);
+    resizeBorder = rescaled(resizeBorder);
+    resizeCorner = rescaled(resizeCorner);
+    SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // After the dialog manager's own work on this message (see OnInit).
+    PostMessageW(hwnd, WM_APP_APPLY_SCALE, oldDpi, 0);
+}
+
+void CDEFDlg::ApplyScale(int oldDpi) {
+    RECT frame = ItemRectInWindow(hwnd, IDC_PAGE_FRAME);
+    if (EqualRect(&frame, &frameBeforeChange) && oldDpi != scale.Dpi()) LayOutDialogsAgain(oldDpi);
+    LoadScaled();
+    const CXButton* buttons[] = {&homeButton, &rescueButton,   &settingsButton, &updateButton,
+                                 &helpButton, &closeButton,    &minimizeButton, &maximizeButton};
+    for (const CXButton* button : buttons) {
+        if (font && button->Handle()) SendMessageW(button->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    // Every control below, the pages' too, takes its pictures, fonts and widths at the new scale.
+    struct Change {
+        int from, to;
+    } change = {oldDpi, scale.Dpi()};
+    EnumChildWindows(
+        hwnd,
+        [](HWND child, LPARAM param) -> BOOL {
+            const Change& c = *reinterpret_cast<const Change*>(param);
+            wchar_t kind[32] = L"";
+            GetClassNameW(child, kind, 32);
+            if (lstrcmpiW(kind, WC_LISTVIEWW) == 0) CDpiScale::ScaleColumns(child, c.from, c.to);
+            SendMessageW(child, WM_APP_SCALE_CHANGED, c.from, c.to);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&change));
+    // The pages' anchors took the new scale above: they lay the controls out
+    // again even where the page keeps its size.
+    RECT client = ClientRect();
+    LayOut(client.right, client.bottom);
+    for (PageEntry& entry : pages) {
+        if (entry.page->Exists()) entry.page->LayOutAgain();
+    }
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+void CDEFDlg::LayOutDialogsAgain(int oldDpi) {
+    // What Windows 10 1703 on does for a per-monitor v2 dialog, and Windows
+    // 8.1 and Wine do not: every control moved and sized by the change, and
+    // the dialogs' fonts made again at the new DPI.
+    struct Change {
+        int from, to;
+        std::vector<std::pair<HFONT, HFONT>> fonts;
+    } change = {oldDpi, scale.Dpi(), {}};
+    EnumChildWindows(
+        hwnd,
+        [](HWND child, LPARAM param) -> BOOL {
+            Change& c = *reinterpret_cast<Change*>(param);
+            // The dialogs' own controls; those a control makes (a list's header) follow it.
+            wchar_t kind[16] = L"";
+            GetClassNameW(GetParent(child), kind, 16);
+            if (lstrcmpW(kind, L"#32770") != 0) return TRUE;
+            RECT r = {};
+            GetWindowRect(child, &r);
+            MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+            SetWindowPos(child, nullptr, MulDiv(r.left, c.to, c.from), MulDiv(r.top, c.to, c.from),
+                         MulDiv(r.right - r.left, c.to, c.from), MulDiv(r.bottom - r.top, c.to, c.from),
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+            HFONT old = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+            if (!old) return TRUE;
+            HFONT made = nullptr;
+            for (const auto& pair : c.fonts) {
+                if (pair.first == old) made = pair.second;
+            }
+            if (!made) {
+                LOGFONTW font = {};
+                GetObjectW(old, sizeof(font), &font);
+                font.lfHeight = MulDiv(font.lfHeight, c.to, c.from);
+                font.lfWidth = MulDiv(font.lfWidth, c.to, c.from);
+                made = CreateFontIndirectW(&font);
+                c.fonts.emplace_back(old, made);
+            }
+            if (made) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(made), FALSE);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&change));
+    // The fonts of the layout before are no longer used by any control.
+    std::vector<HFONT> previous;
+    previous.swap(dialogFonts);
+    for (const auto& pair : change.fonts) {
+        if (pair.second) dialogFonts.push_back(pair.second);
+    }
+    for (HFONT made : previous) DeleteObject(made);
 }
 
 void CDEFDlg::Paint() {
@@ -526,7 +680,7 @@ void CDEFDlg::Paint() {
     SIZE size = {width, height};
     skin.Paint(memory, size, designedSize.cx > 0 ? designedSize : size);
     if (IsZoomed(hwnd)) {
-        CWindowSkin::SquareCorners(memory, size);
+        skin.SquareCorners(memory, size);
     } else {
         SelectObject(memory, oldSurface);
         skin.ShapeWindow(hwnd, surface, size);
@@ -631,6 +785,14 @@ INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
             handled = true;
             return edge;
         }
+        case WM_DPICHANGED:
+            // Left unhandled: the dialog manager lays the controls out at the new DPI.
+            if (lParam) OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_APP_APPLY_SCALE:
+            handled = true;
+            ApplyScale(static_cast<int>(wParam));
+            return 0;
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "repair/DlgFixResult.h"
 #include "repair/DlgRescue.h"
 #include "ui/Dialog.h"
+#include "ui/DpiScale.h"
 #include "ui/WindowSkin.h"
 #include "ui/XButton.h"
 
@@ -33,6 +34,9 @@ const UINT WM_APP_DIALOG_KEY = WM_APP + 12;
 // control to focus (one that asked a question), or 0 for the one that had it
 // when the window was deactivated.
 const UINT WM_APP_RESTORE_FOCUS = WM_APP + 13;
+// Posted by WM_DPICHANGED once the dialog manager has laid the window out at
+// the new DPI: the pictures, fonts and pages follow (wParam the old DPI).
+const UINT WM_APP_APPLY_SCALE = WM_APP + 14;
 
 class CDEFDlg : public CDialog {
 public:
@@ -93,6 +97,12 @@ private:
     void EndDrag();
     void Paint();
     void PlaceTitleButtons(int width);
+    // The skin and the window's font at the window's scale.
+    void LoadScaled();
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    void ApplyScale(int oldDpi);
+    // Where the system did not lay the dialogs out at the new DPI itself.
+    void LayOutDialogsAgain(int oldDpi);
 
     CDEFApp& app;
     CDlgHome homePage;
@@ -117,6 +127,7 @@ private:
     struct TitlePlace {
         CXButton* button;
         int fromRight;
+        bool ownTop;  // a button the window made, not one of the template's
     };
     std::vector<TitlePlace> titlePlaces;
     bool showingMaximized = false;
@@ -126,6 +137,11 @@ private:
     CWindowSkin skin;
     HBRUSH darkBrush = nullptr;
     HFONT font = nullptr;
+    CDpiScale scale;
+    // The page frame as it was when the DPI changed (see ApplyScale).
+    RECT frameBeforeChange = {};
+    // The dialog fonts made for a DPI this window laid itself out for.
+    std::vector<HFONT> dialogFonts;
 
     // A message box disables the window before it takes the activation, so
     // the dialog manager never sees where the focus was: kept here instead.
@@ -134,6 +150,7 @@ private:
     bool dragging = false;
     POINT dragPoint = {};
     RECT dragWindowRect = {};
+    // Pixels at 96 DPI.
     int border = 4;
     int corner = 3;
     // How far in from the edges a press resizes the window, and how far

@@ -2,12 +2,41 @@
 
 #include "app/DEFDlg.h"
 #include "res/resource.h"
+#include "ui/DpiScale.h"
 
 CDlgHome::CDlgHome(CDEFApp& app, CDEFDlg& mainWindow) : CPage(IDD_HOME), app(app), mainWindow(mainWindow) {
     defaultButton = IDC_PAGE_BUTTON;
 }
 
+CDlgHome::~CDlgHome() {
+    Destroy();
+    if (banner) DeleteObject(banner);
+    if (panel) DeleteObject(panel);
+}
+
+void CDlgHome::LoadPictures() {
+    CDpiScale scale = CDpiScale::ForWindow(hwnd);
+    const struct {
+        int control, picture;
+        HBITMAP& held;
+    } pictures[] = {{IDC_HOME_BANNER, IDB_HOME_BANNER, banner}, {IDC_HOME_PANEL, IDB_HOME_PANEL, panel}};
+    for (const auto& picture : pictures) {
+        HBITMAP loaded = scale.LoadPicture(picture.picture);
+        if (!loaded) continue;
+        // The static sizes itself to the picture; the one it loaded from the template stays its own.
+        SendDlgItemMessageW(hwnd, picture.control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(loaded));
+        if (picture.held) DeleteObject(picture.held);
+        picture.held = loaded;
+    }
+}
+
+INT_PTR CDlgHome::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message == WM_APP_SCALE_CHANGED) LoadPictures();
+    return CPage::OnMessage(message, wParam, lParam, handled);
+}
+
 bool CDlgHome::OnInit() {
+    LoadPictures();
     scanButton.Attach(hwnd, IDC_PAGE_BUTTON);
     scanButton.SetStyle(kButtonStyleBitmapIcon);
     scanButton.SetBitmaps(IDB_HOME_SCAN, IDB_HOME_SCAN_HOVER, IDB_HOME_SCAN_HOVER, IDB_HOME_SCAN_HOVER);

@@ -10,12 +10,17 @@ class CDEFDlg;
 class CDlgHome : public CPage {
 public:
     CDlgHome(CDEFApp& app, CDEFDlg& mainWindow);
+    ~CDlgHome() override;
 
 private:
     bool OnInit() override;
     bool OnCommand(int id, int code, HWND control) override;
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    // The banner and panel pictures at the page's scale.
+    void LoadPictures();
 
     CDEFApp& app;
     CDEFDlg& mainWindow;
     CXButton scanButton;
+    HBITMAP banner = nullptr, panel = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "scan/FindingReport.h"
 #include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
+#include "ui/DpiScale.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool CDlgReview::OnInit() {
     for (int c = 0; c < kColumns; ++c) {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.cx = kColumnSetup[c].width;
+        column.cx = CDpiScale::ForWindow(hwnd).Pixels(kColumnSetup[c].width);
         column.pszText = const_cast<wchar_t*>(kColumnSetup[c].title);
         ListView_InsertColumn(list.Handle(), c, &column);
     }
@@ -177,6 +178,11 @@ INT_PTR CDlgReview::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& 
         Toggle(static_cast<int>(lParam));
         handled = true;
         return 0;
+    }
+    if (message == WM_APP_SCALE_CHANGED && wParam > 0) {
+        // The columns were scaled with the list: so are the widths they were given.
+        designedListWidth = MulDiv(designedListWidth, static_cast<int>(lParam), static_cast<int>(wParam));
+        for (int& given : givenToColumn) given = MulDiv(given, static_cast<int>(lParam), static_cast<int>(wParam));
     }
     return CPage::OnMessage(message, wParam, lParam, handled);
 }
@@ -397,7 +403,8 @@ std::wstring CDlgReview::CutCellText(int item, int column) const {
     if (item < 0 || static_cast<size_t>(item) >= order.size() || column < 0 || column >= kColumns) return L"";
     const std::wstring& text = rows[order[item]].cells[column];
     // The first column's box and the cells' margins take room as well.
-    const int room = ListView_GetColumnWidth(list.Handle(), column) - (column == 0 ? 30 : 12);
+    const int room = ListView_GetColumnWidth(list.Handle(), column) -
+                     CDpiScale::ForWindow(list.Handle()).Pixels(column == 0 ? 30 : 12);
     if (text.empty() || ListView_GetStringWidth(list.Handle(), text.c_str()) <= room) return L"";
     return text;
 }

@@ -124,7 +124,7 @@ bool CDlgScan::StartIndicator(int indicatorId) {
     bool started = false;
     if (indicator)
         RunOnWindowThread(hwnd, [&] {
-            started = indicator->Load(MAKEINTRESOURCEW(IDR_SCAN_GIF), L"GIF") && indicator->Draw();
+            started = indicator->LoadPicture(IDR_SCAN_GIF, L"GIF") && indicator->Draw();
             SetWindowTextW(indicator->Handle(), kIndicatorScanning);
         });
     return started;
@@ -148,7 +148,7 @@ void CDlgScan::ShowGroupDone(int indicatorId) {
     if (!indicator) return;
     RunOnWindowThread(hwnd, [&] {
         if (!indicator->Exists()) return;
-        if (indicator->Load(MAKEINTRESOURCEW(IDR_DONE_GIF), L"GIF")) indicator->Draw();
+        if (indicator->LoadPicture(IDR_DONE_GIF, L"GIF")) indicator->Draw();
         SetWindowTextW(indicator->Handle(), kIndicatorDone);
     });
 }

@@ -7,9 +7,11 @@
 #include "res/resource.h"
 #include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
+#include "ui/DpiScale.h"
 
 namespace {
 
+// Pixels at 96 DPI.
 const int kColumnWidths[3] = {250, 110, 110};
 
 }  // namespace
@@ -23,7 +25,7 @@ void CIgnoredItemsPanel::Attach(HWND dialog) {
     for (int c = 0; c < 3; ++c) {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.cx = kColumnWidths[c];
+        column.cx = CDpiScale::ForWindow(list).Pixels(kColumnWidths[c]);
         column.pszText = const_cast<wchar_t*>(titles[c]);
         ListView_InsertColumn(list, c, &column);
     }
@@ -53,7 +55,9 @@ void CIgnoredItemsPanel::Refresh() {
     // Whole keys, not "HKEY_LOCAL_MACHINE\SOFTWARE\Mi...": each column as wide
     // as its longest text (or its title), the list scrolling sideways.
     for (int c = 0; c < 3; ++c)
-        ListView_SetColumnWidth(list, c, shown.empty() ? kColumnWidths[c] : LVSCW_AUTOSIZE_USEHEADER);
+        ListView_SetColumnWidth(list, c,
+                                shown.empty() ? CDpiScale::ForWindow(list).Pixels(kColumnWidths[c])
+                                              : LVSCW_AUTOSIZE_USEHEADER);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

@@ -10,6 +10,7 @@
 #include "repair/RestoreArchive.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
+#include "ui/DpiScale.h"
 #include "ui/ProgressStep.h"
 
 namespace {
@@ -128,8 +129,9 @@ void CDlgRescue::SizeColumns() {
     HWND list = Item(IDC_BACKUP_LIST);
     RECT client = {};
     GetClientRect(list, &client);
-    int room = client.right - GetSystemMetrics(SM_CXVSCROLL);
-    int date = ListView_GetStringWidth(list, kWidestDate) + 16;
+    CDpiScale scale = CDpiScale::ForWindow(list);
+    int room = client.right - scale.SystemMetric(SM_CXVSCROLL);
+    int date = ListView_GetStringWidth(list, kWidestDate) + scale.Pixels(16);
     if (date > room * 3 / 5) date = room * 3 / 5;
     ListView_SetColumnWidth(list, 0, room - date);
     ListView_SetColumnWidth(list, 1, date);

@@ -1,6 +1,10 @@
 // Resource ids of Veltrane.exe, grouped by the window that uses them.
 #pragma once
 
+// Pictures (IDB_, IDR_): the id is the 100 % picture; the same picture at 125,
+// 150 and 200 % is the id plus 1, 2 and 3 steps (CDpiScale::PictureId).
+#define PICTURE_SCALE_STEP 10000
+
 // Application
 #define IDI_VELTRANE 128
 #define IDB_SPLASH 239
@@ -62,6 +66,8 @@
 #define IDB_HOME_SCAN_HOVER 207
 #define IDB_HOME_BANNER 503
 #define IDB_HOME_PANEL 504
+#define IDC_HOME_BANNER 1250
+#define IDC_HOME_PANEL 1251
 
 // Settings page (template 114)
 #define IDD_SETTINGS 114

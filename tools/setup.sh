@@ -23,10 +23,13 @@ command -v python3 >/dev/null || need+=(python3)
 command -v dpkg-source >/dev/null || need+=(dpkg-dev)
 # The build makes the installer with wixl (msitools' MSI builder).
 command -v wixl >/dev/null || need+=(wixl)
-# The GUI tests grab the screen with ImageMagick's import; a stand-in named
-# convert may exist without ImageMagick, so ask the program that is called.
+# The GUI tests grab the screen with ImageMagick's import (and the DPI test
+# compares and trims with its compare and convert); a stand-in named convert
+# may exist without ImageMagick, so ask each program that is called.
 if [ "$programs_only" = 0 ]; then
-    import -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
+    for tool in import compare convert; do
+        "$tool" -version 2>/dev/null | grep -q ImageMagick || { need+=(imagemagick); break; }
+    done
     [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
     # A GUI test copies the X screen natively (tests/driver/xframes.c).
     command -v gcc >/dev/null || need+=(gcc libc6-dev)

@@ -74,3 +74,12 @@ void CAnchorLayout::Apply() {
     // leave stale pixels between them: all of it is drawn again.
     if (moved) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
+
+void CAnchorLayout::Rescale(int from, int to) {
+    if (from <= 0 || to <= 0 || from == to) return;
+    designedSize = SIZE{MulDiv(designedSize.cx, to, from), MulDiv(designedSize.cy, to, from)};
+    for (Item& item : items) {
+        RECT& r = item.designed;
+        r = RECT{MulDiv(r.left, to, from), MulDiv(r.top, to, from), MulDiv(r.right, to, from), MulDiv(r.bottom, to, from)};
+    }
+}

@@ -41,6 +41,8 @@ public:
     // does not stretch along an axis keeps its own size there (a picture
     // sized by what it shows).
     void Apply();
+    // The designed layout as it is at another scale (`to` over `from`).
+    void Rescale(int from, int to);
 
 private:
     struct Item {

@@ -1,12 +1,16 @@
 #include "ui/CaptionLayout.h"
 
 namespace {
-const int kMargin = 5;
-const int kIconLeft = 15;
-const int kIconLeftWhenTight = 8;
+// Pixels at 96 DPI.
+const int kMarginAt96 = 5;
+const int kIconLeftAt96 = 15;
+const int kIconLeftWhenTightAt96 = 8;
 }  // namespace
 
-CaptionLayout LayOutCaption(int style, SIZE button, SIZE caption, SIZE icon, POINT offset) {
+CaptionLayout LayOutCaption(int style, SIZE button, SIZE caption, SIZE icon, POINT offset, int dpi) {
+    const int kMargin = MulDiv(kMarginAt96, dpi, 96);
+    const int kIconLeft = MulDiv(kIconLeftAt96, dpi, 96);
+    const int kIconLeftWhenTight = MulDiv(kIconLeftWhenTightAt96, dpi, 96);
     CaptionLayout layout = {};
     layout.format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     RECT& text = layout.text;

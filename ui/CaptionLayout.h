@@ -13,5 +13,6 @@ const int kButtonStyleBitmap = 4;
 const int kButtonStyleBitmapIcon = 5;
 
 // button: the button's size; caption: the caption's measured size; icon:
-// the icon bitmap's size (0, 0 without); offset: the caption offset (style 4).
-CaptionLayout LayOutCaption(int style, SIZE button, SIZE caption, SIZE icon, POINT offset);
+// the icon bitmap's size (0, 0 without); offset: the caption offset (style 4);
+// dpi: the button's, which scales the margins.
+CaptionLayout LayOutCaption(int style, SIZE button, SIZE caption, SIZE icon, POINT offset, int dpi = 96);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ui/DpiScale.h"
+
 CCustomStatic::~CCustomStatic() { FreeSurface(); }
 
 void CCustomStatic::FreeSurface() {
@@ -36,7 +38,7 @@ void CCustomStatic::Paint() {
     LOGFONTW font = {};
     HFONT windowFont = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
     GetObjectW(windowFont ? windowFont : GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
-    font.lfHeight = 14;
+    font.lfHeight = CDpiScale::ForWindow(hwnd).Pixels(14);
     lstrcpynW(font.lfFaceName, L"Verdana", LF_FACESIZE);
     HFONT made = CreateFontIndirectW(&font);
     HGDIOBJ old = SelectObject(surface, made);

@@ -1,5 +1,7 @@
 #include "ui/FontStatic.h"
 
+#include "ui/DpiScale.h"
+
 void CFontStatic::SetFont(const std::wstring& newFace, int newHeight, COLORREF newColor, int newFlags) {
     face = newFace;
     height = newHeight;
@@ -48,7 +50,7 @@ void CFontStatic::Paint() {
 // own background when the page is printed off screen).
 void CFontStatic::Draw(HDC dc) {
     LOGFONTW font = {};
-    font.lfHeight = height;
+    font.lfHeight = CDpiScale::ForWindow(hwnd).Pixels(height);
     font.lfWeight = (flags & kBold) ? FW_HEAVY : FW_NORMAL;
     font.lfItalic = (flags & kItalic) ? TRUE : FALSE;
     font.lfUnderline = (flags & kUnderline) ? TRUE : FALSE;
@@ -82,6 +84,9 @@ LRESULT CFontStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;
+        case WM_APP_SCALE_CHANGED:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
         case WM_SETTEXT: {
             // Only this label's rectangle is painted again, background and all.
             LRESULT result = Default(message, wParam, lParam);

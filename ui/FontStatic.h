@@ -21,6 +21,7 @@ public:
         kRightAligned = 128
     };
 
+    // height in pixels at 96 DPI, drawn at the window's scale.
     void SetFont(const std::wstring& face, int height, COLORREF color, int flags);
 
     // The DrawText alignment the flags ask for (centred wins over right).

@@ -1,5 +1,7 @@
 #include "ui/Page.h"
 
+#include "ui/DpiScale.h"
+
 bool EnterPresses(HWND control) {
     wchar_t type[16] = L"";
     if (!control || !GetClassNameW(control, type, 16) || lstrcmpiW(type, L"Button") != 0) return false;
@@ -24,11 +26,17 @@ void CPage::SetAnchors(const std::vector<CAnchorLayout::Rule>& rules, UINT other
     layout.Attach(hwnd, rules, others);
 }
 
+void CPage::LayOutAgain() {
+    if (!layout.Attached()) return;
+    layout.Apply();
+    OnLayout();
+}
+
 INT_PTR CPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (message == WM_SIZE && wParam != SIZE_MINIMIZED && layout.Attached()) {
-        layout.Apply();
-        OnLayout();
-    }
+    if (message == WM_SIZE && wParam != SIZE_MINIMIZED) LayOutAgain();
+    // The designed layout is the new scale's (wParam the old DPI, lParam the new).
+    if (message == WM_APP_SCALE_CHANGED && layout.Attached())
+        layout.Rescale(static_cast<int>(wParam), static_cast<int>(lParam));
     if (message == WM_ERASEBKGND) {
         // A themed control paints the page's background behind itself through
         // its own device context, which the system does not clip to the

@@ -23,6 +23,9 @@ public:
     // Anchors the page's controls (as they are now, its designed layout):
     // from then on they follow the page's size.
     void SetAnchors(const std::vector<CAnchorLayout::Rule>& rules, UINT others = kAnchorTopLeft);
+    // Places the anchored controls for the page's size now (after a change
+    // of scale, which does not always change the page's size).
+    void LayOutAgain();
 
 protected:
     int defaultButton = 0;

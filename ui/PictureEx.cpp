@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include "ui/Dialog.h"
+#include "ui/DpiScale.h"
 
 namespace {
 const DWORD kStopWaitMs = 1000;
@@ -20,6 +21,14 @@ bool CPictureEx::Load(const wchar_t* name, const wchar_t* type) {
     if (!data || !bytes) return false;
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
     return LoadFromMemory(copy.data(), copy.size());
+}
+
+bool CPictureEx::LoadPicture(int id, const wchar_t* type) {
+    int scaled = CDpiScale::ForWindow(hwnd).PictureId(id);
+    if (!Load(MAKEINTRESOURCEW(scaled), type) && !Load(MAKEINTRESOURCEW(id), type)) return false;
+    pictureId = id;
+    pictureType = type;
+    return true;
 }
 
 bool CPictureEx::LoadFromMemory(const void* data, size_t bytes) {
@@ -95,6 +104,7 @@ void CPictureEx::UnLoad() {
     if (still) still->Release();
     still = nullptr;
     size = SIZE{0, 0};
+    pictureId = 0;
 }
 
 unsigned __stdcall CPictureEx::AnimationThread(void* param) {
@@ -148,6 +158,12 @@ LRESULT CPictureEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ERASEBKGND:
             if (player || still) return 1;
             break;
+        case WM_APP_SCALE_CHANGED:
+            if (pictureId) {
+                bool drawn = still || IsPlaying();
+                if (LoadPicture(pictureId, pictureType) && drawn) Draw();
+            }
+            return 0;
     }
     return Default(message, wParam, lParam);
 }

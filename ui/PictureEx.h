@@ -2,7 +2,7 @@
 // plays on a thread of its own until Stop.
 //
 //   CPictureEx spinner;  spinner.Attach(page, 476);
-//   if (spinner.Load(MAKEINTRESOURCEW(470), L"GIF")) spinner.Draw();  ...  spinner.Stop();  spinner.UnLoad();
+//   if (spinner.LoadPicture(470, L"GIF")) spinner.Draw();  ...  spinner.Stop();  spinner.UnLoad();
 #pragma once
 
 #include <memory>
@@ -16,6 +16,9 @@ public:
     ~CPictureEx() override;
 
     bool Load(const wchar_t* name, const wchar_t* type);
+    // The picture id (its 100 % id) at the window's scale; loaded again,
+    // and played again if it played, when the scale changes.
+    bool LoadPicture(int id, const wchar_t* type);
     bool LoadFromMemory(const void* data, size_t size);
     // A still picture is drawn once; an animation starts its thread.
     bool Draw();
@@ -43,6 +46,8 @@ private:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Paint();
 
+    int pictureId = 0;
+    const wchar_t* pictureType = nullptr;
     IPicture* still = nullptr;
     std::shared_ptr<CGifPlayer> player;
     SIZE size = {0, 0};

@@ -9,9 +9,10 @@ CWindowSkin::~CWindowSkin() {
     if (bitmap) DeleteObject(bitmap);
 }
 
-bool CWindowSkin::Load(int bitmapId) {
+bool CWindowSkin::Load(HBITMAP picture, int side) {
     if (bitmap) DeleteObject(bitmap);
-    bitmap = LoadBitmapW(CDialog::ResourceInstance(), MAKEINTRESOURCEW(bitmapId));
+    bitmap = picture;
+    cornerSide = side;
     shapedFor = SIZE{0, 0};
     return bitmap != nullptr;
 }
@@ -64,10 +65,10 @@ void CWindowSkin::Paint(HDC target, SIZE client, SIZE designed) const {
     DeleteDC(source);
 }
 
-void CWindowSkin::SquareCorners(HDC target, SIZE client) {
+void CWindowSkin::SquareCorners(HDC target, SIZE client) const {
     // Each corner square takes the column just inside it, which is the
     // header's or the frame's colour there.
-    const int side = kCornerSide;
+    const int side = cornerSide;
     if (client.cx < 2 * side + 2 || client.cy < 2 * side) return;
     const int left[2] = {0, client.cx - side};
     const int inside[2] = {side, client.cx - side - 1};
@@ -83,7 +84,7 @@ void CWindowSkin::ShapeWindow(HWND window, HBITMAP painted, SIZE client) {
     shapedFor = client;
     SIZE size;
     std::vector<uint32_t> pixels = BitmapPixels(painted, size);
-    HRGN shape = RegionWithoutKeyedCorners(pixels, size, kKey, kCornerSide);
+    HRGN shape = RegionWithoutKeyedCorners(pixels, size, kKey, cornerSide);
     if (!SetWindowRgn(window, shape, FALSE)) DeleteObject(shape);
 }
 

@@ -4,7 +4,7 @@
 // their size, and one column and one row where the picture is uniform (at
 // three fifths of its width and height) take the extra room.
 //
-//   skin.Load(180);  ...  skin.Paint(memoryDc, size, designed);  skin.ShapeWindow(hwnd, surface, size);
+//   skin.Load(scale.LoadPicture(180), scale.Pixels(CWindowSkin::kCornerSide));  ...  skin.Paint(memoryDc, size, designed);  skin.ShapeWindow(hwnd, surface, size);
 #pragma once
 
 #include <windows.h>
@@ -19,7 +19,9 @@ public:
     CWindowSkin(const CWindowSkin&) = delete;
     CWindowSkin& operator=(const CWindowSkin&) = delete;
 
-    bool Load(int bitmapId);
+    // The bitmap (the caller's, deleted here) and the side of the corner
+    // squares at its scale.
+    bool Load(HBITMAP picture, int cornerSide = kCornerSide);
     // Draws the skin at (0, 0) over `client`. `designed` is the size the
     // whole picture stands for (the template's size at the dialog font,
     // which may differ from the picture's own): the fixed pieces are scaled
@@ -27,7 +29,7 @@ public:
     void Paint(HDC target, SIZE client, SIZE designed) const;
     // Paints the corners' key-coloured pixels over with their neighbours'
     // colours, for a window shown with square corners (maximised).
-    static void SquareCorners(HDC target, SIZE client);
+    void SquareCorners(HDC target, SIZE client) const;
     // Cuts the key-coloured corner pixels of the painted surface (a bitmap
     // selected into no device context) from the window's shape. Setting the
     // shape repaints, so it is done only when the size has changed.
@@ -38,4 +40,5 @@ public:
 private:
     HBITMAP bitmap = nullptr;
     SIZE shapedFor = {0, 0};
+    int cornerSide = kCornerSide;
 };

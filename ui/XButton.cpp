@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "ui/Dialog.h"
+#include "ui/DpiScale.h"
 
 namespace {
 const COLORREF kDisabledText = RGB(0x9A, 0x99, 0x94);  // light enough to read as unavailable
@@ -56,21 +57,31 @@ void CXButton::SetStyle(int newStyle) {
 }
 
 void CXButton::SetBitmaps(int normal, int hover, int pressed, int disabled) {
-    FreeBitmaps();
     const int ids[4] = {normal, hover, pressed, disabled};
+    for (int i = 0; i < 4; ++i) bitmapIds[i] = ids[i];
+    LoadBitmaps();
+}
+
+void CXButton::LoadBitmaps() {
+    FreeBitmaps();
+    CDpiScale scale = CDpiScale::ForWindow(hwnd);
     for (int i = 0; i < 4; ++i) {
-        if (ids[i]) bitmaps[i] = LoadBitmapW(CDialog::ResourceInstance(), MAKEINTRESOURCEW(ids[i]));
+        if (bitmapIds[i]) bitmaps[i] = scale.LoadPicture(bitmapIds[i]);
     }
     bitmapSize = BitmapDimensions(bitmaps[kNormal]);
     if (hwnd && bitmapSize.cx > 0) {
         SetWindowPos(hwnd, nullptr, 0, 0, bitmapSize.cx, bitmapSize.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    if (icon) DeleteObject(icon);
+    icon = iconId ? scale.LoadPicture(iconId) : nullptr;
+    iconSize = BitmapDimensions(icon);
     Repaint();
 }
 
 void CXButton::SetIcon(int bitmapId) {
+    iconId = bitmapId;
     if (icon) DeleteObject(icon);
-    icon = bitmapId ? LoadBitmapW(CDialog::ResourceInstance(), MAKEINTRESOURCEW(bitmapId)) : nullptr;
+    icon = bitmapId ? CDpiScale::ForWindow(hwnd).LoadPicture(bitmapId) : nullptr;
     iconSize = BitmapDimensions(icon);
     Repaint();
 }
@@ -146,7 +157,7 @@ HFONT CXButton::MakeCaptionFont() const {
     GetObjectW(windowFont, sizeof(font), &font);
     if (customFont || style == kButtonStyleBitmapIcon) {
         lstrcpynW(font.lfFaceName, customFont ? fontFace.c_str() : L"Verdana", LF_FACESIZE);
-        font.lfHeight = customFont ? fontHeight : -12;
+        font.lfHeight = CDpiScale::ForWindow(hwnd).Pixels(customFont ? fontHeight : -12);
         font.lfWeight = customFont ? fontWeight : FW_LIGHT;
     }
     return CreateFontIndirectW(&font);
@@ -182,7 +193,9 @@ bool CXButton::OnDrawItem(DRAWITEMSTRUCT& item) {
     SIZE captionSize = {0, 0};
     GetTextExtentPoint32W(memory, caption.c_str(), static_cast<int>(caption.size()), &captionSize);
     SIZE iconArea = style == kButtonStyleBitmapIcon ? iconSize : SIZE{0, 0};
-    CaptionLayout layout = LayOutCaption(style, SIZE{width, height}, captionSize, iconArea, captionOffset);
+    CDpiScale scale = CDpiScale::ForWindow(hwnd);
+    POINT offset = {scale.Pixels(captionOffset.x), scale.Pixels(captionOffset.y)};
+    CaptionLayout layout = LayOutCaption(style, SIZE{width, height}, captionSize, iconArea, offset, scale.Dpi());
     if (icon && iconArea.cx > 0) {
         HDC source = CreateCompatibleDC(memory);
         HGDIOBJ old = SelectObject(source, icon);
@@ -241,6 +254,9 @@ LRESULT CXButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             tracking = false;
             Repaint();
             break;
+        case WM_APP_SCALE_CHANGED:
+            LoadBitmaps();
+            return 0;
     }
     return Default(message, wParam, lParam);
 }

@@ -1,6 +1,7 @@
 // A push button painted from four state bitmaps (normal, hover, pressed,
 // disabled) with its caption, and in style 5 an icon bitmap, drawn over them;
-// the keyboard focus shows as a dotted frame.
+// the keyboard focus shows as a dotted frame. The bitmaps, font and margins
+// follow the window's scale (CDpiScale), again when it changes.
 //
 //   CXButton fix;  fix.Attach(page, 1001);  fix.SetStyle(5);  fix.SetBitmaps(602, 603, 603, 603);
 #pragma once
@@ -17,8 +18,10 @@ public:
 
     // Non-zero: owner-drawn in that style; zero: the system draws it again.
     void SetStyle(int style);
+    // Picture ids at 100 % (the button takes them at its window's scale).
     void SetBitmaps(int normal, int hover, int pressed, int disabled);
     void SetIcon(int bitmapId);
+    // height in pixels at 96 DPI.
     void SetFont(int height, const std::wstring& face, int weight);
     void SetTextColors(COLORREF normal, COLORREF hover);
     void SetCaptionOffset(int x, int y);
@@ -43,11 +46,14 @@ private:
     void OnAttach() override;
     HFONT MakeCaptionFont() const;
     void FreeBitmaps();
+    void LoadBitmaps();
     void Repaint() const;
 
     int style = 0;
+    int bitmapIds[4] = {};
     HBITMAP bitmaps[4] = {};
     SIZE bitmapSize = {0, 0};
+    int iconId = 0;
     HBITMAP icon = nullptr;
     SIZE iconSize = {0, 0};
     std::wstring caption;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "PageCommands.h"
+#include "ScaleCommands.h"
 #include "ScanCommands.h"
 
 namespace {
@@ -375,6 +376,8 @@ int wmain(int argc, wchar_t** argv) {
     int result = RunPageCommand(command, argc, argv);
     if (result >= 0) return result;
     result = RunScanCommand(command, argc, argv);
+    if (result >= 0) return result;
+    result = RunScaleCommand(command, argc, argv);
     if (result >= 0) return result;
     std::printf("unknown command\n");
     return 2;

@@ -682,7 +682,7 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         std::printf("%ld %ld %ld %ld\n", area.left, area.top, area.right - area.left, area.bottom - area.top);
         return 0;
     }
-    if (command == L"control-rect") {
+    if (command == L"screen-rect") {
         HWND control = Control(_wtoi(arg(2).c_str()));
         RECT area = {};
         if (!control || !GetWindowRect(control, &area)) return 1;

@@ -66,7 +66,7 @@ bool PressButton(HWND button, bool post);
 //                        box) shows; "settle N": the milliseconds the window took to answer the first read,
 //                        and "longest N": the most it took for any later one
 //   time-page N          switch to page N and print the milliseconds until it is painted
-//   control-rect ID      print the screen rectangle of control ID of the visible page (else the main
+//   screen-rect ID       print the screen rectangle of control ID of the visible page (else the main
 //                        window) as "X Y WIDTH HEIGHT"
 //   rows-per-page ID     print how many whole rows list view ID shows at once
 //   column-width ID COL  print the width of list view ID's column COL

@@ -1,6 +1,7 @@
 // The manifests that the built programs carry: the window program asks for
 // administrator rights, the console program runs as invoked, and both declare
-// the systems from Windows 7 to 11 and long paths.
+// the systems from Windows 7 to 11 and long paths; the window program draws
+// itself per monitor (per-monitor v2 where there is one, else per monitor).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -47,6 +48,12 @@ TEST(Manifest, WindowProgramRequiresAdministrator) {
         << manifest;
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     ExpectSupportedSystems(manifest);
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm"
+                            "</dpiAware>"),
+              std::string::npos);
+    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                            "PerMonitorV2,PerMonitor</dpiAwareness>"),
+              std::string::npos);
 }
 
 TEST(Manifest, ConsoleProgramRunsAsInvoked) {
@@ -54,6 +61,8 @@ TEST(Manifest, ConsoleProgramRunsAsInvoked) {
     EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
         << manifest;
     EXPECT_EQ(manifest.find("requireAdministrator"), std::string::npos);
+    // Text in a console window is the console host's to scale.
+    EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
     ExpectSupportedSystems(manifest);
 }
 

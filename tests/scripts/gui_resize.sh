@@ -59,7 +59,7 @@ drive post-click 1001 >/dev/null
 expect_page ScanResult 240000
 drive click 1214 >/dev/null
 expect_page Review
-list=$(drive control-rect 1210)
+list=$(drive screen-rect 1210)
 rows=$(drive rows-per-page 1210)
 problem=$(drive column-width 1210 0)
 points=$(drive column-width 1210 2)
@@ -88,7 +88,7 @@ drive resize "$width" "$height" >/dev/null
 # Never smaller than designed, either way; larger is taken as asked, and
 # the title buttons (help, minimise, maximise, close) keep their distance
 # from the right edge.
-close_right=$(right_of "$(drive control-rect 1117)")
+close_right=$(right_of "$(drive screen-rect 1117)")
 got=$(drive resize 300 200)
 [ "$(size_of "$got")" = "$designed_size" ] || fail "made smaller than designed: $got"
 got=$(drive resize "$((width + 20))" 200)
@@ -98,7 +98,7 @@ got=$(drive resize "$((width + 150))" "$((height + 90))")
 for id in 1025 1118 1119 1117; do
     [ "$(drive visible "$id")" = 1 ] || fail "title button $id hidden"
 done
-moved=$(( $(right_of "$(drive control-rect 1117)") - close_right ))
+moved=$(( $(right_of "$(drive screen-rect 1117)") - close_right ))
 [ "$moved" = 150 ] || fail "the close button moved by $moved with the window 150 wider"
 drive resize "$width" "$height" >/dev/null
 widths="$(drive column-width 1210 0) $(drive column-width 1210 1) $(drive column-width 1210 2)"
@@ -111,7 +111,7 @@ wait_zoomed 1
 [ "$(drive rect)" = "$(drive work-area)" ] || fail "maximised to $(drive rect), the work area is $(drive work-area)"
 [ "$(drive shape)" = "zoomed=1 shaped=0" ] || fail "maximised: $(drive shape)"
 [ "$(drive name 1119 main)" = Restore ] || fail "the maximise button says '$(drive name 1119 main)' when maximised"
-big=$(drive control-rect 1210)
+big=$(drive screen-rect 1210)
 set -- $list
 set -- "$3" "$4" $big
 [ "$5" -ge $(($1 + 400)) ] && [ "$6" -ge $(($2 * 2)) ] || fail "the maximised list is only $big (designed $list)"
@@ -125,7 +125,7 @@ set -- $widths
 page=$(drive page-rect)
 list_bottom=$(bottom_of "$big")
 for id in 1241 1215 1242 1243 1211 1212 1213 1001; do
-    r=$(drive control-rect "$id")
+    r=$(drive screen-rect "$id")
     set -- $r
     top=$2
     set -- $page
@@ -156,8 +156,8 @@ drive restore >/dev/null || fail "restore"
 wait_zoomed 0
 [ "$(size_of "$(drive rect)")" = "$designed_size" ] || fail "restored to $(drive rect), designed $designed"
 [ "$(drive shape)" = "zoomed=0 shaped=1" ] || fail "restored: $(drive shape)"
-[ "$(drive control-rect 1210 | cut -d' ' -f3-)" = "$(echo "$list" | cut -d' ' -f3-)" ] ||
-    fail "the restored list is $(drive control-rect 1210), designed $list"
+[ "$(drive screen-rect 1210 | cut -d' ' -f3-)" = "$(echo "$list" | cut -d' ' -f3-)" ] ||
+    fail "the restored list is $(drive screen-rect 1210), designed $list"
 [ "$(drive rows-per-page 1210)" = "$rows" ] || fail "the restored list shows $(drive rows-per-page 1210) rows"
 widths="$(drive column-width 1210 0) $(drive column-width 1210 1) $(drive column-width 1210 2)"
 [ "$widths" = "$problem $location $points" ] || fail "the columns came back $widths wide"

@@ -4,7 +4,7 @@
 #include "app/VendorLink.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
-#include "scan/ScanView.h"
+#include "app/PageIndex.h"
 #include "ui/BufferedPaint.h"
 #include "ui/SplashScreenEx.h"
 #include "Version.h"

@@ -19,7 +19,7 @@ class ConsoleFixView : public IFixView {
 public:
     void SetStatus(const std::wstring& text) override { OutLine(text); }
     void SetFixedCount(const std::wstring& text) override { OutLine(L"Total Errors Fixed: " + text); }
-    void ShowPage(int) override {}
+    void ShowPage(FixEndPage) override {}
     void ShowWarning(const std::wstring&) override {}
     void EndFixingPage() override {}
     void SetRepairNote(const std::wstring& text) override {

@@ -7,7 +7,6 @@
 #include "repair/RepairLock.h"
 #include "repair/ScanHistory.h"
 #include "scan/ScanResult.h"
-#include "scan/ScanView.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ namespace {
 FixOutcome Refuse(IFixView& view, const std::wstring& text, FixOutcome outcome) {
     view.SetStatus(text);
     view.ShowWarning(text);
-    view.ShowPage(kResultsPageIndex);
+    view.ShowPage(IFixView::kBackToResults);
     view.EndFixingPage();
     return outcome;
 }
@@ -73,8 +72,6 @@ FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction
     guard.RetestFindings(App(), checks);
     guard.LoadArchive(outcome.archivePath);
     view.SetStatus(L"Start clear...");
-    // fixedCount counts every repair of the run; the page shows this one's.
-    int fixedBefore = fixedCount;
     RepairCounts counts = RepairFindings(view, &guard);
     view.SetStatus(L"Finished clear.");
     if (!WriteScanHistory(iniPath)) {
@@ -84,9 +81,9 @@ FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction
     view.SetFixSummary(counts.fixed, counts.skipped, counts.failed, outcome.archivePath);
     view.SetRepairNote(RepairSummaryText(counts));
     wchar_t count[16];
-    wsprintfW(count, L"%d", fixedCount - fixedBefore);
+    wsprintfW(count, L"%d", counts.fixed);
     view.SetFixedCount(count);
-    view.ShowPage(kFixDonePage);
+    view.ShowPage(IFixView::kFixCompleted);
     view.EndFixingPage();
     return counts.skipped + counts.failed > 0 ? kFixPartly : kFixDone;
 }

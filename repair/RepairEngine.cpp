@@ -10,7 +10,6 @@
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
 
-int fixedCount = 0;
 
 namespace {
 
@@ -56,7 +55,6 @@ bool RepairRecord(const ScanResult& record, IFixView& view, const RepairGuard* g
     else
         success = KeyTreeMayBeDeleted(root, record.subKey) &&
                   DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS;
-    if (success) ++fixedCount;
     ++(success ? counts.fixed : counts.failed);
     view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
     return success;

@@ -16,9 +16,6 @@ struct RepairCounts {
 
 const wchar_t kSkippedPrefix[] = L"Skipped: changed since the scan: ";
 
-// Successful registry repairs since the program started; never reset.
-extern int fixedCount;
-
 // The status texts of one record, as the fixing page shows them.
 std::wstring FixedStatusText(bool success, int kind, const std::wstring& keyPath, const std::wstring& valueName,
                              const std::wstring& valueData);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/IgnoreList.h"
+#include "scan/ScanSession.h"
 
 struct ScanResult {
     int kind = 0;  // 1: the value valueName of subKey; otherwise the whole key subKey
@@ -87,31 +88,29 @@ struct ResultListInfo {
 // The fifteen lists in their declared order, with their groups.
 const std::vector<ResultListInfo>& AllResultLists();
 
-// The scan state that checks, backup and repair work on (the application
-// object's). SetScanModel(nullptr) falls back on a process-wide instance.
+// The results model of the current session (Session().Model()): what the
+// checks fill, and what backup and repair read.
 ScanModel& App();
-void SetScanModel(ScanModel* model);
 
 // Runs checks on this thread apart from the scan the user sees, for as long
-// as it lives: App() is the given model on this thread, label writes go
-// nowhere and no stop request applies. The repair re-tests findings with it.
+// as it lives: a session of this thread alone over the given model, whose
+// reports go nowhere and to which no stop request applies. The repair
+// re-tests findings with it.
 class IsolatedScan {
 public:
-    explicit IsolatedScan(ScanModel& model);
-    ~IsolatedScan();
+    explicit IsolatedScan(ScanModel& model) : session(model, ScanSession::kThisThread) {}
     IsolatedScan(const IsolatedScan&) = delete;
     IsolatedScan& operator=(const IsolatedScan&) = delete;
-    static bool Active();
 
 private:
-    ScanModel* previous;
+    ScanSession session;
 };
 
 // Adds the key to App().skippedKeys unless it is there already.
 void RecordSkippedKey(const std::wstring& fullPath);
 
-// Appends a copy of the finding and advances the counters, writing the
-// group's and the total count into the scan page's labels first. A finding
+// Appends a copy of the finding and advances the counters, reporting the
+// group's and the total count before it (CountsChanged) first. A finding
 // of a key or value that an earlier finding of this scan names (in any list)
 // is dropped: the first check to find it keeps it.
 void AddFinding(ResultList& list, int group, ScanResult finding);

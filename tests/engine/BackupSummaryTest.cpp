@@ -58,7 +58,7 @@ TEST(BackupSummary, TheBackupRecordsWhatItsArchiveHolds) {
     RegistrySandbox reg;
     TempFolder temp;
     ScanModel model;
-    SetScanModel(&model);
+    ScanSession session(model);
     model.programFolder = temp.Path();
     model.scanStamp = L"20100203090458";
     reg.Load(
@@ -76,7 +76,6 @@ TEST(BackupSummary, TheBackupRecordsWhatItsArchiveHolds) {
     model.soundResults.push_back(unticked);
     NoView view;
     BackupOutcome outcome = RunBackupAt(view, kTime);
-    SetScanModel(nullptr);
     ASSERT_TRUE(outcome.complete) << Narrow(outcome.problem);
 
     BackupSummary summary;

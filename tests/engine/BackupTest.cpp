@@ -24,10 +24,8 @@ const SYSTEMTIME kTime = {2010, 2, 3, 3, 9, 5, 7, 0};
 class Backup : public ::testing::Test {
 protected:
     Backup() {
-        SetScanModel(&model);
         model.programFolder = temp.Path();
     }
-    ~Backup() override { SetScanModel(nullptr); }
 
     std::vector<std::wstring> Members(const std::wstring& archive) {
         std::vector<ArchiveMember> members;
@@ -60,6 +58,7 @@ protected:
     RegistrySandbox reg;
     TempFolder temp;
     ScanModel model;
+    ScanSession session{model};
     StatusLog log;
 };
 

@@ -21,7 +21,7 @@ class FixRecorder : public IFixView {
 public:
     void SetStatus(const std::wstring& text) override { events.push_back("status:" + Narrow(text)); }
     void SetFixedCount(const std::wstring& text) override { events.push_back("count:" + Narrow(text)); }
-    void ShowPage(int page) override { events.push_back("page:" + std::to_string(page)); }
+    void ShowPage(FixEndPage page) override { events.push_back(page == kFixCompleted ? "page:done" : "page:results"); }
     void ShowWarning(const std::wstring& text) override { events.push_back("warning:" + Narrow(text)); }
     void EndFixingPage() override { events.push_back("end"); }
     std::vector<std::string> events;
@@ -59,8 +59,6 @@ const CheckGroups kStaleChecks = {{{CheckStaleValue}, {}, {CheckStaleValue}}};
 class FixJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetScanModel(&model);
-        fixedCount = 0;
         reg.Load(
             LR"([HKLM\Software\Stale]
 "Gone"="C:\\gone.dll")");
@@ -69,11 +67,11 @@ protected:
         model.programFolder = folder.Path();
     }
     void TearDown() override {
-        SetScanModel(nullptr);
         RepairGuard::beforeCompare = nullptr;
     }
     FixOutcome Fix(BackupFunction backup = RunBackup) { return RunFixJob(view, ini, backup, kStaleChecks); }
     ScanModel model;
+    ScanSession session{model};
     RegistrySandbox reg;
     TempFolder folder;
     std::wstring ini;
@@ -90,7 +88,7 @@ TEST_F(FixJobTest, BackupThenRepairThenHistoryThenTheCompletedPage) {
         "status:Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Stale | Gone : C:\\gone.dll",
         "status:Finished clear.",
         "count:1",
-        "page:4",
+        "page:done",
         "end",
     };
     EXPECT_EQ(view.events, expected);
@@ -117,11 +115,10 @@ TEST_F(FixJobTest, UnwritableBackupFolderDeletesNothingAndSaysWhy) {
         EXPECT_EQ(view.events[i].substr(view.events[i].size() - failed.size()), failed) << view.events[i];
     }
     EXPECT_EQ(view.events[1].substr(7), view.events[2].substr(8)) << "the message box says what the label says";
-    EXPECT_EQ(view.events[3], "page:2");
+    EXPECT_EQ(view.events[3], "page:results");
     EXPECT_EQ(view.events[4], "end");
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
     EXPECT_EQ(model.sharedDllResults.size(), 1u) << "the scan results stay for another try";
-    EXPECT_EQ(fixedCount, 0);
     EXPECT_EQ(GetFileAttributesW(ini.c_str()), INVALID_FILE_ATTRIBUTES) << "no history for a repair that did not run";
     SetFileAttributesW(blocker.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -158,7 +155,7 @@ TEST_F(FixJobTest, AnotherRepairOfTheFolderKeepsThisOneFromStarting) {
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     EXPECT_EQ(Fix(), kFixNotStarted);
     std::string busy = Narrow(kRepairBusyText);
-    EXPECT_EQ(view.events, (std::vector<std::string>{"status:" + busy, "warning:" + busy, "page:2", "end"}));
+    EXPECT_EQ(view.events, (std::vector<std::string>{"status:" + busy, "warning:" + busy, "page:results", "end"}));
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
     EXPECT_FALSE(FileExists(folder.Path(L"Backup"))) << "no backup was started";
     EXPECT_FALSE(FileExists(ini));
@@ -178,15 +175,12 @@ TEST_F(FixJobTest, AnotherRepairOfTheFolderKeepsThisOneFromStarting) {
     EXPECT_FALSE(FileExists(lockPath));
 }
 
-// The count shown is this repair's, not the run's total of fixedCount.
 TEST_F(FixJobTest, EmptyListsEndWithFinishedClearAndACountOfZero) {
     model.sharedDllResults.clear();
-    fixedCount = 5;
     Fix(BackupSucceeds);
     ASSERT_GE(view.events.size(), 3u);
     EXPECT_EQ(view.events[view.events.size() - 4], "status:Finished clear.");
     EXPECT_EQ(view.events[view.events.size() - 3], "count:0");
-    EXPECT_EQ(fixedCount, 5);
 }
 
 }  // namespace

@@ -71,17 +71,15 @@ TEST(FindingReasons, EveryCodeTheChecksRecordHasAReasonAndNoReasonIsStale) {
 class ChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetScanModel(&model);
         model.programFolder = folder.Path();
-        fixedCount = 0;
     }
-    void TearDown() override { SetScanModel(nullptr); }
     void Add(ResultList& list, int group, const ScanResult& finding) {
         list.push_back(finding);
         ++model.groupCounts[group - 1];
         ++model.totalCount;
     }
     ScanModel model;
+    ScanSession session{model};
     TempFolder folder;
 };
 
@@ -89,7 +87,7 @@ class SilentFix : public IFixView {
 public:
     void SetStatus(const std::wstring& text) override { texts.push_back(Narrow(text)); }
     void SetFixedCount(const std::wstring& text) override { count = Narrow(text); }
-    void ShowPage(int) override {}
+    void ShowPage(FixEndPage) override {}
     void ShowWarning(const std::wstring&) override {}
     void EndFixingPage() override {}
     std::vector<std::string> texts;

@@ -34,7 +34,7 @@ TEST(ScanHistoryTest, WritesStampAndCountersAndReadsThemBack) {
     TempFolder folder;
     std::wstring ini = folder.Path(L"Veltrane.ini");
     ScanModel model;
-    SetScanModel(&model);
+    ScanSession session(model);
     // As after "Fix Errors Now": group counters zeroed, nothing in the file yet.
     model.groupCounts[0] = model.groupCounts[1] = model.groupCounts[2] = 0;
     LoadScanHistory(ini);
@@ -54,19 +54,17 @@ TEST(ScanHistoryTest, WritesStampAndCountersAndReadsThemBack) {
     WriteScanHistory(ini);
     EXPECT_EQ(ReadKey(ini, L"LastScanTime"), L"20100204101112");
     EXPECT_EQ(ReadKey(ini, L"Error2"), L"7");
-    SetScanModel(nullptr);
 }
 
 TEST(ScanHistoryTest, MissingStampDefaultsToNow) {
     TempFolder folder;
     ScanModel model;
-    SetScanModel(&model);
+    ScanSession session(model);
     std::wstring before = LastScanText(CurrentStamp());
     std::wstring text = LoadScanHistory(folder.Path(L"none.ini"));
     std::wstring after = LastScanText(CurrentStamp());
     EXPECT_TRUE(text == before || text == after) << Narrow(text);
     EXPECT_EQ(CurrentStamp().size(), 14u);
-    SetScanModel(nullptr);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ int RunFix(const CliArgs& args) {
     for (int& count : App().groupCounts) count = 0;
     LoadScanHistory(iniPath);
     ConsoleFixView view;
-    FixOutcome outcome = RunFixJob(view, iniPath);
+    FixOutcome outcome = RunFixJob(App(), view, iniPath);
     // 3: the repair ran but left findings as they were (skipped or failed).
     return outcome == kFixDone ? 0 : outcome == kFixPartly ? 3 : 1;
 }

@@ -50,7 +50,7 @@ void CDlgFix::RunFix() {
 
 unsigned __stdcall CDlgFix::FixThread(void* page) {
     CDlgFix& self = *static_cast<CDlgFix*>(page);
-    RunFixJob(self, self.app.iniPath);
+    RunFixJob(self.app.model, self, self.app.iniPath);
     return 0;
 }
 

@@ -60,21 +60,22 @@ std::wstring RepairSummaryText(const RepairCounts& counts) {
     return text;
 }
 
-FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup, const CheckGroups& checks) {
-    RepairLock lock(App().programFolder);
+FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring& iniPath, BackupFunction backup,
+                     const CheckGroups& checks) {
+    RepairLock lock(model.programFolder);
     if (!lock.Held()) return Refuse(view, lock.RefusalText(), kFixNotStarted);
     // The backup reports its start and a complete end itself; its failure is told here.
-    BackupOutcome outcome = backup(view);
+    BackupOutcome outcome = backup(model, view);
     if (!outcome.complete) return Refuse(view, BackupFailedText(outcome), kFixBackupFailed);
     // What is healthy now, or no longer what the archive holds, is left alone.
     view.SetStatus(L"Checking the findings again...");
     RepairGuard guard;
-    guard.RetestFindings(App(), checks);
+    guard.RetestFindings(model, checks);
     guard.LoadArchive(outcome.archivePath);
     view.SetStatus(L"Start clear...");
-    RepairCounts counts = RepairFindings(view, &guard);
+    RepairCounts counts = RepairFindings(model, view, &guard);
     view.SetStatus(L"Finished clear.");
-    if (!WriteScanHistory(iniPath)) {
+    if (!WriteScanHistory(iniPath, model, outcome.stamp, counts.cleaned)) {
         view.SetStatus(SettingsNotSavedText(iniPath));
         view.ShowWarning(SettingsNotSavedText(iniPath));
     }

@@ -84,11 +84,8 @@ std::wstring FixedStatusText(bool success, int kind, const std::wstring& keyPath
     return text;
 }
 
-RepairCounts RepairFindings(IFixView& view, const RepairGuard* guard) {
+RepairCounts RepairFindings(const ScanModel& model, IFixView& view, const RepairGuard* guard) {
     RepairCounts counts;
-    ScanModel& model = App();
-    // The history's cleaned counts are what this repair deleted, per group.
-    for (int& count : model.cleanedCounts) count = 0;
     int total = 0, done = 0;
     for (ResultList ScanModel::*list : kRepairOrder)
         for (const ScanResult& record : model.*list) total += record.ticked ? 1 : 0;
@@ -97,7 +94,7 @@ RepairCounts RepairFindings(IFixView& view, const RepairGuard* guard) {
         int group = GroupOfList(list);
         for (const ScanResult& record : model.*list) {
             if (!record.ticked) continue;
-            if (RepairRecord(record, view, guard, counts)) ++model.cleanedCounts[group - 1];
+            if (RepairRecord(record, view, guard, counts)) ++counts.cleaned[group - 1];
             view.SetProgress(++done, total);
         }
     }

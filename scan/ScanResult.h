@@ -1,4 +1,4 @@
-// One finding of a registry check and the shared scan state: the fifteen
+// One finding of a registry check and the results model: the fifteen
 // result lists, the group counters and the ignore list.
 #pragma once
 
@@ -33,9 +33,9 @@ enum ScanGroup { kGroupShared = 1, kGroupUser = 2, kGroupOther = 3 };
 const wchar_t* ScanGroupName(int group);
 const wchar_t* ScanGroupText(int group);
 
-// The scan's outcome as the application object holds it. The GUI's
-// application object derives from this; the console front end and the tests
-// use a plain instance.
+// The scan's outcome: the results model a ScanSession works on. The GUI's
+// application object owns one; the console front end and the tests use a
+// plain instance.
 struct ScanModel {
     ResultList comResults;
     ResultList sharedDllResults;
@@ -53,8 +53,7 @@ struct ScanModel {
     ResultList fileExtResults;
     ResultList emptyUserKeyResults;
 
-    int groupCounts[3] = {1, 1, 1};    // one more than the findings of each group
-    int cleanedCounts[3] = {0, 0, 0};  // kept in the scan history only
+    int groupCounts[3] = {1, 1, 1};  // one more than the findings of each group
     int totalCount = 1;                // one more than all findings
     int scanStopped = 0;               // 1 when the user stopped the last scan
 
@@ -65,7 +64,6 @@ struct ScanModel {
 
     IgnoreList ignoreList;
     std::wstring programFolder;  // with its trailing backslash
-    std::wstring backupStamp;    // "%Y%m%d%H%M%S" of the last backup
     std::wstring scanStamp;      // "%Y%m%d%H%M%S" of the last scan's start (local time)
     int autoRepair = 0;          // Options\AutoRepair
 

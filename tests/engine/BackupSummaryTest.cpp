@@ -75,7 +75,7 @@ TEST(BackupSummary, TheBackupRecordsWhatItsArchiveHolds) {
     unticked.ticked = false;
     model.soundResults.push_back(unticked);
     NoView view;
-    BackupOutcome outcome = RunBackupAt(view, kTime);
+    BackupOutcome outcome = RunBackupAt(model, view, kTime);
     ASSERT_TRUE(outcome.complete) << Narrow(outcome.problem);
 
     BackupSummary summary;

@@ -29,10 +29,10 @@ public:
 
 const SYSTEMTIME kTime = {2010, 2, 3, 3, 9, 5, 7, 0};
 
-BackupOutcome BackupSucceeds(IBackupView& view) { return RunBackupAt(view, kTime); }
+BackupOutcome BackupSucceeds(const ScanModel& model, IBackupView& view) { return RunBackupAt(model, view, kTime); }
 
 // Claims success but makes no archive: the repair has nothing to compare with.
-BackupOutcome BackupWithoutArchive(IBackupView& view) {
+BackupOutcome BackupWithoutArchive(const ScanModel&, IBackupView& view) {
     BackupOutcome outcome;
     outcome.complete = true;
     view.SetStatus(L"Finished backup.");
@@ -69,7 +69,7 @@ protected:
     void TearDown() override {
         RepairGuard::beforeCompare = nullptr;
     }
-    FixOutcome Fix(BackupFunction backup = RunBackup) { return RunFixJob(view, ini, backup, kStaleChecks); }
+    FixOutcome Fix(BackupFunction backup = RunBackup) { return RunFixJob(model, view, ini, backup, kStaleChecks); }
     ScanModel model;
     ScanSession session{model};
     RegistrySandbox reg;
@@ -129,7 +129,9 @@ TEST_F(FixJobTest, RealBackupLeavesOneArchiveBeforeTheRepair) {
     std::vector<std::wstring> archives;
     ASSERT_TRUE(FindBackupArchives(folder.Path(L"Backup\\"), archives));
     ASSERT_EQ(archives.size(), 1u);
-    EXPECT_EQ(BackupRowName(archives[0]), L"Backup" + model.backupStamp);
+    wchar_t stamp[64] = L"";
+    GetPrivateProfileStringW(L"ScanLog", L"LastScanTime", L"", stamp, 64, ini.c_str());
+    EXPECT_EQ(BackupRowName(archives[0]), std::wstring(L"Backup") + stamp) << "the history names the backup";
     EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
 
     // The archive gives the value back.
@@ -266,7 +268,7 @@ TEST_F(FixJobTest, ProgressCountsTheTickedFindingsAndTheSummaryNamesTheArchive) 
     reg.Load(
         LR"([HKLM\Software\Stale]
 "Gone"="C:\\Windows\\notepad.exe")");
-    EXPECT_EQ(RunFixJob(recorder, ini, BackupSucceeds, kStaleChecks), kFixPartly);
+    EXPECT_EQ(RunFixJob(model, recorder, ini, BackupSucceeds, kStaleChecks), kFixPartly);
     EXPECT_EQ(recorder.progress, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
     EXPECT_EQ(recorder.summary, (std::vector<int>{1, 1, 0}));
     EXPECT_EQ(recorder.archive, folder.Path(L"Backup\\Backup20100203090507.zip"));

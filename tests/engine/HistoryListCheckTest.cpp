@@ -309,7 +309,7 @@ TEST(HistoryListCheck, EntriesOfGoneProgramsInTodaysListsAndTheFixDeletesOnlyTho
     // The repair deletes those values alone; every list's key stays, even when
     // nothing is left in it.
     SilentFixView view;
-    EXPECT_EQ(RepairFindings(view).fixed, static_cast<int>(expected.size()));
+    EXPECT_EQ(RepairFindings(App(), view).fixed, static_cast<int>(expected.size()));
     for (const Entry& e : entries) {
         EXPECT_TRUE(reg.KeyExists(e.root + L"\\" + e.key)) << Narrow(e.key);
         EXPECT_EQ(reg.ValueExists(e.root + L"\\" + e.key, e.name), e.shown.empty()) << Narrow(e.name);

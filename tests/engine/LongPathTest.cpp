@@ -89,7 +89,7 @@ TEST_F(LongPathTest, FixAndRestoreReachEveryFileAndTheSettingsFileFailsVisibly) 
     ASSERT_EQ(ClassicPathLimit::Refused().size(), 1u);
 
     FixLog view;
-    EXPECT_EQ(RunFixJob(view, ini, RunBackup, FindAsPlanted(model)), kFixDone);
+    EXPECT_EQ(RunFixJob(model, view, ini, RunBackup, FindAsPlanted(model)), kFixDone);
     EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
     EXPECT_FALSE(Exists(shortcut)) << "the shortcut was not repaired";
     EXPECT_FALSE(Exists(program + kRepairLockName));

@@ -46,7 +46,7 @@ TEST_F(RepairEngineTest, DeletesValuesAndKeysWithStatusTextsAndCounts) {
     m.historyResults.push_back(MakeFinding(1, L"HKEY_CURRENT_USER\\Software\\Mru", L"", L"C:\\old.txt", L"", 3));
     m.emptyUserKeyResults.push_back(MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\Stale\\Sub", L"", L"", L""));
 
-    RepairCounts counts = RepairFindings(view);
+    RepairCounts counts = RepairFindings(App(), view);
 
     EXPECT_FALSE(reg.KeyExists(L"HKCR\\CLSID\\{1}"));
     EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
@@ -78,7 +78,7 @@ TEST_F(RepairEngineTest, GoneKeysPassSilentlyAndGoneValuesReportUnsuccess) {
     m.fontResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Held", L"missing", L"d", L""));
     m.driverResults.push_back(MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\NeverWas", L"", L"", L""));
 
-    RepairCounts counts = RepairFindings(view);
+    RepairCounts counts = RepairFindings(App(), view);
 
     std::vector<std::string> expected = {
         "Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Twice",
@@ -94,7 +94,7 @@ TEST_F(RepairEngineTest, ReadOnlyKeyIsPassedOver) {
 "v"="1")");
     reg.MakeReadOnly(L"HKLM\\Software\\Locked");
     App().serviceResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Locked", L"v", L"1", L""));
-    RepairCounts counts = RepairFindings(view);
+    RepairCounts counts = RepairFindings(App(), view);
     EXPECT_TRUE(view.statuses.empty());
     EXPECT_EQ(counts.fixed, 0);
 }
@@ -132,7 +132,7 @@ TEST_F(RepairEngineTest, KeysWithTheirOwnSecurityOrKeptByDesignAreNotDeleted) {
     };
     for (const wchar_t* key : keys) App().emptyUserKeyResults.push_back(MakeFinding(0, key, L"", L"", L""));
 
-    RepairCounts counts = RepairFindings(view);
+    RepairCounts counts = RepairFindings(App(), view);
 
     std::vector<std::string> expected;
     for (const wchar_t* key : keys) {
@@ -154,7 +154,7 @@ TEST_F(RepairEngineTest, ShortcutFilesAreDeletedEvenReadOnlyWithoutStatusOrCount
     App().shortcutResults.push_back(MakeFinding(0, plain, L"", L"", L""));
     App().shortcutResults.push_back(MakeFinding(0, locked, L"", L"", L""));
     App().shortcutResults.push_back(MakeFinding(0, folder.Path(L"Start\\none.lnk"), L"", L"", L""));
-    RepairCounts counts = RepairFindings(view);
+    RepairCounts counts = RepairFindings(App(), view);
     EXPECT_EQ(GetFileAttributesW(plain.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW(locked.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(view.statuses.empty());

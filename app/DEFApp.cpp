@@ -61,13 +61,9 @@ bool WriteOption(const std::wstring& ini, const wchar_t* key, int value) {
 
 CDEFApp* CDEFApp::instance = nullptr;
 
-CDEFApp::CDEFApp() {
-    instance = this;
-    SetScanModel(this);
-}
+CDEFApp::CDEFApp() : session(model) { instance = this; }
 
 CDEFApp::~CDEFApp() {
-    SetScanModel(nullptr);
     if (instance == this) instance = nullptr;
 }
 
@@ -122,15 +118,15 @@ bool CDEFApp::InitInstance() {
     // The one switch: the weekly task's start scans at once. Anything else is ignored.
     scanAtStart = HasSwitch(kScanSwitch);
 
-    programFolder = exePath.substr(0, exePath.rfind(L'\\') + 1);
-    iniPath = programFolder + kProductName + L".ini";
+    model.programFolder = exePath.substr(0, exePath.rfind(L'\\') + 1);
+    iniPath = model.programFolder + kProductName + L".ini";
     // An older version's Run value, which Windows does not start for a
     // program that requires elevation, becomes the logon task.
     MoveRunValueToTask(NormalizedPath(exePath));
     LoadOptions();
     RegisterSchedule();
-    LoadIgnoreList(programFolder);
-    leftoverNotice = LeftoverCleanupText(programFolder, RemoveInterruptedLeftovers(programFolder));
+    LoadIgnoreList(model.programFolder);
+    leftoverNotice = LeftoverCleanupText(model.programFolder, RemoveInterruptedLeftovers(model.programFolder));
 
     CDEFDlg mainWindow(*this);
     mainWindow.DoModal(nullptr, this);
@@ -151,7 +147,7 @@ int CDEFApp::ExitInstance() {
 }
 
 void CDEFApp::LoadOptions() {
-    autoRepair = ReadOption(iniPath, L"AutoRepair", 0);
+    model.autoRepair = ReadOption(iniPath, L"AutoRepair", 0);
     // The option follows the logon task, whatever the file says.
     bool registered = false;
     startup = ReadRunAtStartup(registered) && registered ? 1 : 0;
@@ -163,7 +159,7 @@ void CDEFApp::LoadOptions() {
 }
 
 bool CDEFApp::SaveOptions() {
-    bool saved = WriteOption(iniPath, L"AutoRepair", autoRepair);
+    bool saved = WriteOption(iniPath, L"AutoRepair", model.autoRepair);
     saved = WriteOption(iniPath, L"Startup", startup) && saved;
     return WriteOption(iniPath, L"Schedule Task", scheduleTask) && saved;
 }
@@ -265,5 +261,5 @@ int CDEFApp::ShowMessage(HWND owner, const std::wstring& text, UINT flags) const
     return answer;
 }
 
-std::wstring CDEFApp::HelpFilePath() const { return programFolder + kHelpFileName; }
+std::wstring CDEFApp::HelpFilePath() const { return model.programFolder + kHelpFileName; }
 std::wstring CDEFApp::DownloadPageAddress() const { return VendorPageAddress(vendorHost, kDownloadPagePath); }

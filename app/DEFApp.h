@@ -2,7 +2,8 @@
 // beside the program, the weekly scheduled task (whose start, with
 // kScanSwitch, scans at once), the start at logon (RunAtStartup.h), and the
 // main window run as a modal dialog.
-// It holds the scan's lists and counters (ScanModel).
+// It owns the scan's results model and the scan session over it (the
+// session every scan of the window runs in).
 #pragma once
 
 #include <string>
@@ -21,7 +22,7 @@ const wchar_t kUnregisterSwitch[] = L"/unregister";
 // The weekly task "Veltrane Schedule": today's weekday at 19:15, the program with kScanSwitch.
 TaskXmlInput WeeklyScanTaskInput(const std::wstring& exePath, const std::wstring& userId, const SYSTEMTIME& today);
 
-class CDEFApp : public ScanModel, public IMessageHook {
+class CDEFApp : public IMessageHook {
 public:
     CDEFApp();
     ~CDEFApp() override;
@@ -50,6 +51,9 @@ public:
     std::wstring HelpFilePath() const;
     // Empty when the settings name no vendor's site.
     std::wstring DownloadPageAddress() const;
+
+    ScanModel model;
+    ScanSession session;
 
     std::wstring exeName;  // the executable's base name: semaphore, window property, title
     std::wstring exePath;

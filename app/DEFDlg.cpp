@@ -10,10 +10,12 @@
 #include "app/VendorLink.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
-#include "scan/ScanView.h"
+#include "app/PageIndex.h"
 #include "ui/BufferedPaint.h"
 #include "ui/SplashScreenEx.h"
 #include "Version.h"
+
+static_assert(CDpiScale::kPictureIdStep == PICTURE_SCALE_STEP, "the pictures' ids and their lookup agree");
 
 namespace {
 const UINT_PTR kDragTimer = 5;

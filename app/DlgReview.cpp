@@ -114,7 +114,7 @@ bool CDlgReview::OnCommand(int id, int code, HWND control) {
 void CDlgReview::OnShow(bool show) {
     shown = show ? 1 : 0;
     if (!show) return;
-    if (filledSerial != app.scanSerial) Fill();
+    if (filledSerial != app.model.scanSerial) Fill();
     ShowSelectedCount();
 }
 
@@ -142,7 +142,7 @@ void CDlgReview::Fill() {
         SortBy(-1);
     }
     InvalidateRect(view, nullptr, TRUE);
-    filledSerial = app.scanSerial;
+    filledSerial = app.model.scanSerial;
 }
 
 void CDlgReview::GiveItem(NMLVDISPINFOW& info) const {
@@ -272,7 +272,7 @@ void CDlgReview::TickAll(bool ticked) {
 
 void CDlgReview::IgnoreSelected() {
     // Rows of an earlier scan name nothing the user can see now.
-    if (filledSerial != app.scanSerial) {
+    if (filledSerial != app.model.scanSerial) {
         Fill();
         return;
     }
@@ -290,7 +290,7 @@ void CDlgReview::IgnoreSelected() {
     if (app.ShowMessage(hwnd, IgnoreQuestion(static_cast<int>(items.size()), rows[order[items[0]]].cells[kLocation]),
                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    IgnoreListFile file(app.programFolder);
+    IgnoreListFile file(app.model.programFolder);
     std::wstring problem;
     if (!file.Load(problem)) {
         app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);
@@ -315,7 +315,7 @@ void CDlgReview::IgnoreSelected() {
         app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);
         return;
     }
-    LoadIgnoreList(app.programFolder);
+    LoadIgnoreList(app.model.programFolder);
 
     // Take the rows out without moving the rows the user was looking at.
     HWND view = list.Handle();
@@ -497,7 +497,7 @@ void CDlgReview::SaveReport() {
     else if (*extension == L'\0')
         file += format == FindingReport::kHtml ? L".html" : L".csv";
     std::wstring problem;
-    if (FindingReport::Of(app).Save(file, format, problem))
+    if (FindingReport::Of(app.model).Save(file, format, problem))
         app.ShowMessage(hwnd, L"The report was saved to " + file + L".", MB_OK | MB_ICONINFORMATION);
     else
         app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);

@@ -2,12 +2,11 @@
 
 #include "app/DEFApp.h"
 #include "app/DEFDlg.h"
+#include "app/PageIndex.h"
 #include "app/PageStyle.h"
 #include "app/WindowThreadCall.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
-
-CDlgScan* CDlgScan::current = nullptr;
 
 namespace {
 // Fast enough to read as live, slow enough that label writes cost nothing.
@@ -27,9 +26,7 @@ CDlgScan::CDlgScan(CDEFApp& app, CDEFDlg& mainWindow)
       mainWindow(mainWindow),
       driver(*this) {}
 
-CDlgScan::~CDlgScan() {
-    if (current == this) current = nullptr;
-}
+CDlgScan::~CDlgScan() {}
 
 bool CDlgScan::OnInit() {
     StyleTitle(title, hwnd);
@@ -39,7 +36,6 @@ bool CDlgScan::OnInit() {
     const int indicatorIds[3] = {IDC_GROUP1_INDICATOR, IDC_GROUP2_INDICATOR, IDC_GROUP3_INDICATOR};
     for (int g = 0; g < 3; ++g) indicators[g].Attach(hwnd, indicatorIds[g]);
     StyleSmallButton(stopButton, hwnd, IDC_PAGE_BUTTON, L"Stop Scan");
-    current = this;
     canStart = 1;
     running = leaving = 0;
     return true;
@@ -100,27 +96,37 @@ void CDlgScan::ShowLatestTexts() {
 }
 
 // The scan page's texts wait for the timer; the results page's few are sent at once.
-void CDlgScan::SetText(ScanPage page, int controlId, const std::wstring& text) {
-    if (page == kScanPage) {
-        latestTexts.Set(controlId, text);
-        return;
-    }
-    HWND target = mainWindow.ResultsPage().Handle();
-    if (target) SetDlgItemTextW(target, controlId, text.c_str());
+void CDlgScan::Started() {
+    latestTexts.Set(IDC_TOTAL_COUNT, L"0");
+    latestTexts.Set(IDC_STATUS_TEXT, L"");
+    mainWindow.ResultsPage().firstPaint = 1;
+    const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
+    for (int id : countIds) latestTexts.Set(id, L"");
 }
 
-void CDlgScan::ShowProgressNow() {
+void CDlgScan::ItemExamined(const std::wstring& item) { latestTexts.Set(IDC_STATUS_TEXT, item); }
+
+void CDlgScan::CountsChanged(int group, int groupCount, int totalCount) {
+    const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
+    latestTexts.Set(countIds[group - 1], std::to_wstring(groupCount));
+    latestTexts.Set(IDC_TOTAL_COUNT, std::to_wstring(totalCount));
+}
+
+void CDlgScan::GroupFigure(int group, int findings, bool notScanned) {
+    const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
+    HWND target = mainWindow.ResultsPage().Handle();
+    std::wstring text = notScanned ? kNotScannedText : std::to_wstring(findings);
+    if (target) SetDlgItemTextW(target, countIds[group - 1], text.c_str());
+}
+
+void CDlgScan::CheckEnded() {
     RunOnWindowThread(hwnd, [&] { ShowLatestTexts(); });
 }
 
-CPictureEx* CDlgScan::Indicator(int indicatorId) {
-    for (int g = 0; g < 3; ++g)
-        if (kGroupIndicators[g] == indicatorId) return &indicators[g];
-    return nullptr;
-}
+CPictureEx* CDlgScan::Indicator(int group) { return group >= 1 && group <= 3 ? &indicators[group - 1] : nullptr; }
 
-bool CDlgScan::StartIndicator(int indicatorId) {
-    CPictureEx* indicator = Indicator(indicatorId);
+bool CDlgScan::GroupStarted(int group) {
+    CPictureEx* indicator = Indicator(group);
     bool started = false;
     if (indicator)
         RunOnWindowThread(hwnd, [&] {
@@ -130,8 +136,8 @@ bool CDlgScan::StartIndicator(int indicatorId) {
     return started;
 }
 
-void CDlgScan::StopIndicator(int indicatorId) {
-    CPictureEx* indicator = Indicator(indicatorId);
+void CDlgScan::GroupEnded(int group) {
+    CPictureEx* indicator = Indicator(group);
     if (!indicator) return;
     RunOnWindowThread(hwnd, [&] {
         if (!indicator->Exists()) return;
@@ -143,8 +149,8 @@ void CDlgScan::StopIndicator(int indicatorId) {
     });
 }
 
-void CDlgScan::ShowGroupDone(int indicatorId) {
-    CPictureEx* indicator = Indicator(indicatorId);
+void CDlgScan::GroupFinished(int group) {
+    CPictureEx* indicator = Indicator(group);
     if (!indicator) return;
     RunOnWindowThread(hwnd, [&] {
         if (!indicator->Exists()) return;
@@ -153,16 +159,20 @@ void CDlgScan::ShowGroupDone(int indicatorId) {
     });
 }
 
-void CDlgScan::ShowPage(int pageIndex) { mainWindow.ShowPage(pageIndex); }
-
-void CDlgScan::MarkResultsFirstPaint() { mainWindow.ResultsPage().firstPaint = 1; }
-
-void CDlgScan::ShowNoErrorsMessage() {
-    RunOnWindowThread(hwnd, [&] {
-        app.ShowMessage(mainWindow.Handle(), L"We found no registry errors on your computer.",
-                        MB_OK | MB_ICONINFORMATION);
-    });
+// Findings go to the results page; none, after the notice unless the repair
+// starts by itself, back to the home page.
+void CDlgScan::Ended(int findings, bool announceNone) {
+    mainWindow.ShowPage(kResultsPageIndex);
+    if (findings > 0) return;
+    if (announceNone)
+        RunOnWindowThread(hwnd, [&] {
+            app.ShowMessage(mainWindow.Handle(), L"We found no registry errors on your computer.",
+                            MB_OK | MB_ICONINFORMATION);
+        });
+    mainWindow.ShowPage(kHomePage);
 }
+
+void CDlgScan::StopConfirmed(int findings) { mainWindow.ShowPage(findings > 0 ? kResultsPageIndex : kHomePage); }
 
 bool CDlgScan::ConfirmStop() {
     int answer = IDCANCEL;

@@ -1,5 +1,6 @@
 // Page 1, the scan page: the total, the current item and one line per group
-// with its indicator. It runs the scan thread and is the scan engine's view.
+// with its indicator. It runs the scan thread and maps the scan's events to
+// its controls and the results page's figures.
 // The scan thread's texts for this page are only stored (LatestLabelTexts);
 // a 30 ms timer shows the latest, and every check's end shows them at once.
 // Indicators, page switches, the results page's figures and the message
@@ -17,13 +18,10 @@
 class CDEFApp;
 class CDEFDlg;
 
-class CDlgScan : public CPage, private IScanView {
+class CDlgScan : public CPage, private IScanEvents {
 public:
     CDlgScan(CDEFApp& app, CDEFDlg& mainWindow);
     ~CDlgScan() override;
-
-    // The page the checks write to (set when the page is initialised).
-    static CDlgScan* Current() { return current; }
 
     // Starts the scan thread when canStart is 1 (never during a repair).
     void StartScan();
@@ -42,20 +40,21 @@ private:
     void OnTimer(UINT_PTR id) override;
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
-    void SetText(ScanPage page, int controlId, const std::wstring& text) override;
-    bool StartIndicator(int indicatorId) override;
-    void StopIndicator(int indicatorId) override;
-    void ShowPage(int pageIndex) override;
-    void MarkResultsFirstPaint() override;
-    void ShowNoErrorsMessage() override;
+    void Started() override;
+    bool GroupStarted(int group) override;
+    void ItemExamined(const std::wstring& item) override;
+    void CountsChanged(int group, int groupCount, int totalCount) override;
+    void CheckEnded() override;
+    void GroupEnded(int group) override;
+    void GroupFinished(int group) override;
+    void GroupFigure(int group, int findings, bool notScanned) override;
+    void Ended(int findings, bool announceNone) override;
     bool ConfirmStop() override;
-    void ShowProgressNow() override;
-    void ShowGroupDone(int indicatorId) override;
-    CPictureEx* Indicator(int indicatorId);
+    void StopConfirmed(int findings) override;
+    CPictureEx* Indicator(int group);
     // On the window thread: writes the texts the scan thread set since the last time.
     void ShowLatestTexts();
 
-    static CDlgScan* current;
     CDEFApp& app;
     CDEFDlg& mainWindow;
     ScanDriver driver;

@@ -8,7 +8,7 @@
 #include "res/resource.h"
 #include "scan/FindingSelection.h"
 #include "scan/ScanDriver.h"
-#include "scan/ScanView.h"
+#include "app/PageIndex.h"
 
 namespace {
 // Posted by the first paint after a scan, so the notice comes after the paint.
@@ -53,11 +53,11 @@ void CDlgScanResult::OnShow(bool show) {
     if (!show) return;
     InvalidateRect(hwnd, nullptr, TRUE);
     wchar_t text[16];
-    wsprintfW(text, L"%d", app.totalCount - 1);
+    wsprintfW(text, L"%d", app.model.totalCount - 1);
     SetItemText(IDC_TOTAL_COUNT, text);
     // A stopped scan says so; the groups it never reached read "Not scanned",
     // in a smaller type than a count so that the words fit.
-    SetItemText(IDC_PAGE_TITLE, app.scanStopped ? L"Scan Stopped" : L"Scan Results");
+    SetItemText(IDC_PAGE_TITLE, app.model.scanStopped ? L"Scan Stopped" : L"Scan Results");
     for (CFontStatic& count : groupCounts) {
         bool notScanned = count.Text() == kNotScannedText;
         count.SetFont(L"Verdana", notScanned ? 13 : 18, notScanned ? kNotScannedColor : kCountColor,
@@ -82,8 +82,8 @@ INT_PTR CDlgScanResult::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
 void CDlgScanResult::AfterFirstPaint() {
     if (!firstPaint) return;
     firstPaint = 0;
-    if (!app.autoRepair) return;
-    if (app.totalCount <= 1) {
+    if (!app.model.autoRepair) return;
+    if (app.model.totalCount <= 1) {
         app.ShowMessage(mainWindow.Handle(), L"We found no registry errors on your computer.",
                         MB_OK | MB_ICONINFORMATION);
         return;
@@ -103,10 +103,10 @@ void CDlgScanResult::ShowCounts() {
     const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
     wchar_t text[16];
     for (int g = 0; g < 3; ++g) {
-        wsprintfW(text, L"%d", app.groupCounts[g] - 1);
+        wsprintfW(text, L"%d", app.model.groupCounts[g] - 1);
         SetItemText(countIds[g], text);
     }
-    wsprintfW(text, L"%d", app.totalCount - 1);
+    wsprintfW(text, L"%d", app.model.totalCount - 1);
     SetItemText(IDC_TOTAL_COUNT, text);
 }
 
@@ -118,7 +118,7 @@ void CDlgScanResult::FixErrorsNow(bool ask) {
     if (FixRunning()) return;
     // The history keeps the group counters it holds; the repair writes them
     // back with the new time.
-    for (int& count : app.groupCounts) count = 0;
+    for (int& count : app.model.groupCounts) count = 0;
     LoadScanHistory(app.iniPath);
     CDlgFix& fixPage = mainWindow.FixPage();
     fixPage.mayStart = 1;

@@ -13,6 +13,9 @@ class CDEFDlg;
 // another section, or closing the window.
 const wchar_t kLeaveQuestion[] = L"The found errors are not fixed yet. Leave this page?";
 
+// The figure of a group that a stopped scan never reached.
+const wchar_t kNotScannedText[] = L"Not scanned";
+
 class CDlgScanResult : public CPage {
 public:
     CDlgScanResult(CDEFApp& app, CDEFDlg& mainWindow);

@@ -13,7 +13,7 @@ bool CDlgSettingsGeneral::OnInit() {
     StyleTitle(title, hwnd);
     SetItemText(IDC_RUN_AT_STARTUP, L"Launch Veltrane when you log on (scheduled task)");
     SetItemText(IDC_AUTO_REPAIR, L"Automatically repair errors and problems after scanning");
-    CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.model.autoRepair ? BST_CHECKED : BST_UNCHECKED);
     SetItemText(IDC_WEEKLY_SCAN, L"Scan for errors every week (scheduled task)");
     SetItemText(IDC_SETTINGS_VERSION, L"Version " VELTRANE_VERSION_WSTRING);
     ignoredItems.Attach(hwnd);
@@ -25,7 +25,7 @@ bool CDlgSettingsGeneral::Checked(int id) const { return IsDlgButtonChecked(hwnd
 bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
     if (code == BN_CLICKED && ignoredItems.OnCommand(id)) return true;
     if (code == BN_CLICKED && id == IDC_AUTO_REPAIR) {
-        app.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
+        app.model.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
         return true;
     }
     if (code == BN_CLICKED && id == IDC_RUN_AT_STARTUP) {
@@ -60,11 +60,11 @@ void CDlgSettingsGeneral::ShowStartupTask() {
 
 void CDlgSettingsGeneral::OnShow(bool shown) {
     if (!shown) {
-        app.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
+        app.model.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
         return;
     }
     ShowStartupTask();
-    CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.autoRepair ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.model.autoRepair ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_WEEKLY_SCAN, app.WeeklyScanRegistered() ? BST_CHECKED : BST_UNCHECKED);
     ignoredItems.Refresh();
     InvalidateRect(hwnd, nullptr, TRUE);

@@ -33,7 +33,7 @@ void CIgnoredItemsPanel::Attach(HWND dialog) {
 }
 
 void CIgnoredItemsPanel::Refresh() {
-    IgnoreListFile file(app.programFolder);
+    IgnoreListFile file(app.model.programFolder);
     std::wstring problem;
     file.Load(problem);
     shown = file.Entries();
@@ -74,7 +74,7 @@ void CIgnoredItemsPanel::RemoveHighlighted() {
          row = ListView_GetNextItem(list, row, LVNI_SELECTED))
         rows.push_back(row);
     if (rows.empty()) return;
-    IgnoreListFile file(app.programFolder);
+    IgnoreListFile file(app.model.programFolder);
     std::wstring problem;
     if (!file.Load(problem)) {
         app.ShowMessage(page, problem, MB_OK | MB_ICONWARNING);
@@ -92,6 +92,6 @@ void CIgnoredItemsPanel::RemoveHighlighted() {
         app.ShowMessage(page, problem, MB_OK | MB_ICONWARNING);
         return;
     }
-    LoadIgnoreList(app.programFolder);
+    LoadIgnoreList(app.model.programFolder);
     Refresh();
 }

@@ -6,22 +6,8 @@
 namespace {
 
 const int kMaxChecks = 32;
-const char* const kStandardNames[] = {"App Paths",
-                                      "Shared DLLs",
-                                      "Help files",
-                                      "Fonts",
-                                      "Services",
-                                      "Drivers32",
-                                      "COM registrations",
-                                      "Shell extensions + file classes",
-                                      "Extensions + FileExts",
-                                      "History lists",
-                                      "Start menu order",
-                                      "Uninstall entries",
-                                      "Sound events",
-                                      "Empty user keys"};
-
 CheckFunction realChecks[kMaxChecks];
+const wchar_t* checkNames[kMaxChecks];
 double seconds[kMaxChecks];
 double labelSeconds[kMaxChecks];
 int checkCount = 0;
@@ -57,10 +43,12 @@ const CheckGroups& TimedCheckGroups(LabelWindowView& view) {
     checkCount = 0;
     for (int g = 0; g < 3; ++g) {
         timedGroups.groups[g].clear();
-        for (CheckFunction check : standard.groups[g]) {
+        for (const CheckInfo& check : standard.groups[g]) {
             if (checkCount == kMaxChecks) break;
-            realChecks[checkCount] = check;
-            timedGroups.groups[g].push_back(WrapperFor(checkCount, std::make_integer_sequence<int, kMaxChecks>()));
+            realChecks[checkCount] = check.function;
+            checkNames[checkCount] = check.name;
+            timedGroups.groups[g].push_back(CheckInfo(
+                WrapperFor(checkCount, std::make_integer_sequence<int, kMaxChecks>()), check.name, check.group));
             ++checkCount;
         }
     }
@@ -68,11 +56,8 @@ const CheckGroups& TimedCheckGroups(LabelWindowView& view) {
 }
 
 void PrintCheckTimes(double scanSeconds) {
-    bool named = checkCount == int(sizeof(kStandardNames) / sizeof(kStandardNames[0]));
     for (int i = 0; i < checkCount; ++i) {
-        char fallback[32];
-        snprintf(fallback, sizeof(fallback), "check %d", i + 1);
-        printf("  %-32s %8.2f s %5.1f%%  (label writes %.2f s)\n", named ? kStandardNames[i] : fallback, seconds[i],
+        printf("  %-33ls %8.2f s %5.1f%%  (label writes %.2f s)\n", checkNames[i], seconds[i],
                100.0 * seconds[i] / scanSeconds, labelSeconds[i]);
     }
 }

@@ -2,8 +2,11 @@
 
 namespace {
 
-const int kLabelIds[] = {kCurrentItemLabel, kGroupCountLabels[0], kGroupCountLabels[1], kGroupCountLabels[2],
-                         kTotalCountLabel};
+// The labels of the scan page: the current item, the three group counts and the total.
+const int kItemLabel = 101;
+const int kGroupLabels[3] = {102, 103, 104};
+const int kTotalLabel = 105;
+const int kLabelIds[] = {kItemLabel, kGroupLabels[0], kGroupLabels[1], kGroupLabels[2], kTotalLabel};
 
 }  // namespace
 
@@ -33,8 +36,17 @@ void LabelWindow::Write(int controlId, const std::wstring& text) {
     seconds += double(b.QuadPart - a.QuadPart) / frequency.QuadPart;
 }
 
-void LabelWindowView::SetText(ScanPage page, int controlId, const std::wstring& text) {
-    if (page == kScanPage) labels.Write(controlId, text);
+void LabelWindowView::Started() {
+    labels.Write(kTotalLabel, L"0");
+    labels.Write(kItemLabel, L"");
+    for (int id : kGroupLabels) labels.Write(id, L"");
 }
 
-void FixLabelView::SetStatus(const std::wstring& text) { labels.Write(kCurrentItemLabel, text); }
+void LabelWindowView::ItemExamined(const std::wstring& item) { labels.Write(kItemLabel, item); }
+
+void LabelWindowView::CountsChanged(int group, int groupCount, int totalCount) {
+    labels.Write(kGroupLabels[group - 1], std::to_wstring(groupCount));
+    labels.Write(kTotalLabel, std::to_wstring(totalCount));
+}
+
+void FixLabelView::SetStatus(const std::wstring& text) { labels.Write(kItemLabel, text); }

@@ -1,12 +1,13 @@
-// Views that do what the scan and fixing pages do with the engines' label
-// writes: a real window with static controls of the pages' ids, owned by the
-// thread that creates it, written with SendMessage from the worker thread.
+// Views that do what the scan and fixing pages do with the engines' reports
+// when each is written at once: a real window with a static control per
+// label, owned by the thread that creates it, written with SendMessage from
+// the worker thread.
 #pragma once
 
 #include <windows.h>
 
 #include "repair/FixView.h"
-#include "scan/ScanView.h"
+#include "scan/ScanEvents.h"
 
 class LabelWindow {
 public:
@@ -23,9 +24,11 @@ private:
     LARGE_INTEGER frequency;
 };
 
-class LabelWindowView : public NullScanView {
+class LabelWindowView : public IScanEvents {
 public:
-    void SetText(ScanPage page, int controlId, const std::wstring& text) override;
+    void Started() override;
+    void ItemExamined(const std::wstring& item) override;
+    void CountsChanged(int group, int groupCount, int totalCount) override;
     LabelWindow labels;
 };
 
@@ -35,7 +38,7 @@ public:
     explicit FixLabelView(LabelWindow& labels) : labels(labels) {}
     void SetStatus(const std::wstring& text) override;
     void SetFixedCount(const std::wstring&) override {}
-    void ShowPage(int) override {}
+    void ShowPage(FixEndPage) override {}
     void ShowWarning(const std::wstring&) override {}
     void EndFixingPage() override {}
 

@@ -69,7 +69,7 @@ void BenchFix(const std::wstring& folder) {
     model.programFolder = folder;
     QuietBackupView view;
     double t = Now();
-    BackupOutcome outcome = RunBackup(view);
+    BackupOutcome outcome = RunBackup(model, view);
     double seconds = Now() - t;
     CSortStringArray keys;
     for (const ResultListInfo& info : AllResultLists())
@@ -93,7 +93,7 @@ void BenchFix(const std::wstring& folder) {
     FixLabelView fixView(labels);
     t = Now();
     HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(
-        nullptr, 0, [](void* v) -> unsigned { RepairFindings(*static_cast<FixLabelView*>(v)); return 0; }, &fixView, 0,
+        nullptr, 0, [](void* v) -> unsigned { RepairFindings(App(), *static_cast<FixLabelView*>(v)); return 0; }, &fixView, 0,
         nullptr));
     if (!thread) return;
     WaitServingMessages(thread);

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::vector<std::wstring> accountNames;
-
 class EmptyLeafReport : public KeyTreeWalk::LeafHandler {
 public:
     // The account whose hive is walked now.
@@ -55,20 +53,21 @@ private:
 
 // People's accounts only: the service accounts' and the system's hives, and
 // .DEFAULT, belong to no user.
-void ListAccounts() {
-    accountNames.clear();
+std::vector<std::wstring> ListAccounts() {
+    std::vector<std::wstring> accountNames;
     CNtRegistry reg;
     StringList names;
     if (reg.SetKey(HKEY_USERS, L"", false)) reg.EnumSubKeys(names);
     for (const std::wstring& name : names)
         if (IsUserAccountHive(name)) accountNames.push_back(name);
+    return accountNames;
 }
 
 }  // namespace
 
 void CheckEmptyUserKeys() {
     if (ScanStopRequested()) return;
-    ListAccounts();
+    const std::vector<std::wstring> accountNames = ListAccounts();
     EmptyLeafReport report;
     KeyTreeWalk walk(HKEY_USERS, report);
     CNtRegistry reg;

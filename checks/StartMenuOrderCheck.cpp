@@ -12,15 +12,13 @@ namespace {
 const wchar_t kShellFoldersKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const wchar_t kOrderKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MenuOrder\\Start Menu2\\Programs";
 
-std::vector<std::wstring> knownFolderNames;
-
 bool ReadFolder(CNtRegistry& reg, HKEY root, const wchar_t* valueName, std::wstring& folder) {
     if (!reg.SetKey(root, kShellFoldersKey, false)) return false;
     folder = reg.ReadString(valueName, L"ERR");
     return !folder.empty() && folder != L"ERR";
 }
 
-void CollectSubfolderNames(const std::wstring& folder) {
+void CollectSubfolderNames(const std::wstring& folder, std::vector<std::wstring>& knownFolderNames) {
     std::wstring pattern = folder;
     if (pattern.empty() || pattern.back() != L'\\') pattern += L'\\';
     pattern += L"*.*";
@@ -35,7 +33,7 @@ void CollectSubfolderNames(const std::wstring& folder) {
     FindClose(search);
 }
 
-bool IsKnownFolder(const std::wstring& name) {
+bool IsKnownFolder(const std::vector<std::wstring>& knownFolderNames, const std::wstring& name) {
     for (const std::wstring& known : knownFolderNames)
         if (known == name) return true;
     return false;
@@ -49,9 +47,9 @@ void CheckStartMenuOrder() {
     std::wstring commonPrograms, userPrograms;
     if (!ReadFolder(reg, HKEY_LOCAL_MACHINE, L"Common Programs", commonPrograms)) return;
     if (!ReadFolder(reg, HKEY_CURRENT_USER, L"Programs", userPrograms)) return;
-    knownFolderNames.clear();
-    CollectSubfolderNames(commonPrograms);
-    CollectSubfolderNames(userPrograms);
+    std::vector<std::wstring> knownFolderNames;
+    CollectSubfolderNames(commonPrograms, knownFolderNames);
+    CollectSubfolderNames(userPrograms, knownFolderNames);
     if (!reg.SetKey(HKEY_CURRENT_USER, kOrderKey, false)) return;
     StringList orderKeys;
     reg.EnumSubKeys(orderKeys);
@@ -60,7 +58,7 @@ void CheckStartMenuOrder() {
         if (ScanStopRequested()) return;
         const std::wstring subKey = std::wstring(kOrderKey) + L'\\' + orderKeys[i];
         ShowCurrentItem(FullKeyPath(HKEY_CURRENT_USER, subKey));
-        if (!IsKnownFolder(orderKeys[i]))
+        if (!IsKnownFolder(knownFolderNames, orderKeys[i]))
             ReportFinding(App().startMenuResults, kGroupUser,
                           {0, HKEY_CURRENT_USER, subKey, L"", L"", L"REGISTRY_ERROR_22", 1});
         Sleep(0);

@@ -37,7 +37,7 @@ int RunBackupCommand(const CliArgs& args) {
         return 1;
     }
     ConsoleBackupView view;
-    BackupOutcome outcome = RunBackup(view);
+    BackupOutcome outcome = RunBackup(App(), view);
     if (!outcome.archivePath.empty()) OutLine(outcome.archivePath);
     if (!outcome.complete) {
         ErrLine(L"Backup failed: " + outcome.problem + L" No archive was kept.");

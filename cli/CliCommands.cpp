@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "checks/Checks.h"
 #include "checks/FindingReasons.h"
 #include "cli/CliHelp.h"
 #include "cli/ConsoleOutput.h"
@@ -123,8 +122,8 @@ ConsoleScanView::ConsoleScanView(bool quiet) : quiet(quiet) {
     if (!quiet && error && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) console = error;
 }
 
-void ConsoleScanView::SetText(ScanPage page, int controlId, const std::wstring& text) {
-    if (quiet || page != kScanPage || controlId != kCurrentItemLabel || text.empty()) return;
+void ConsoleScanView::ItemExamined(const std::wstring& text) {
+    if (quiet || text.empty()) return;
     if (console) {
         ++items;
         UpdateLine(false);
@@ -136,44 +135,22 @@ void ConsoleScanView::SetText(ScanPage page, int controlId, const std::wstring& 
     ErrLine(L"scanning: " + text);
 }
 
-bool ConsoleScanView::StartIndicator(int indicatorId) {
-    if (!quiet && !console) {
-        for (int g = 0; g < 3; ++g)
-            if (kGroupIndicators[g] == indicatorId) ErrLine(std::wstring(L"== ") + ScanGroupName(g + 1));
-    }
+bool ConsoleScanView::GroupStarted(int group) {
+    if (!quiet && !console) ErrLine(std::wstring(L"== ") + ScanGroupName(group));
     return false;
 }
 
-void ConsoleScanView::CheckStarted(int, CheckFunction check) {
-    const struct {
-        CheckFunction check;
-        const wchar_t* name;
-    } names[] = {{CheckAppPaths, L"App Paths"},
-                 {CheckSharedDlls, L"Shared DLLs"},
-                 {CheckHelpFiles, L"Help files"},
-                 {CheckFonts, L"Fonts"},
-                 {CheckServices, L"Services"},
-                 {CheckDrivers32, L"Drivers32"},
-                 {CheckComRegistration, L"COM registrations"},
-                 {CheckShellExtensions, L"Shell extensions and file classes"},
-                 {CheckFileExtensions, L"File extensions"},
-                 {CheckHistoryLists, L"History lists"},
-                 {CheckStartMenuOrder, L"Start menu order"},
-                 {CheckUninstallEntries, L"Uninstall entries"},
-                 {CheckSoundEvents, L"Sound events"},
-                 {CheckEmptyUserKeys, L"Empty user keys"}};
-    checkName = L"";
-    for (const auto& n : names)
-        if (n.check == check) checkName = n.name;
+void ConsoleScanView::CheckStarted(const CheckInfo& check) {
+    checkName = check.name;
     if (console) UpdateLine(true);
 }
 
-void ConsoleScanView::ShowProgressNow() {
+void ConsoleScanView::CheckEnded() {
     if (console) UpdateLine(true);
 }
 
-// The scan's end switches pages: the report starts on a clean line.
-void ConsoleScanView::ShowPage(int) { EndLine(); }
+// The report that follows starts on a clean line.
+void ConsoleScanView::Ended(int, bool) { EndLine(); }
 
 void ConsoleScanView::UpdateLine(bool now) {
     unsigned long tick = GetTickCount();
@@ -202,7 +179,7 @@ void ConsoleScanView::EndLine() {
     lineLength = 0;
 }
 
-void RunWholeScan(IScanView& view) {
+void RunWholeScan(IScanEvents& view) {
     App().programFolder = CliProgramFolder();
     LoadIgnoreList(App().programFolder);
     ScanDriver driver(view);

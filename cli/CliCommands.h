@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/ScanView.h"
+#include "scan/ScanEvents.h"
 
 typedef std::vector<std::wstring> CliArgs;
 
@@ -37,18 +37,18 @@ std::wstring CliProgramFolder();
 // Backup folder and says so once on standard error.
 void RemoveLeftoversOf(const std::wstring& programFolder);
 
-// A scan view for the console: progress on stderr. When standard error is a
+// The scan's events for the console: progress on stderr. When standard error is a
 // console, one line updated in place (the check, the items examined, the
 // findings so far), cleared when the scan ends; otherwise (redirected) a
 // caption line per group and at most two item lines a second.
-class ConsoleScanView : public NullScanView {
+class ConsoleScanView : public IScanEvents {
 public:
     explicit ConsoleScanView(bool quiet);
-    void SetText(ScanPage page, int controlId, const std::wstring& text) override;
-    bool StartIndicator(int indicatorId) override;
-    void CheckStarted(int group, CheckFunction check) override;
-    void ShowProgressNow() override;
-    void ShowPage(int pageIndex) override;
+    void ItemExamined(const std::wstring& item) override;
+    bool GroupStarted(int group) override;
+    void CheckStarted(const CheckInfo& check) override;
+    void CheckEnded() override;
+    void Ended(int findings, bool announceNone) override;
 
 private:
     void UpdateLine(bool now);
@@ -63,7 +63,7 @@ private:
 };
 
 // Loads the ignore list and runs a whole scan to its end on this thread's behalf.
-void RunWholeScan(IScanView& view);
+void RunWholeScan(IScanEvents& view);
 // The readable report of the current results, grouped by the three captions.
 void PrintReport();
 // "Keys not checked (access denied): N" when the scan skipped any.

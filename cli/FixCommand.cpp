@@ -19,7 +19,7 @@ class ConsoleFixView : public IFixView {
 public:
     void SetStatus(const std::wstring& text) override { OutLine(text); }
     void SetFixedCount(const std::wstring& text) override { OutLine(L"Total Errors Fixed: " + text); }
-    void ShowPage(int) override {}
+    void ShowPage(FixEndPage) override {}
     void ShowWarning(const std::wstring&) override {}
     void EndFixingPage() override {}
     void SetRepairNote(const std::wstring& text) override {
@@ -81,7 +81,7 @@ int RunFix(const CliArgs& args) {
     for (int& count : App().groupCounts) count = 0;
     LoadScanHistory(iniPath);
     ConsoleFixView view;
-    FixOutcome outcome = RunFixJob(view, iniPath);
+    FixOutcome outcome = RunFixJob(App(), view, iniPath);
     // 3: the repair ran but left findings as they were (skipped or failed).
     return outcome == kFixDone ? 0 : outcome == kFixPartly ? 3 : 1;
 }

@@ -57,17 +57,16 @@ const int kMostNamesTried = 1000;
 
 class BackupRun {
 public:
-    BackupRun(IBackupView& view, const SYSTEMTIME& time, BackupOutcome& outcome)
-        : view(view), time(time), outcome(outcome) {}
+    BackupRun(const ScanModel& model, IBackupView& view, const SYSTEMTIME& time, BackupOutcome& outcome)
+        : model(model), view(view), time(time), outcome(outcome) {}
 
     void Run() {
-        ScanModel& model = App();
         folder = model.programFolder + L"Backup\\";
         if (!IsThere(folder)) CreateDirectoryW(FileApiPath(folder.substr(0, folder.size() - 1)).c_str(), nullptr);
         wchar_t stamp[32];
         wsprintfW(stamp, L"%04u%02u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
                   time.wSecond);
-        outcome.stamp = model.backupStamp = stamp;
+        outcome.stamp = stamp;
 
         // Only the findings ticked for the repair are saved (and deleted).
         CSortStringArray keys;
@@ -214,6 +213,7 @@ private:
         RemoveFile(shortcutListPath);
     }
 
+    const ScanModel& model;
     IBackupView& view;
     SYSTEMTIME time;
     BackupOutcome& outcome;
@@ -224,16 +224,16 @@ private:
 
 }  // namespace
 
-BackupOutcome RunBackupAt(IBackupView& view, const SYSTEMTIME& localTime) {
+BackupOutcome RunBackupAt(const ScanModel& model, IBackupView& view, const SYSTEMTIME& localTime) {
     BackupOutcome outcome;
-    BackupRun(view, localTime, outcome).Run();
+    BackupRun(model, view, localTime, outcome).Run();
     // Only what happened: the caller says why a backup failed.
     if (outcome.complete && !outcome.nothingToSave) view.SetStatus(L"Finished backup.");
     return outcome;
 }
 
-BackupOutcome RunBackup(IBackupView& view) {
+BackupOutcome RunBackup(const ScanModel& model, IBackupView& view) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return RunBackupAt(view, now);
+    return RunBackupAt(model, view, now);
 }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct ScanModel;
+
 // Where the backup reports what it is doing; the fixing page shows the texts.
 class IBackupView {
 public:
@@ -30,10 +32,10 @@ struct BackupOutcome {
     std::wstring problem;  // what made the backup incomplete
 };
 
-// Reads the result lists of App(), stores the stamp in App().backupStamp and
-// reports through the view "Creating backup..." and, once the backup is
+// Reads the model's result lists (the outcome holds the stamp) and reports
+// through the view "Creating backup..." and, once the backup is
 // complete, "Finished backup." ("Nothing to back up." alone when nothing was
 // found); a failed backup's problem is left to the caller to report.
-BackupOutcome RunBackup(IBackupView& view);
+BackupOutcome RunBackup(const ScanModel& model, IBackupView& view);
 // The same at a given local time (names the files).
-BackupOutcome RunBackupAt(IBackupView& view, const SYSTEMTIME& localTime);
+BackupOutcome RunBackupAt(const ScanModel& model, IBackupView& view, const SYSTEMTIME& localTime);

@@ -5,6 +5,7 @@
 
 #include "app/DEFApp.h"
 #include "app/DEFDlg.h"
+#include "app/PageIndex.h"
 #include "app/PageStyle.h"
 #include "app/WindowThreadCall.h"
 #include "repair/BackupFolder.h"
@@ -14,13 +15,10 @@
 #include "scan/ScanDriver.h"
 #include "ui/ProgressStep.h"
 
-CDlgFix* CDlgFix::current = nullptr;
-
 CDlgFix::CDlgFix(CDEFApp& app) : CPage(IDD_FIX), app(app) {}
 
 bool CDlgFix::OnInit() {
     StyleTitle(title, hwnd);
-    current = this;
     return true;
 }
 
@@ -52,7 +50,7 @@ void CDlgFix::RunFix() {
 
 unsigned __stdcall CDlgFix::FixThread(void* page) {
     CDlgFix& self = *static_cast<CDlgFix*>(page);
-    RunFixJob(self, self.app.iniPath);
+    RunFixJob(self.app.model, self, self.app.iniPath);
     return 0;
 }
 
@@ -82,8 +80,8 @@ void CDlgFix::SetRepairNote(const std::wstring& text) {
     SetDlgItemTextW(mainWindow->FixResultPage().Handle(), IDC_STATUS_TEXT, shown.c_str());
 }
 
-void CDlgFix::ShowPage(int pageIndex) {
-    if (mainWindow) mainWindow->ShowPage(pageIndex);
+void CDlgFix::ShowPage(FixEndPage page) {
+    if (mainWindow) mainWindow->ShowPage(page == kFixCompleted ? kFixDonePage : kResultsPageIndex);
 }
 
 void CDlgFix::ShowWarning(const std::wstring& text) {

@@ -14,9 +14,6 @@ class CDlgFix : public CPage, private IFixView {
 public:
     explicit CDlgFix(CDEFApp& app);
 
-    // The page the fix thread writes to (set when the page is initialised).
-    static CDlgFix* Current() { return current; }
-
     // Starts the fix thread once per mayStart and dispatches the window
     // thread's messages until the thread has ended.
     void RunFix();
@@ -32,14 +29,13 @@ private:
 
     void SetStatus(const std::wstring& text) override;
     void SetFixedCount(const std::wstring& text) override;
-    void ShowPage(int pageIndex) override;
+    void ShowPage(FixEndPage page) override;
     void ShowWarning(const std::wstring& text) override;
     void EndFixingPage() override;
     void SetRepairNote(const std::wstring& text) override;
     void SetProgress(int done, int total) override;
     void SetFixSummary(int repaired, int skipped, int failed, const std::wstring& archivePath) override;
 
-    static CDlgFix* current;
     CDEFApp& app;
     CFontStatic title;
     // The fix thread's last progress update (GetTickCount64), to show at most

@@ -73,13 +73,13 @@ void CDlgRescue::OnShow(bool shown) {
 
 void CDlgRescue::FillList() {
     std::vector<std::wstring> found;
-    if (!FindBackupArchives(BackupFolderOf(app.programFolder), found)) return;
-    app.backupFiles = found;
+    if (!FindBackupArchives(BackupFolderOf(app.model.programFolder), found)) return;
+    app.model.backupFiles = found;
     HWND list = Item(IDC_BACKUP_LIST);
     ListView_DeleteAllItems(list);
-    size_t count = app.backupFiles.size();
+    size_t count = app.model.backupFiles.size();
     for (size_t row = 0; row < count; ++row) {
-        const std::wstring& path = app.backupFiles[ArchiveIndexOfRow(count, row)];
+        const std::wstring& path = app.model.backupFiles[ArchiveIndexOfRow(count, row)];
         std::wstring name = BackupRowName(path), date = BackupRowDate(path);
         LVITEMW item = {};
         item.mask = LVIF_TEXT;
@@ -104,10 +104,10 @@ bool CDlgRescue::OnNotify(NMHDR& header) {
     if (header.code == LVN_ITEMCHANGED) ShowDetails();
     if (header.code == LVN_GETINFOTIPW) {
         NMLVGETINFOTIPW& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);
-        size_t count = app.backupFiles.size();
+        size_t count = app.model.backupFiles.size();
         if (tip.iItem < 0 || static_cast<size_t>(tip.iItem) >= count || !tip.pszText || tip.cchTextMax <= 0)
             return false;
-        const std::wstring& path = app.backupFiles[ArchiveIndexOfRow(count, tip.iItem)];
+        const std::wstring& path = app.model.backupFiles[ArchiveIndexOfRow(count, tip.iItem)];
         lstrcpynW(tip.pszText, BackupDetailsText(path, SummaryOf(path)).c_str(), tip.cchTextMax);
     }
     return false;
@@ -117,8 +117,8 @@ void CDlgRescue::ShowDetails() {
     int index = SelectedArchive();
     std::wstring text;
     if (index >= 0)
-        text = BackupDetailsText(app.backupFiles[index], SummaryOf(app.backupFiles[index]));
-    else if (!app.backupFiles.empty())
+        text = BackupDetailsText(app.model.backupFiles[index], SummaryOf(app.model.backupFiles[index]));
+    else if (!app.model.backupFiles.empty())
         text = kChooseText;
     SetItemText(IDC_BACKUP_DETAILS, text);
 }
@@ -150,7 +150,7 @@ void CDlgRescue::ShowEmptyText() {
 }
 
 void CDlgRescue::ForgetArchive(int index, int row) {
-    app.backupFiles.erase(app.backupFiles.begin() + index);
+    app.model.backupFiles.erase(app.model.backupFiles.begin() + index);
     ListView_DeleteItem(Item(IDC_BACKUP_LIST), row);
     ShowEmptyText();
     ShowDetails();
@@ -168,7 +168,7 @@ int CDlgRescue::SelectedOrSay(const wchar_t* button) {
 
 int CDlgRescue::SelectedArchive() const {
     int row = ListView_GetNextItem(Item(IDC_BACKUP_LIST), -1, LVNI_SELECTED);
-    size_t count = app.backupFiles.size();
+    size_t count = app.model.backupFiles.size();
     if (row < 0 || static_cast<size_t>(row) >= count) return -1;
     return static_cast<int>(ArchiveIndexOfRow(count, row));
 }
@@ -177,7 +177,7 @@ void CDlgRescue::RestoreBackup() {
     int index = SelectedOrSay(L"Restore");
     if (index < 0) return;
     if (app.ShowMessage(hwnd, L"Would you like to restore now?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    std::wstring archive = app.backupFiles[index];
+    std::wstring archive = app.model.backupFiles[index];
     RestoreReport report;
     RestoreOutcome outcome = RunRestore(archive, report);
     bool done = outcome == kRestoreDone;
@@ -190,7 +190,7 @@ void CDlgRescue::RestoreBackup() {
 void CDlgRescue::RemoveBackup() {
     int index = SelectedOrSay(L"Remove");
     if (index < 0) return;
-    const std::wstring& archive = app.backupFiles[index];
+    const std::wstring& archive = app.model.backupFiles[index];
     // Irreversible: No is the default answer, and the question names the archive.
     std::wstring question = L"Remove the backup " + BackupRowName(archive) + L" of " + BackupRowDate(archive) +
                             L"?\nA removed backup cannot be restored.";
@@ -198,17 +198,17 @@ void CDlgRescue::RemoveBackup() {
     int row = ListView_GetNextItem(Item(IDC_BACKUP_LIST), -1, LVNI_SELECTED);
     // A file that could not be deleted keeps its row, so the list stays true;
     // one that is gone already leaves it.
-    if (!RemoveBackupFile(app.backupFiles[index]) &&
-        GetFileAttributesW(app.backupFiles[index].c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (!RemoveBackupFile(app.model.backupFiles[index]) &&
+        GetFileAttributesW(app.model.backupFiles[index].c_str()) != INVALID_FILE_ATTRIBUTES)
         return;
     ForgetArchive(index, row);
 }
 
 void CDlgRescue::RestoreArchiveFile(const std::wstring& archivePath) {
     HWND list = Item(IDC_BACKUP_LIST);
-    size_t count = app.backupFiles.size();
+    size_t count = app.model.backupFiles.size();
     for (size_t index = 0; index < count; ++index) {
-        if (_wcsicmp(app.backupFiles[index].c_str(), archivePath.c_str()) != 0) continue;
+        if (_wcsicmp(app.model.backupFiles[index].c_str(), archivePath.c_str()) != 0) continue;
         int row = static_cast<int>(ArchiveIndexOfRow(count, index));
         ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -228,7 +228,7 @@ unsigned __stdcall CDlgRescue::RestoreThread(void* data) {
 }
 
 RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport& report) {
-    RestoreJob job{app.programFolder, archive, this, RestoreReport()};
+    RestoreJob job{app.model.programFolder, archive, this, RestoreReport()};
     HWND bar = Item(IDC_RESTORE_PROGRESS), list = Item(IDC_BACKUP_LIST);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
     ShowWindow(bar, SW_SHOWNA);

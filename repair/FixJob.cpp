@@ -7,7 +7,6 @@
 #include "repair/RepairLock.h"
 #include "repair/ScanHistory.h"
 #include "scan/ScanResult.h"
-#include "scan/ScanView.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ namespace {
 FixOutcome Refuse(IFixView& view, const std::wstring& text, FixOutcome outcome) {
     view.SetStatus(text);
     view.ShowWarning(text);
-    view.ShowPage(kResultsPageIndex);
+    view.ShowPage(IFixView::kBackToResults);
     view.EndFixingPage();
     return outcome;
 }
@@ -61,32 +60,31 @@ std::wstring RepairSummaryText(const RepairCounts& counts) {
     return text;
 }
 
-FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup, const CheckGroups& checks) {
-    RepairLock lock(App().programFolder);
+FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring& iniPath, BackupFunction backup,
+                     const CheckGroups& checks) {
+    RepairLock lock(model.programFolder);
     if (!lock.Held()) return Refuse(view, lock.RefusalText(), kFixNotStarted);
     // The backup reports its start and a complete end itself; its failure is told here.
-    BackupOutcome outcome = backup(view);
+    BackupOutcome outcome = backup(model, view);
     if (!outcome.complete) return Refuse(view, BackupFailedText(outcome), kFixBackupFailed);
     // What is healthy now, or no longer what the archive holds, is left alone.
     view.SetStatus(L"Checking the findings again...");
     RepairGuard guard;
-    guard.RetestFindings(App(), checks);
+    guard.RetestFindings(model, checks);
     guard.LoadArchive(outcome.archivePath);
     view.SetStatus(L"Start clear...");
-    // fixedCount counts every repair of the run; the page shows this one's.
-    int fixedBefore = fixedCount;
-    RepairCounts counts = RepairFindings(view, &guard);
+    RepairCounts counts = RepairFindings(model, view, &guard);
     view.SetStatus(L"Finished clear.");
-    if (!WriteScanHistory(iniPath)) {
+    if (!WriteScanHistory(iniPath, model, outcome.stamp, counts.cleaned)) {
         view.SetStatus(SettingsNotSavedText(iniPath));
         view.ShowWarning(SettingsNotSavedText(iniPath));
     }
     view.SetFixSummary(counts.fixed, counts.skipped, counts.failed, outcome.archivePath);
     view.SetRepairNote(RepairSummaryText(counts));
     wchar_t count[16];
-    wsprintfW(count, L"%d", fixedCount - fixedBefore);
+    wsprintfW(count, L"%d", counts.fixed);
     view.SetFixedCount(count);
-    view.ShowPage(kFixDonePage);
+    view.ShowPage(IFixView::kFixCompleted);
     view.EndFixingPage();
     return counts.skipped + counts.failed > 0 ? kFixPartly : kFixDone;
 }

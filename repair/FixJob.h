@@ -9,7 +9,7 @@
 #include "scan/ScanDriver.h"
 
 // Makes the backup of everything the repair may delete (RunBackup).
-typedef BackupOutcome (*BackupFunction)(IBackupView& view);
+typedef BackupOutcome (*BackupFunction)(const ScanModel& model, IBackupView& view);
 
 const wchar_t kBackupFailedText[] = L"Backup failed. Nothing was changed.";
 
@@ -27,7 +27,8 @@ enum FixOutcome { kFixDone, kFixBackupFailed, kFixNotStarted, kFixPartly };
 // as it is, the reason is shown as a warning and the results page comes back
 // so that the user can try again. Between the backup and the deletions the
 // ticked findings are tested again with the checks (RepairGuard).
-FixOutcome RunFixJob(IFixView& view, const std::wstring& iniPath, BackupFunction backup = RunBackup,
+FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring& iniPath,
+                     BackupFunction backup = RunBackup,
                      const CheckGroups& checks = StandardCheckGroups());
 
 // "2 entries were skipped: they changed since the scan. 1 entry could not be

@@ -13,7 +13,10 @@ class IFixView : public IBackupView {
 public:
     // The fix-completed page's count label.
     virtual void SetFixedCount(const std::wstring& text) = 0;
-    virtual void ShowPage(int pageIndex) = 0;
+    // Where the window goes once the repair is over: back to the results
+    // (nothing was deleted) or on to the fix-completed page.
+    enum FixEndPage { kBackToResults, kFixCompleted };
+    virtual void ShowPage(FixEndPage page) = 0;
     // A message box with the warning icon and an OK button.
     virtual void ShowWarning(const std::wstring& text) = 0;
     // Ends the fixing page's dialog with IDOK once the repair is over.

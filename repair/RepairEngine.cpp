@@ -10,7 +10,6 @@
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
 
-int fixedCount = 0;
 
 namespace {
 
@@ -56,7 +55,6 @@ bool RepairRecord(const ScanResult& record, IFixView& view, const RepairGuard* g
     else
         success = KeyTreeMayBeDeleted(root, record.subKey) &&
                   DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS;
-    if (success) ++fixedCount;
     ++(success ? counts.fixed : counts.failed);
     view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
     return success;
@@ -86,11 +84,8 @@ std::wstring FixedStatusText(bool success, int kind, const std::wstring& keyPath
     return text;
 }
 
-RepairCounts RepairFindings(IFixView& view, const RepairGuard* guard) {
+RepairCounts RepairFindings(const ScanModel& model, IFixView& view, const RepairGuard* guard) {
     RepairCounts counts;
-    ScanModel& model = App();
-    // The history's cleaned counts are what this repair deleted, per group.
-    for (int& count : model.cleanedCounts) count = 0;
     int total = 0, done = 0;
     for (ResultList ScanModel::*list : kRepairOrder)
         for (const ScanResult& record : model.*list) total += record.ticked ? 1 : 0;
@@ -99,7 +94,7 @@ RepairCounts RepairFindings(IFixView& view, const RepairGuard* guard) {
         int group = GroupOfList(list);
         for (const ScanResult& record : model.*list) {
             if (!record.ticked) continue;
-            if (RepairRecord(record, view, guard, counts)) ++model.cleanedCounts[group - 1];
+            if (RepairRecord(record, view, guard, counts)) ++counts.cleaned[group - 1];
             view.SetProgress(++done, total);
         }
     }

@@ -175,7 +175,7 @@ void RepairGuard::RetestFindings(const ScanModel& model, const CheckGroups& chec
         IsolatedScan isolated(retest);
         for (int g = 0; g < 3; ++g)
             if (groupTicked[g])
-                for (CheckFunction check : checks.groups[g]) check();
+                for (const CheckInfo& check : checks.groups[g]) check.function();
     }
     stillFound.clear();
     for (const ResultListInfo& info : AllResultLists())

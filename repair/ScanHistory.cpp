@@ -60,13 +60,12 @@ std::wstring BackupDateText(const std::wstring& stamp) { return DateText(stamp, 
 
 bool SettingsPathUsable(const std::wstring& iniPath) { return !iniPath.empty() && iniPath.size() < MAX_PATH; }
 
-bool WriteScanHistory(const std::wstring& iniPath) {
+bool WriteScanHistory(const std::wstring& iniPath, const ScanModel& model, const std::wstring& backupStamp,
+                      const int cleaned[3]) {
     if (!SettingsPathUsable(iniPath)) return false;
-    ScanModel& model = App();
-    bool written =
-        WritePrivateProfileStringW(kSection, L"LastScanTime", model.backupStamp.c_str(), iniPath.c_str()) != 0;
+    bool written = WritePrivateProfileStringW(kSection, L"LastScanTime", backupStamp.c_str(), iniPath.c_str()) != 0;
     for (int g = 0; g < 3; ++g) written = WriteNumber(iniPath, kErrorKeys[g], model.groupCounts[g]) && written;
-    for (int g = 0; g < 3; ++g) written = WriteNumber(iniPath, kCleanedKeys[g], model.cleanedCounts[g]) && written;
+    for (int g = 0; g < 3; ++g) written = WriteNumber(iniPath, kCleanedKeys[g], cleaned[g]) && written;
     return written;
 }
 
@@ -78,14 +77,12 @@ std::wstring LoadScanHistory(const std::wstring& iniPath) {
     ScanModel& model = App();
     std::wstring now = CurrentStamp();
     if (!SettingsPathUsable(iniPath)) {
-        for (int g = 0; g < 3; ++g) model.groupCounts[g] = model.cleanedCounts[g] = 0;
+        for (int g = 0; g < 3; ++g) model.groupCounts[g] = 0;
         return LastScanText(now);
     }
     wchar_t stamp[256];
     GetPrivateProfileStringW(kSection, L"LastScanTime", now.c_str(), stamp, 256, iniPath.c_str());
     for (int g = 0; g < 3; ++g)
         model.groupCounts[g] = GetPrivateProfileIntW(kSection, kErrorKeys[g], 0, iniPath.c_str());
-    for (int g = 0; g < 3; ++g)
-        model.cleanedCounts[g] = GetPrivateProfileIntW(kSection, kCleanedKeys[g], 0, iniPath.c_str());
     return LastScanText(stamp);
 }

@@ -4,11 +4,15 @@
 
 #include <string>
 
-// Writes "LastScanTime", "Error1".."Error3" and "Cleaned1".."Cleaned3" from
-// the application object into iniPath; false when a line could not be
+struct ScanModel;
+
+// Writes "LastScanTime" (the repair's backup stamp), "Error1".."Error3" (the
+// model's group counters) and "Cleaned1".."Cleaned3" (what the repair deleted
+// per group) into iniPath; false when a line could not be
 // written (the profile functions take no "\\?\" form, so a settings file
 // past the classic path limit fails on Windows).
-bool WriteScanHistory(const std::wstring& iniPath);
+bool WriteScanHistory(const std::wstring& iniPath, const ScanModel& model, const std::wstring& backupStamp,
+                      const int cleaned[3]);
 
 // Whether the profile functions can be given iniPath at all: they take no
 // "\\?\" form and stop at the classic path limit (on Windows they fail; Wine
@@ -19,7 +23,7 @@ bool SettingsPathUsable(const std::wstring& iniPath);
 // The text that tells the user the settings file could not be written.
 std::wstring SettingsNotSavedText(const std::wstring& iniPath);
 
-// Reads the counters back into the application object and returns the
+// Reads the group counters back into the current model and returns the
 // last-scan text, for example "February 03, 2010 (09:05:07)".
 std::wstring LoadScanHistory(const std::wstring& iniPath);
 

@@ -2,7 +2,8 @@
 #pragma once
 
 // Pictures (IDB_, IDR_): the id is the 100 % picture; the same picture at 125,
-// 150 and 200 % is the id plus 1, 2 and 3 steps (CDpiScale::PictureId).
+// 150 and 200 % is the id plus 1, 2 and 3 steps (CDpiScale::PictureId, whose
+// kPictureIdStep is this step).
 #define PICTURE_SCALE_STEP 10000
 
 // Application

@@ -4,54 +4,17 @@
 
 #include "scan/ScanResult.h"
 
-namespace {
+bool ScanStopRequested() { return Session().StopRequested(); }
 
-HANDLE stopEvent = nullptr;
-IScanView* activeView = nullptr;
-// Set while the scan thread must wait: the flag is read at every stop check
-// without a system call; the event (signalled: go on) is what it waits for.
-volatile LONG pauseRequested = 0;
-HANDLE goOnEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-
-}  // namespace
-
-HANDLE& ScanStopEvent() { return stopEvent; }
-
-void SetActiveScanView(IScanView* view) { activeView = view; }
-IScanView* ActiveScanView() { return activeView; }
-
-void PauseScan(bool pause) {
-    if (pause) {
-        ResetEvent(goOnEvent);
-        InterlockedExchange(&pauseRequested, 1);
-    } else {
-        InterlockedExchange(&pauseRequested, 0);
-        SetEvent(goOnEvent);
-    }
+void ShowCurrentItem(const std::wstring& text) {
+    if (IScanEvents* sink = Session().Events()) sink->ItemExamined(text);
 }
 
-bool ScanStopRequested() {
-    if (IsolatedScan::Active()) return false;
-    HANDLE event = stopEvent;
-    if (!event) return false;
-    if (pauseRequested) {
-        HANDLE either[2] = {event, goOnEvent};
-        WaitForMultipleObjects(2, either, FALSE, INFINITE);
-    }
-    return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
-}
-
-void ShowCurrentItem(const std::wstring& text) { ScanViewText(kScanPage, kCurrentItemLabel, text); }
-
-void ScanViewText(ScanPage page, int controlId, const std::wstring& text) {
-    if (activeView && !IsolatedScan::Active()) activeView->SetText(page, controlId, text);
-}
-
-ScanDriver::ScanDriver(IScanView& view, const CheckGroups& checks) : view(view), checks(checks) {}
+ScanDriver::ScanDriver(IScanEvents& events, const CheckGroups& checks) : events(events), checks(checks) {}
 
 ScanDriver::~ScanDriver() {
     if (thread) {
-        if (stopEvent) SetEvent(stopEvent);
+        Session().RequestStop();
         WaitServingMessages(thread, INFINITE);
         CloseHandle(thread);
     }
@@ -72,29 +35,29 @@ void ScanDriver::StartScan() {
     // The lists and counters have no lock: never two scan threads at once.
     WaitForScanThread();
     canStart = 0;
-    HANDLE oldEvent = stopEvent;
-    stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (oldEvent) CloseHandle(oldEvent);
-    activeView = &view;
+    ScanSession& session = Session();
+    session.ResetStop();
+    session.SetEvents(&events);
     thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, kScanThreadStackBytes, &ScanDriver::ThreadMain, this,
                                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (!thread) running = 0;
 }
 
 int ScanDriver::StopScan() {
+    ScanSession& session = Session();
     // The scan stands still while the user decides, and goes on or stops by the answer.
-    PauseScan(true);
-    bool confirmed = view.ConfirmStop();
-    if (confirmed && stopEvent) SetEvent(stopEvent);
-    PauseScan(false);
+    session.Pause(true);
+    bool confirmed = events.ConfirmStop();
+    if (confirmed) session.RequestStop();
+    session.Pause(false);
     if (!confirmed) return 0;
     App().scanStopped = 1;
-    for (int id : kGroupIndicators) view.StopIndicator(id);
+    for (int group = 1; group <= 3; ++group) events.GroupEnded(group);
     // The scan page's texts as they stood, and the results page's figures
-    // before it shows (the scan thread writes them again at its end).
-    view.ShowProgressNow();
-    WriteResultsFigures();
-    if (leaving != 1) view.ShowPage(App().totalCount > 1 ? kResultsPageIndex : kHomePage);
+    // before it shows (the scan thread reports them again at its end).
+    events.CheckEnded();
+    ReportFigures();
+    if (leaving != 1) events.StopConfirmed(App().totalCount - 1);
     return 1;
 }
 
@@ -104,30 +67,25 @@ unsigned __stdcall ScanDriver::ThreadMain(void* self) {
 }
 
 void ScanDriver::RunGroup(int group) {
-    int indicator = kGroupIndicators[group - 1];
     // A group the stopped scan never reached shows no indicator; its checks
     // still return at once from their first poll.
     bool reached = !ScanStopRequested();
     groupReached[group - 1] = reached ? 1 : 0;
-    if (reached) view.StartIndicator(indicator);
-    for (CheckFunction check : checks.groups[group - 1]) {
-        view.CheckStarted(group, check);
-        check();
-        view.ShowProgressNow();
+    if (reached) events.GroupStarted(group);
+    for (CheckInfo check : checks.groups[group - 1]) {
+        if (check.group == 0) check.group = group;
+        events.CheckStarted(check);
+        check.function();
+        events.CheckEnded();
     }
     if (!reached) return;
-    view.StopIndicator(indicator);
-    if (!ScanStopRequested()) view.ShowGroupDone(indicator);
+    events.GroupEnded(group);
+    if (!ScanStopRequested()) events.GroupFinished(group);
 }
 
-void ScanDriver::WriteResultsFigures() {
+void ScanDriver::ReportFigures() {
     ScanModel& model = App();
-    wchar_t text[16];
-    for (int g = 0; g < 3; ++g) {
-        wsprintfW(text, L"%d", model.groupCounts[g] - 1);
-        bool notScanned = model.scanStopped && !groupReached[g];
-        view.SetText(kResultsPage, kGroupCountLabels[g], notScanned ? kNotScannedText : text);
-    }
+    for (int g = 0; g < 3; ++g) events.GroupFigure(g + 1, model.groupCounts[g] - 1, model.scanStopped && !groupReached[g]);
 }
 
 void ScanDriver::RunScan() {
@@ -138,19 +96,13 @@ void ScanDriver::RunScan() {
     model.ResetForScan();
     model.scanStopped = 0;
     for (volatile int& reached : groupReached) reached = 0;
-    view.SetText(kScanPage, kTotalCountLabel, L"0");
-    view.SetText(kScanPage, kCurrentItemLabel, L"");
-    view.MarkResultsFirstPaint();
-    for (int id : kGroupCountLabels) view.SetText(kScanPage, id, L"");
+    events.Started();
 
     for (int group = 1; group <= 3; ++group) RunGroup(group);
 
     running = 0;
     if (ScanStopRequested()) model.scanStopped = 1;
-    WriteResultsFigures();
+    ReportFigures();
     if (leaving == 1) return;
-    view.ShowPage(kResultsPageIndex);
-    if (model.totalCount > 1) return;
-    if (!model.autoRepair) view.ShowNoErrorsMessage();
-    view.ShowPage(kHomePage);
+    events.Ended(model.totalCount - 1, !model.autoRepair);
 }

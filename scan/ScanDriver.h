@@ -1,5 +1,5 @@
-// The scan thread: runs the checks in their three groups, reports through an
-// IScanView, and stops when the stop event is signalled.
+// The scan thread: runs the checks in their three groups, reports through
+// IScanEvents, and stops when the current session's stop is requested.
 #pragma once
 
 #include <windows.h>
@@ -8,25 +8,28 @@
 #include <vector>
 
 #include "base/MessageWait.h"  // WaitServingMessages, for the driver's callers
-#include "scan/ScanView.h"
+#include "scan/ScanEvents.h"
 
+// The checks of each group in the order they run. A check given by its
+// function alone takes its group from its slot.
 struct CheckGroups {
-    std::vector<CheckFunction> groups[3];
+    std::vector<CheckInfo> groups[3];
 };
-// The program's checks in the order they run.
+// Every check of the program with its name and group, in the order they run:
+// the one table the console, the benchmarks and the scan page go by.
+const std::vector<CheckInfo>& AllChecks();
+// AllChecks() in their groups.
 const CheckGroups& StandardCheckGroups();
 
-// True once the current scan's stop event is signalled. While the user is
+// True once the current session's stop is requested. While the user is
 // asked whether to stop, the scan thread waits here for the answer.
 bool ScanStopRequested();
-// Shows what a check examines now (the scan page's label 1030).
+// Reports what a check examines now (ItemExamined) to the current session.
 void ShowCurrentItem(const std::wstring& text);
-// Routes a label write to the view of the running scan (no view: dropped).
-void ScanViewText(ScanPage page, int controlId, const std::wstring& text);
 
 class ScanDriver {
 public:
-    explicit ScanDriver(IScanView& view, const CheckGroups& checks = StandardCheckGroups());
+    explicit ScanDriver(IScanEvents& events, const CheckGroups& checks = StandardCheckGroups());
     ~ScanDriver();
 
     // Starts the scan thread (8 MB stack) when canStart is 1. A thread of an
@@ -34,7 +37,7 @@ public:
     // messages it may be sending meanwhile.
     void StartScan();
     // Asks the user, holding the scan thread at its next stop check until the
-    // answer; on OK signals the stop and returns 1 without waiting.
+    // answer; on OK requests the stop and returns 1 without waiting.
     int StopScan();
     // Waits (serving messages) until no scan thread runs; true when none does.
     bool WaitForScanThread(DWORD timeoutMs = INFINITE);
@@ -48,11 +51,11 @@ private:
     static unsigned __stdcall ThreadMain(void* self);
     void RunScan();
     void RunGroup(int group);
-    // The group counts (minus one) into the results page, "Not scanned" for
-    // the groups a stopped scan never reached.
-    void WriteResultsFigures();
+    // The group counts for the results page, "not scanned" for the groups a
+    // stopped scan never reached.
+    void ReportFigures();
 
-    IScanView& view;
+    IScanEvents& events;
     const CheckGroups& checks;
     HANDLE thread = nullptr;
     volatile int groupReached[3] = {0, 0, 0};
@@ -60,12 +63,3 @@ private:
 
 const unsigned kScanThreadStackBytes = 8 * 1024 * 1024;
 
-// The global stop event (manual reset); the driver creates it at each start.
-HANDLE& ScanStopEvent();
-// Holds the scan thread at its next stop check (true) or lets it go on.
-void PauseScan(bool pause);
-
-// The view that label writes and ShowCurrentItem go to; the driver sets it to
-// its own view at each start. Tests running one check alone set it directly.
-void SetActiveScanView(IScanView* view);
-IScanView* ActiveScanView();

@@ -2,25 +2,8 @@
 
 #include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
-#include "scan/ScanDriver.h"
 
-namespace {
-
-ScanModel processModel;
-ScanModel* currentModel = &processModel;
-thread_local ScanModel* isolatedModel = nullptr;
-
-}  // namespace
-
-ScanModel& App() { return isolatedModel ? *isolatedModel : *currentModel; }
-
-IsolatedScan::IsolatedScan(ScanModel& model) : previous(isolatedModel) { isolatedModel = &model; }
-
-IsolatedScan::~IsolatedScan() { isolatedModel = previous; }
-
-bool IsolatedScan::Active() { return isolatedModel != nullptr; }
-
-void SetScanModel(ScanModel* model) { currentModel = model ? model : &processModel; }
+ScanModel& App() { return Session().Model(); }
 
 const std::vector<ResultListInfo>& AllResultLists() {
     static const std::vector<ResultListInfo> lists = {
@@ -96,11 +79,8 @@ void AddFinding(ResultList& list, int group, ScanResult finding) {
     if (!model.findingIdentities.insert(FindingIdentity(finding)).second) return;
     list.push_back(finding);
     if (group < 1 || group > 3) group = 1;
-    wchar_t text[16];
-    wsprintfW(text, L"%d", model.groupCounts[group - 1]);
-    ScanViewText(kScanPage, kGroupCountLabels[group - 1], text);
-    wsprintfW(text, L"%d", model.totalCount);
-    ScanViewText(kScanPage, kTotalCountLabel, text);
+    if (IScanEvents* events = Session().Events())
+        events->CountsChanged(group, model.groupCounts[group - 1], model.totalCount);
     ++model.groupCounts[group - 1];
     ++model.totalCount;
 }

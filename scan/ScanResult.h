@@ -1,4 +1,4 @@
-// One finding of a registry check and the shared scan state: the fifteen
+// One finding of a registry check and the results model: the fifteen
 // result lists, the group counters and the ignore list.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/IgnoreList.h"
+#include "scan/ScanSession.h"
 
 struct ScanResult {
     int kind = 0;  // 1: the value valueName of subKey; otherwise the whole key subKey
@@ -32,9 +33,9 @@ enum ScanGroup { kGroupShared = 1, kGroupUser = 2, kGroupOther = 3 };
 const wchar_t* ScanGroupName(int group);
 const wchar_t* ScanGroupText(int group);
 
-// The scan's outcome as the application object holds it. The GUI's
-// application object derives from this; the console front end and the tests
-// use a plain instance.
+// The scan's outcome: the results model a ScanSession works on. The GUI's
+// application object owns one; the console front end and the tests use a
+// plain instance.
 struct ScanModel {
     ResultList comResults;
     ResultList sharedDllResults;
@@ -52,8 +53,7 @@ struct ScanModel {
     ResultList fileExtResults;
     ResultList emptyUserKeyResults;
 
-    int groupCounts[3] = {1, 1, 1};    // one more than the findings of each group
-    int cleanedCounts[3] = {0, 0, 0};  // kept in the scan history only
+    int groupCounts[3] = {1, 1, 1};  // one more than the findings of each group
     int totalCount = 1;                // one more than all findings
     int scanStopped = 0;               // 1 when the user stopped the last scan
 
@@ -64,7 +64,6 @@ struct ScanModel {
 
     IgnoreList ignoreList;
     std::wstring programFolder;  // with its trailing backslash
-    std::wstring backupStamp;    // "%Y%m%d%H%M%S" of the last backup
     std::wstring scanStamp;      // "%Y%m%d%H%M%S" of the last scan's start (local time)
     int autoRepair = 0;          // Options\AutoRepair
 
@@ -87,31 +86,29 @@ struct ResultListInfo {
 // The fifteen lists in their declared order, with their groups.
 const std::vector<ResultListInfo>& AllResultLists();
 
-// The scan state that checks, backup and repair work on (the application
-// object's). SetScanModel(nullptr) falls back on a process-wide instance.
+// The results model of the current session (Session().Model()): what the
+// checks fill, and what backup and repair read.
 ScanModel& App();
-void SetScanModel(ScanModel* model);
 
 // Runs checks on this thread apart from the scan the user sees, for as long
-// as it lives: App() is the given model on this thread, label writes go
-// nowhere and no stop request applies. The repair re-tests findings with it.
+// as it lives: a session of this thread alone over the given model, whose
+// reports go nowhere and to which no stop request applies. The repair
+// re-tests findings with it.
 class IsolatedScan {
 public:
-    explicit IsolatedScan(ScanModel& model);
-    ~IsolatedScan();
+    explicit IsolatedScan(ScanModel& model) : session(model, ScanSession::kThisThread) {}
     IsolatedScan(const IsolatedScan&) = delete;
     IsolatedScan& operator=(const IsolatedScan&) = delete;
-    static bool Active();
 
 private:
-    ScanModel* previous;
+    ScanSession session;
 };
 
 // Adds the key to App().skippedKeys unless it is there already.
 void RecordSkippedKey(const std::wstring& fullPath);
 
-// Appends a copy of the finding and advances the counters, writing the
-// group's and the total count into the scan page's labels first. A finding
+// Appends a copy of the finding and advances the counters, reporting the
+// group's and the total count before it (CountsChanged) first. A finding
 // of a key or value that an earlier finding of this scan names (in any list)
 // is dropped: the first check to find it keeps it.
 void AddFinding(ResultList& list, int group, ScanResult finding);

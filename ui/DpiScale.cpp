@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include "res/resource.h"
 #include "ui/Dialog.h"
 
 namespace {
@@ -47,7 +46,7 @@ int CDpiScale::PictureScale() const {
 int CDpiScale::PictureId(int id) const {
     int scale = PictureScale();
     for (int step = 0; step < 4; ++step) {
-        if (kPictureScales[step] == scale) return id + step * PICTURE_SCALE_STEP;
+        if (kPictureScales[step] == scale) return id + step * kPictureIdStep;
     }
     return id;
 }

@@ -18,6 +18,9 @@ public:
     static const int kBaseDpi = 96;
     // The picture scales in percent, in the order of their resource id steps.
     static const int kPictureScales[4];
+    // How far apart a picture's ids at two scales lie: res/resource.h's
+    // PICTURE_SCALE_STEP, which the resource script counts with.
+    static const int kPictureIdStep = 10000;
 
     explicit CDpiScale(int dpi = kBaseDpi) : dpi(dpi > 0 ? dpi : kBaseDpi) {}
 

@@ -62,7 +62,7 @@ TEST(AppPathsCheck, ReportsMissingExecutablesAndEmptyKeys) {
                                         Finding("o_lonequotegone.exe", "\"" + folder + "gone.exe")}));
     EXPECT_EQ(App().groupCounts[0], 6);
     EXPECT_EQ(App().totalCount, 6);
-    EXPECT_EQ(run.view.Text(kScanPage, kCurrentItemLabel),
+    EXPECT_EQ(run.view.Item(),
               L"HKEY_LOCAL_MACHINE\\" + std::wstring(kBase.begin(), kBase.end()) + L"o_lonequotegone.exe");
 }
 
@@ -81,7 +81,7 @@ TEST(AppPathsCheck, IgnoredFindingsChangeNoCounter) {
     run.Run(CheckAppPaths);
     EXPECT_TRUE(App().appPathResults.empty());
     EXPECT_EQ(App().totalCount, 1);
-    EXPECT_EQ(run.view.CountEvents("text:1075"), 0);
+    EXPECT_EQ(run.view.CountEvents("count:"), 0);
 }
 
 TEST(AppPathsCheck, StopEndsTheWalkBetweenKeys) {
@@ -93,15 +93,15 @@ TEST(AppPathsCheck, StopEndsTheWalkBetweenKeys) {
     {
         CheckRun run;
         StopOnItemView view(L"HKEY_LOCAL_MACHINE\\");
-        SetActiveScanView(&view);
+        Session().SetEvents(&view);
         run.Run(CheckAppPaths);
         EXPECT_EQ(Describe(App().appPathResults), std::vector<std::string>{Finding("a.exe", "")});
-        EXPECT_EQ(view.CountEvents("text:1030"), 1);
+        EXPECT_EQ(view.CountEvents("item="), 1);
     }
     CheckRun stopped(true);
     stopped.Run(CheckAppPaths);
     EXPECT_TRUE(App().appPathResults.empty());
-    EXPECT_EQ(stopped.view.CountEvents("text:1030"), 0);
+    EXPECT_EQ(stopped.view.CountEvents("item="), 0);
 }
 
 TEST(AppPathsCheck, MissingBaseKeyFindsNothing) {

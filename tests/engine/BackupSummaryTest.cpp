@@ -58,7 +58,7 @@ TEST(BackupSummary, TheBackupRecordsWhatItsArchiveHolds) {
     RegistrySandbox reg;
     TempFolder temp;
     ScanModel model;
-    SetScanModel(&model);
+    ScanSession session(model);
     model.programFolder = temp.Path();
     model.scanStamp = L"20100203090458";
     reg.Load(
@@ -75,8 +75,7 @@ TEST(BackupSummary, TheBackupRecordsWhatItsArchiveHolds) {
     unticked.ticked = false;
     model.soundResults.push_back(unticked);
     NoView view;
-    BackupOutcome outcome = RunBackupAt(view, kTime);
-    SetScanModel(nullptr);
+    BackupOutcome outcome = RunBackupAt(model, view, kTime);
     ASSERT_TRUE(outcome.complete) << Narrow(outcome.problem);
 
     BackupSummary summary;

@@ -24,10 +24,8 @@ const SYSTEMTIME kTime = {2010, 2, 3, 3, 9, 5, 7, 0};
 class Backup : public ::testing::Test {
 protected:
     Backup() {
-        SetScanModel(&model);
         model.programFolder = temp.Path();
     }
-    ~Backup() override { SetScanModel(nullptr); }
 
     std::vector<std::wstring> Members(const std::wstring& archive) {
         std::vector<ArchiveMember> members;
@@ -60,6 +58,7 @@ protected:
     RegistrySandbox reg;
     TempFolder temp;
     ScanModel model;
+    ScanSession session{model};
     StatusLog log;
 };
 
@@ -88,12 +87,12 @@ TEST_F(Backup, ExportsEachKeyOnceAndLeavesOnlyTheArchive) {
     model.driverResults.push_back(
         MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\Vt\\Gone", L"", L"", L"REGISTRY_ERROR_17"));
 
-    BackupOutcome outcome = RunBackupAt(log, kTime);
+    BackupOutcome outcome = RunBackupAt(model, log, kTime);
     EXPECT_TRUE(outcome.complete) << Narrow(outcome.problem);
     EXPECT_EQ(outcome.keysListed, 3);
     EXPECT_EQ(outcome.keysExported, 2);
     EXPECT_EQ(outcome.keysSkipped, 1);
-    EXPECT_EQ(model.backupStamp, L"20100203090507");
+    EXPECT_EQ(outcome.stamp, L"20100203090507");
     EXPECT_EQ(log.texts, (std::vector<std::wstring>{L"Creating backup...", L"Finished backup."}));
     EXPECT_EQ(BackupFolder(), (std::vector<std::wstring>{L"Backup20100203090507.zip"}));
     EXPECT_EQ(Members(outcome.archivePath),
@@ -106,13 +105,13 @@ TEST_F(Backup, ExportsEachKeyOnceAndLeavesOnlyTheArchive) {
 
 TEST_F(Backup, OnlyGoneKeysStillGiveAnArchiveWithTheHeader) {
     model.historyResults.push_back(MakeFinding(0, L"HKEY_CURRENT_USER\\Gone", L"", L"", L"REGISTRY_ERROR_11"));
-    BackupOutcome outcome = RunBackupAt(log, kTime);
+    BackupOutcome outcome = RunBackupAt(model, log, kTime);
     EXPECT_TRUE(outcome.complete);
     EXPECT_EQ(ExportMember(), L"Windows Registry Editor Version 5.00\r\n\r\n");
 }
 
 TEST_F(Backup, NothingFoundMakesNoFiles) {
-    BackupOutcome outcome = RunBackupAt(log, kTime);
+    BackupOutcome outcome = RunBackupAt(model, log, kTime);
     EXPECT_TRUE(outcome.nothingToSave);
     EXPECT_TRUE(outcome.complete);
     EXPECT_EQ(log.texts, (std::vector<std::wstring>{L"Nothing to back up."}));
@@ -124,7 +123,7 @@ TEST_F(Backup, ShortcutsAreCopiedAndListed) {
     std::wstring second = temp.MakeFile(L"b\\Link.lnk", "two");
     model.shortcutResults.push_back(MakeFinding(0, first, L"", L"", L""));
     model.shortcutResults.push_back(MakeFinding(0, second, L"", L"", L""));
-    BackupOutcome outcome = RunBackupAt(log, kTime);
+    BackupOutcome outcome = RunBackupAt(model, log, kTime);
     EXPECT_TRUE(outcome.complete) << Narrow(outcome.problem);
     EXPECT_EQ(Members(outcome.archivePath), (std::vector<std::wstring>{L"Link.lnk", L"Link.lnk", L"ShortCuts.txt", L"Summary.txt"}));
     EXPECT_EQ(BackupFolder(), (std::vector<std::wstring>{L"Backup20100203090507.zip"}));
@@ -141,7 +140,7 @@ TEST_F(Backup, TakenNamesAreNeverReplaced) {
         LR"([HKCU\Software\Vt]
 "v"="first")");
     model.comResults.push_back(MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\Vt", L"", L"", L"REGISTRY_ERROR_1"));
-    BackupOutcome first = RunBackupAt(log, kTime);
+    BackupOutcome first = RunBackupAt(model, log, kTime);
     ASSERT_TRUE(first.complete) << Narrow(first.problem);
     std::string firstBytes = ReadBytesFile(first.archivePath);
 
@@ -151,7 +150,7 @@ TEST_F(Backup, TakenNamesAreNeverReplaced) {
 "v"="second")");
     temp.MakeFile(L"Backup\\Backup20100203090507_2.zip", "someone else's");
     temp.MakeFolder(L"Backup\\Backup20100203090507_3.reg");
-    BackupOutcome second = RunBackupAt(log, kTime);
+    BackupOutcome second = RunBackupAt(model, log, kTime);
     ASSERT_TRUE(second.complete) << Narrow(second.problem);
     EXPECT_EQ(second.archivePath, temp.Path(L"Backup\\Backup20100203090507_4.zip"));
     EXPECT_EQ(Members(second.archivePath),
@@ -177,7 +176,7 @@ TEST_F(Backup, FailedBackupLeavesNoFile) {
     std::wstring link = temp.MakeFile(L"links\\Link.lnk", std::string(5000, 'l'));
     model.comResults = {MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\Vt", L"", L"", L"REGISTRY_ERROR_1")};
     model.shortcutResults = {MakeFinding(0, link, L"", L"", L"")};
-    BackupOutcome whole = RunBackupAt(log, kTime);
+    BackupOutcome whole = RunBackupAt(model, log, kTime);
     ASSERT_TRUE(whole.complete) << Narrow(whole.problem);
     long long size = static_cast<long long>(ReadBytesFile(whole.archivePath).size());
     DeleteFileW(whole.archivePath.c_str());
@@ -205,7 +204,7 @@ TEST_F(Backup, FailedBackupLeavesNoFile) {
         }
         SetArchiveWriteRoomForTesting(c.archiveRoom ? c.archiveRoom : ~0ull);
         log.texts.clear();
-        BackupOutcome outcome = RunBackupAt(log, kTime);
+        BackupOutcome outcome = RunBackupAt(model, log, kTime);
         SetArchiveWriteRoomForTesting(~0ull);
         if (locked != INVALID_HANDLE_VALUE) CloseHandle(locked);
         if (key) {
@@ -220,7 +219,7 @@ TEST_F(Backup, FailedBackupLeavesNoFile) {
             << c.what << ": " << Narrow(BackupFolder().empty() ? L"" : BackupFolder()[0]);
     }
     // And with nothing in the way the same backup is made.
-    BackupOutcome outcome = RunBackupAt(log, kTime);
+    BackupOutcome outcome = RunBackupAt(model, log, kTime);
     EXPECT_TRUE(outcome.complete) << Narrow(outcome.problem);
     EXPECT_EQ(BackupFolder(), (std::vector<std::wstring>{L"Backup20100203090507.zip"}));
 }

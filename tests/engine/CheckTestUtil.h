@@ -58,9 +58,9 @@ public:
 class StopOnItemView : public RecordingView {
 public:
     explicit StopOnItemView(const std::wstring& prefix) : prefix(prefix) {}
-    void SetText(ScanPage page, int controlId, const std::wstring& text) override {
-        RecordingView::SetText(page, controlId, text);
-        if (controlId == kCurrentItemLabel && text.compare(0, prefix.size(), prefix) == 0) SetEvent(ScanStopEvent());
+    void ItemExamined(const std::wstring& text) override {
+        RecordingView::ItemExamined(text);
+        if (text.compare(0, prefix.size(), prefix) == 0) Session().RequestStop();
     }
 
 private:

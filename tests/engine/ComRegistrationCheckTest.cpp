@@ -156,7 +156,7 @@ TEST(ComRegistrationCheck, TypeLibrariesAndInterfaces) {
               }));
     // The interface walk refills the class list that the file class checks consult too.
     EXPECT_EQ(ClassIdList.Names(), std::vector<std::wstring>{L"{C00-REGISTERED}"});
-    EXPECT_EQ(run.view.Text(kScanPage, kCurrentItemLabel), L"HKEY_CLASSES_ROOT\\Interface\\{I3}\\ProxyStubClsid32");
+    EXPECT_EQ(run.view.Item(), L"HKEY_CLASSES_ROOT\\Interface\\{I3}\\ProxyStubClsid32");
 }
 
 TEST(ComRegistrationCheck, IgnoredFindingsChangeNoCounter) {
@@ -232,7 +232,7 @@ TEST(ComRegistrationCheck, StopEndsTheClassAndInterfaceWalksButNotTheLibraryWalk
     {
         CheckRun run;
         StopOnItemView view(L"HKEY_CLASSES_ROOT\\CLSID\\");
-        SetActiveScanView(&view);
+        Session().SetEvents(&view);
         run.Run(CheckComRegistration);
         EXPECT_EQ(Describe(App().comResults),
                   std::vector<std::string>{Finding(0, "CLSID\\{C1}\\TypeLib", "", "", "REGISTRY_ERROR_12")});
@@ -240,7 +240,7 @@ TEST(ComRegistrationCheck, StopEndsTheClassAndInterfaceWalksButNotTheLibraryWalk
     {
         CheckRun run;
         StopOnItemView view(L"HKEY_CLASSES_ROOT\\TypeLib\\");
-        SetActiveScanView(&view);
+        Session().SetEvents(&view);
         run.Run(CheckComRegistration);
         EXPECT_EQ(Describe(App().comResults),
                   (std::vector<std::string>{
@@ -249,12 +249,12 @@ TEST(ComRegistrationCheck, StopEndsTheClassAndInterfaceWalksButNotTheLibraryWalk
                       Finding(0, "TypeLib\\{LIB-1}\\1.0\\FLAGS", "", "", "REGISTRY_ERROR_2"),
                       Finding(0, "TypeLib\\{LIB-2}\\1.0\\FLAGS", "", "", "REGISTRY_ERROR_2"),
                   }));
-        EXPECT_EQ(view.CountEvents("text:1030=HKEY_CLASSES_ROOT\\Interface"), 0);
+        EXPECT_EQ(view.CountEvents("item==HKEY_CLASSES_ROOT\\Interface"), 0);
     }
     CheckRun stopped(true);
     stopped.Run(CheckComRegistration);
     EXPECT_TRUE(App().comResults.empty());
-    EXPECT_EQ(stopped.view.CountEvents("text:1030"), 0);
+    EXPECT_EQ(stopped.view.CountEvents("item="), 0);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ const int kDepth = 5000;
 
 // Keeps no texts (they grow with the depth) but notes how far down the stack
 // the walk has gone each time it shows a key.
-class StackDepthView : public NullScanView {
+class StackDepthView : public IScanEvents {
 public:
-    void SetText(ScanPage, int, const std::wstring&) override {
+    void ItemExamined(const std::wstring&) override {
         volatile char here = 0;
         uintptr_t address = reinterpret_cast<uintptr_t>(&here);
         if (address < lowest) lowest = address;
@@ -78,7 +78,7 @@ TEST(FileClassCheck, WalksATreeThousandsOfLevelsDeepOnTheScanThreadStack) {
     RebuildClassLists();
     CheckRun run;
     StackDepthView view;
-    SetActiveScanView(&view);
+    Session().SetEvents(&view);
     HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, kScanThreadStackBytes, WalkDeepClass, &view,
                                                             STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     ASSERT_NE(thread, nullptr);
@@ -86,7 +86,7 @@ TEST(FileClassCheck, WalksATreeThousandsOfLevelsDeepOnTheScanThreadStack) {
     DWORD exitCode = 1;
     GetExitCodeThread(thread, &exitCode);
     CloseHandle(thread);
-    SetActiveScanView(&run.view);
+    Session().SetEvents(&run.view);
     EXPECT_EQ(exitCode, 0u);
     // The stack in use does not grow with the depth of the tree.
     ASSERT_NE(view.lowest, UINTPTR_MAX);

@@ -53,16 +53,16 @@ TEST(EmptyUserKeyCheck, KeysWithoutValuesAndSubkeysAreReported) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(SortedFindings(), expected);
     EXPECT_EQ(App().totalCount, 4);
-    EXPECT_EQ(run.view.Text(kScanPage, kCurrentItemLabel).rfind(L"HKEY_USERS\\", 0), 0u);
+    EXPECT_EQ(run.view.Item().rfind(L"HKEY_USERS\\", 0), 0u);
 }
 
 // Signals the stop when the walk shows its n-th key.
 class StoppingView : public RecordingView {
 public:
     explicit StoppingView(int stopAt) : stopAt(stopAt) {}
-    void SetText(ScanPage page, int controlId, const std::wstring& text) override {
-        RecordingView::SetText(page, controlId, text);
-        if (controlId == kCurrentItemLabel && ++shown == stopAt) SetEvent(ScanStopEvent());
+    void ItemExamined(const std::wstring& text) override {
+        RecordingView::ItemExamined(text);
+        if (++shown == stopAt) Session().RequestStop();
     }
     int shown = 0;
 
@@ -76,7 +76,7 @@ TEST(EmptyUserKeyCheck, StopEndsTheWalkWithinOneKey) {
     reg.CreateKey(L"HKU\\S-1-5-21-8\\k");
     CheckRun run;
     StoppingView view(3);
-    SetActiveScanView(&view);
+    Session().SetEvents(&view);
     run.Run(CheckEmptyUserKeys);
     EXPECT_EQ(view.shown, 3);
     EXPECT_EQ(SortedFindings(), (std::vector<std::string>{Finding(L"S-1-5-21-7\\k0"), Finding(L"S-1-5-21-7\\k1")}));
@@ -98,7 +98,7 @@ TEST(EmptyUserKeyCheck, WalksTreesThousandsOfLevelsDeepOnTheScanThreadStack) {
     // walk that keeps its levels on the stack would not survive at this depth.
     for (unsigned stack : {kScanThreadStackBytes, 1024u * 1024u}) {
         CheckRun run;
-        SetActiveScanView(nullptr);  // thousands of long labels are not the point here
+        Session().SetEvents(nullptr);  // thousands of long labels are not the point here
         ASSERT_TRUE(RunOnThreadWithStack(RunEmptyKeyCheck, stack)) << stack;
         EXPECT_EQ(Describe(App().emptyUserKeyResults), std::vector<std::string>{Finding(chain.DeepestPath())});
     }

@@ -32,7 +32,7 @@ TEST_F(FileClassRows, BrokenOpenCommandMakesTheVerbAndTheShellKeyBroken) {
               (Lines{Hkcr(0, L"txtfile\\shell\\open\\command", L"", L"C:\\missing\\prog.exe %1", L"REGISTRY_ERROR_22"),
                      Hkcr(0, L"txtfile\\shell\\open", L"", L"", L"REGISTRY_ERROR_6"),
                      Hkcr(0, L"txtfile\\shell", L"", L"", L"REGISTRY_ERROR_7")}));
-    EXPECT_EQ(run.view.Text(kScanPage, kCurrentItemLabel), L"HKEY_CLASSES_ROOT\\txtfile\\shell");
+    EXPECT_EQ(run.view.Item(), L"HKEY_CLASSES_ROOT\\txtfile\\shell");
 
     // A display name beside the verb's default keeps the verb, and so the shell key.
     reg.SetString(L"HKCR\\txtfile\\shell\\open", L"", L"Open");

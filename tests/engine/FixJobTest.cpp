@@ -21,7 +21,7 @@ class FixRecorder : public IFixView {
 public:
     void SetStatus(const std::wstring& text) override { events.push_back("status:" + Narrow(text)); }
     void SetFixedCount(const std::wstring& text) override { events.push_back("count:" + Narrow(text)); }
-    void ShowPage(int page) override { events.push_back("page:" + std::to_string(page)); }
+    void ShowPage(FixEndPage page) override { events.push_back(page == kFixCompleted ? "page:done" : "page:results"); }
     void ShowWarning(const std::wstring& text) override { events.push_back("warning:" + Narrow(text)); }
     void EndFixingPage() override { events.push_back("end"); }
     std::vector<std::string> events;
@@ -29,10 +29,10 @@ public:
 
 const SYSTEMTIME kTime = {2010, 2, 3, 3, 9, 5, 7, 0};
 
-BackupOutcome BackupSucceeds(IBackupView& view) { return RunBackupAt(view, kTime); }
+BackupOutcome BackupSucceeds(const ScanModel& model, IBackupView& view) { return RunBackupAt(model, view, kTime); }
 
 // Claims success but makes no archive: the repair has nothing to compare with.
-BackupOutcome BackupWithoutArchive(IBackupView& view) {
+BackupOutcome BackupWithoutArchive(const ScanModel&, IBackupView& view) {
     BackupOutcome outcome;
     outcome.complete = true;
     view.SetStatus(L"Finished backup.");
@@ -59,8 +59,6 @@ const CheckGroups kStaleChecks = {{{CheckStaleValue}, {}, {CheckStaleValue}}};
 class FixJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetScanModel(&model);
-        fixedCount = 0;
         reg.Load(
             LR"([HKLM\Software\Stale]
 "Gone"="C:\\gone.dll")");
@@ -69,11 +67,11 @@ protected:
         model.programFolder = folder.Path();
     }
     void TearDown() override {
-        SetScanModel(nullptr);
         RepairGuard::beforeCompare = nullptr;
     }
-    FixOutcome Fix(BackupFunction backup = RunBackup) { return RunFixJob(view, ini, backup, kStaleChecks); }
+    FixOutcome Fix(BackupFunction backup = RunBackup) { return RunFixJob(model, view, ini, backup, kStaleChecks); }
     ScanModel model;
+    ScanSession session{model};
     RegistrySandbox reg;
     TempFolder folder;
     std::wstring ini;
@@ -90,7 +88,7 @@ TEST_F(FixJobTest, BackupThenRepairThenHistoryThenTheCompletedPage) {
         "status:Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Stale | Gone : C:\\gone.dll",
         "status:Finished clear.",
         "count:1",
-        "page:4",
+        "page:done",
         "end",
     };
     EXPECT_EQ(view.events, expected);
@@ -117,11 +115,10 @@ TEST_F(FixJobTest, UnwritableBackupFolderDeletesNothingAndSaysWhy) {
         EXPECT_EQ(view.events[i].substr(view.events[i].size() - failed.size()), failed) << view.events[i];
     }
     EXPECT_EQ(view.events[1].substr(7), view.events[2].substr(8)) << "the message box says what the label says";
-    EXPECT_EQ(view.events[3], "page:2");
+    EXPECT_EQ(view.events[3], "page:results");
     EXPECT_EQ(view.events[4], "end");
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
     EXPECT_EQ(model.sharedDllResults.size(), 1u) << "the scan results stay for another try";
-    EXPECT_EQ(fixedCount, 0);
     EXPECT_EQ(GetFileAttributesW(ini.c_str()), INVALID_FILE_ATTRIBUTES) << "no history for a repair that did not run";
     SetFileAttributesW(blocker.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -132,7 +129,9 @@ TEST_F(FixJobTest, RealBackupLeavesOneArchiveBeforeTheRepair) {
     std::vector<std::wstring> archives;
     ASSERT_TRUE(FindBackupArchives(folder.Path(L"Backup\\"), archives));
     ASSERT_EQ(archives.size(), 1u);
-    EXPECT_EQ(BackupRowName(archives[0]), L"Backup" + model.backupStamp);
+    wchar_t stamp[64] = L"";
+    GetPrivateProfileStringW(L"ScanLog", L"LastScanTime", L"", stamp, 64, ini.c_str());
+    EXPECT_EQ(BackupRowName(archives[0]), std::wstring(L"Backup") + stamp) << "the history names the backup";
     EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
 
     // The archive gives the value back.
@@ -158,7 +157,7 @@ TEST_F(FixJobTest, AnotherRepairOfTheFolderKeepsThisOneFromStarting) {
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     EXPECT_EQ(Fix(), kFixNotStarted);
     std::string busy = Narrow(kRepairBusyText);
-    EXPECT_EQ(view.events, (std::vector<std::string>{"status:" + busy, "warning:" + busy, "page:2", "end"}));
+    EXPECT_EQ(view.events, (std::vector<std::string>{"status:" + busy, "warning:" + busy, "page:results", "end"}));
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
     EXPECT_FALSE(FileExists(folder.Path(L"Backup"))) << "no backup was started";
     EXPECT_FALSE(FileExists(ini));
@@ -178,15 +177,12 @@ TEST_F(FixJobTest, AnotherRepairOfTheFolderKeepsThisOneFromStarting) {
     EXPECT_FALSE(FileExists(lockPath));
 }
 
-// The count shown is this repair's, not the run's total of fixedCount.
 TEST_F(FixJobTest, EmptyListsEndWithFinishedClearAndACountOfZero) {
     model.sharedDllResults.clear();
-    fixedCount = 5;
     Fix(BackupSucceeds);
     ASSERT_GE(view.events.size(), 3u);
     EXPECT_EQ(view.events[view.events.size() - 4], "status:Finished clear.");
     EXPECT_EQ(view.events[view.events.size() - 3], "count:0");
-    EXPECT_EQ(fixedCount, 5);
 }
 
 }  // namespace
@@ -272,7 +268,7 @@ TEST_F(FixJobTest, ProgressCountsTheTickedFindingsAndTheSummaryNamesTheArchive) 
     reg.Load(
         LR"([HKLM\Software\Stale]
 "Gone"="C:\\Windows\\notepad.exe")");
-    EXPECT_EQ(RunFixJob(recorder, ini, BackupSucceeds, kStaleChecks), kFixPartly);
+    EXPECT_EQ(RunFixJob(model, recorder, ini, BackupSucceeds, kStaleChecks), kFixPartly);
     EXPECT_EQ(recorder.progress, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
     EXPECT_EQ(recorder.summary, (std::vector<int>{1, 1, 0}));
     EXPECT_EQ(recorder.archive, folder.Path(L"Backup\\Backup20100203090507.zip"));

@@ -237,7 +237,7 @@ class SilentFixView : public IFixView {
 public:
     void SetStatus(const std::wstring&) override {}
     void SetFixedCount(const std::wstring&) override {}
-    void ShowPage(int) override {}
+    void ShowPage(FixEndPage) override {}
     void ShowWarning(const std::wstring& text) override { ADD_FAILURE() << Narrow(text); }
     void EndFixingPage() override {}
 };
@@ -308,10 +308,8 @@ TEST(HistoryListCheck, EntriesOfGoneProgramsInTodaysListsAndTheFixDeletesOnlyTho
 
     // The repair deletes those values alone; every list's key stays, even when
     // nothing is left in it.
-    fixedCount = 0;
     SilentFixView view;
-    RepairFindings(view);
-    EXPECT_EQ(fixedCount, static_cast<int>(expected.size()));
+    EXPECT_EQ(RepairFindings(App(), view).fixed, static_cast<int>(expected.size()));
     for (const Entry& e : entries) {
         EXPECT_TRUE(reg.KeyExists(e.root + L"\\" + e.key)) << Narrow(e.key);
         EXPECT_EQ(reg.ValueExists(e.root + L"\\" + e.key, e.name), e.shown.empty()) << Narrow(e.name);

@@ -186,7 +186,7 @@ TEST(IgnoreListIndex, AnswersAsComparingEveryEntryWould) {
         for (const char* source : {"lines", "utf-8 file", "oem file"}) {
             for (const Candidate& c : candidates) {
                 ScanModel model;
-                SetScanModel(&model);
+                ScanSession session(model);
                 if (source == std::string("lines")) {
                     model.ignoreList = list;
                 } else {
@@ -203,7 +203,6 @@ TEST(IgnoreListIndex, AnswersAsComparingEveryEntryWould) {
                         << Narrow(asked.path) << " | " << Narrow(asked.name) << " | " << Narrow(asked.data) << " with "
                         << count << " entries from " << source;
                 }
-                SetScanModel(nullptr);
             }
         }
     }

@@ -26,7 +26,7 @@ class FixLog : public IFixView {
 public:
     void SetStatus(const std::wstring&) override {}
     void SetFixedCount(const std::wstring&) override {}
-    void ShowPage(int) override {}
+    void ShowPage(FixEndPage) override {}
     void ShowWarning(const std::wstring& text) override { warnings.push_back(text); }
     void EndFixingPage() override {}
     std::vector<std::wstring> warnings;
@@ -56,8 +56,6 @@ std::string ReadLongFile(const std::wstring& path) {
 class LongPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetScanModel(&model);
-        fixedCount = 0;
         // 300 characters with its trailing backslash; every folder made in its long form.
         program = folder.Path();
         while (program.size() < 255) program += std::wstring(40, L'd') + L"\\";
@@ -66,9 +64,9 @@ protected:
             CreateDirectoryW(LongPathForm(program.substr(0, at)).c_str(), nullptr);
         model.programFolder = program;
     }
-    void TearDown() override { SetScanModel(nullptr); }
 
     ScanModel model;
+    ScanSession session{model};
     RegistrySandbox reg;
     TempFolder folder;
     std::wstring program;
@@ -91,7 +89,7 @@ TEST_F(LongPathTest, FixAndRestoreReachEveryFileAndTheSettingsFileFailsVisibly) 
     ASSERT_EQ(ClassicPathLimit::Refused().size(), 1u);
 
     FixLog view;
-    EXPECT_EQ(RunFixJob(view, ini, RunBackup, FindAsPlanted(model)), kFixDone);
+    EXPECT_EQ(RunFixJob(model, view, ini, RunBackup, FindAsPlanted(model)), kFixDone);
     EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
     EXPECT_FALSE(Exists(shortcut)) << "the shortcut was not repaired";
     EXPECT_FALSE(Exists(program + kRepairLockName));

@@ -12,7 +12,7 @@ class StatusRecorder : public IFixView {
 public:
     void SetStatus(const std::wstring& text) override { statuses.push_back(Narrow(text)); }
     void SetFixedCount(const std::wstring& text) override { events.push_back("count:" + Narrow(text)); }
-    void ShowPage(int page) override { events.push_back("page:" + std::to_string(page)); }
+    void ShowPage(FixEndPage page) override { events.push_back(page == kFixCompleted ? "page:done" : "page:results"); }
     void ShowWarning(const std::wstring& text) override { events.push_back("warning:" + Narrow(text)); }
     void EndFixingPage() override { events.push_back("end"); }
     std::vector<std::string> statuses;
@@ -23,7 +23,6 @@ class RepairEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         App().ResetForScan();
-        fixedCount = 0;
     }
     void TearDown() override { App().ResetForScan(); }
     RegistrySandbox reg;
@@ -47,7 +46,7 @@ TEST_F(RepairEngineTest, DeletesValuesAndKeysWithStatusTextsAndCounts) {
     m.historyResults.push_back(MakeFinding(1, L"HKEY_CURRENT_USER\\Software\\Mru", L"", L"C:\\old.txt", L"", 3));
     m.emptyUserKeyResults.push_back(MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\Stale\\Sub", L"", L"", L""));
 
-    RepairFindings(view);
+    RepairCounts counts = RepairFindings(App(), view);
 
     EXPECT_FALSE(reg.KeyExists(L"HKCR\\CLSID\\{1}"));
     EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
@@ -63,7 +62,7 @@ TEST_F(RepairEngineTest, DeletesValuesAndKeysWithStatusTextsAndCounts) {
         "Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Stale\\Sub",
     };
     EXPECT_EQ(view.statuses, expected);
-    EXPECT_EQ(fixedCount, 4);
+    EXPECT_EQ(counts.fixed, 4);
     EXPECT_EQ(m.comResults.size(), 1u) << "the lists keep their records";
 }
 
@@ -78,16 +77,15 @@ TEST_F(RepairEngineTest, GoneKeysPassSilentlyAndGoneValuesReportUnsuccess) {
     m.fontResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Twice", L"v", L"1", L""));
     m.fontResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Held", L"missing", L"d", L""));
     m.driverResults.push_back(MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\NeverWas", L"", L"", L""));
-    fixedCount = 5;  // a second repair in the same run adds to the first
 
-    RepairFindings(view);
+    RepairCounts counts = RepairFindings(App(), view);
 
     std::vector<std::string> expected = {
         "Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Twice",
         "Fixed Unsuccess: HKEY_LOCAL_MACHINE\\Software\\Held | missing : d",
     };
     EXPECT_EQ(view.statuses, expected);
-    EXPECT_EQ(fixedCount, 6);
+    EXPECT_EQ(counts.fixed, 1);
 }
 
 TEST_F(RepairEngineTest, ReadOnlyKeyIsPassedOver) {
@@ -96,9 +94,9 @@ TEST_F(RepairEngineTest, ReadOnlyKeyIsPassedOver) {
 "v"="1")");
     reg.MakeReadOnly(L"HKLM\\Software\\Locked");
     App().serviceResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Locked", L"v", L"1", L""));
-    RepairFindings(view);
+    RepairCounts counts = RepairFindings(App(), view);
     EXPECT_TRUE(view.statuses.empty());
-    EXPECT_EQ(fixedCount, 0);
+    EXPECT_EQ(counts.fixed, 0);
 }
 
 // Whatever a finding says, no key with security of its own, or that a user's
@@ -134,7 +132,7 @@ TEST_F(RepairEngineTest, KeysWithTheirOwnSecurityOrKeptByDesignAreNotDeleted) {
     };
     for (const wchar_t* key : keys) App().emptyUserKeyResults.push_back(MakeFinding(0, key, L"", L"", L""));
 
-    RepairFindings(view);
+    RepairCounts counts = RepairFindings(App(), view);
 
     std::vector<std::string> expected;
     for (const wchar_t* key : keys) {
@@ -142,7 +140,7 @@ TEST_F(RepairEngineTest, KeysWithTheirOwnSecurityOrKeptByDesignAreNotDeleted) {
         expected.push_back((deleted ? "Fixed Success: " : "Fixed Unsuccess: ") + Narrow(key));
     }
     EXPECT_EQ(view.statuses, expected);
-    EXPECT_EQ(fixedCount, 2);
+    EXPECT_EQ(counts.fixed, 2);
     EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\Parent\\AppEntry"));
     EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\AppDataLow\\Software"));
     EXPECT_FALSE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\Plain"));
@@ -156,11 +154,11 @@ TEST_F(RepairEngineTest, ShortcutFilesAreDeletedEvenReadOnlyWithoutStatusOrCount
     App().shortcutResults.push_back(MakeFinding(0, plain, L"", L"", L""));
     App().shortcutResults.push_back(MakeFinding(0, locked, L"", L"", L""));
     App().shortcutResults.push_back(MakeFinding(0, folder.Path(L"Start\\none.lnk"), L"", L"", L""));
-    RepairFindings(view);
+    RepairCounts counts = RepairFindings(App(), view);
     EXPECT_EQ(GetFileAttributesW(plain.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW(locked.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(view.statuses.empty());
-    EXPECT_EQ(fixedCount, 0);
+    EXPECT_EQ(counts.fixed, 0);
 }
 
 }  // namespace

@@ -68,20 +68,25 @@ TEST(FindingReasons, EveryCodeTheChecksRecordHasAReasonAndNoReasonIsStale) {
               L"Deletes the key");
 }
 
+// The stamp of the last repair's backup, as its history names it.
+std::wstring HistoryStamp(const std::wstring& ini) {
+    wchar_t stamp[64] = L"";
+    GetPrivateProfileStringW(L"ScanLog", L"LastScanTime", L"", stamp, 64, ini.c_str());
+    return stamp;
+}
+
 class ChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetScanModel(&model);
         model.programFolder = folder.Path();
-        fixedCount = 0;
     }
-    void TearDown() override { SetScanModel(nullptr); }
     void Add(ResultList& list, int group, const ScanResult& finding) {
         list.push_back(finding);
         ++model.groupCounts[group - 1];
         ++model.totalCount;
     }
     ScanModel model;
+    ScanSession session{model};
     TempFolder folder;
 };
 
@@ -89,7 +94,7 @@ class SilentFix : public IFixView {
 public:
     void SetStatus(const std::wstring& text) override { texts.push_back(Narrow(text)); }
     void SetFixedCount(const std::wstring& text) override { count = Narrow(text); }
-    void ShowPage(int) override {}
+    void ShowPage(FixEndPage) override {}
     void ShowWarning(const std::wstring&) override {}
     void EndFixingPage() override {}
     std::vector<std::string> texts;
@@ -122,7 +127,7 @@ TEST_F(ChoiceTest, BackupAndRepairTakeOnlyTheTickedFindingsAndTheHistoryCountsTh
 
     SilentFix view;
     std::wstring ini = folder.Path(L"Veltrane.ini");
-    ASSERT_EQ(RunFixJob(view, ini, RunBackup, FindAsPlanted(model)), kFixDone);
+    ASSERT_EQ(RunFixJob(model, view, ini, RunBackup, FindAsPlanted(model)), kFixDone);
 
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Microsoft\\Windows\\Help", L"kept.hlp"));
     EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Microsoft\\Windows\\Help", L"gone.hlp"));
@@ -136,11 +141,12 @@ TEST_F(ChoiceTest, BackupAndRepairTakeOnlyTheTickedFindingsAndTheHistoryCountsTh
     EXPECT_EQ(GetPrivateProfileIntW(L"ScanLog", L"Cleaned3", -1, ini.c_str()), 1);
 
     // The archive's export holds the ticked findings' keys and nothing else.
-    std::wstring archive = folder.Path(L"Backup\\Backup" + model.backupStamp + L".zip");
+    const std::wstring stamp = HistoryStamp(ini);
+    std::wstring archive = folder.Path(L"Backup\\Backup" + stamp + L".zip");
     std::wstring out = folder.MakeFolder(L"out") + L"\\";
     std::vector<std::wstring> written;
     ASSERT_TRUE(ExtractArchive(archive, out, written));
-    std::string bytes = ReadBytesFile(out + L"Backup" + model.backupStamp + L".reg");
+    std::string bytes = ReadBytesFile(out + L"Backup" + stamp + L".reg");
     std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
     EXPECT_NE(text.find(L"[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\Help]"), std::wstring::npos);
     EXPECT_NE(text.find(L"[HKEY_USERS\\S-1-5-21\\Empty]"), std::wstring::npos);
@@ -153,10 +159,11 @@ TEST_F(ChoiceTest, NothingTickedSavesAndDeletesNothing) {
     Add(model.emptyUserKeyResults, 3, MakeFinding(0, L"HKEY_USERS\\S-1-5-21\\Empty", L"", L"", L"REGISTRY_ERROR_18"));
     TickAll(false);
     SilentFix view;
-    ASSERT_EQ(RunFixJob(view, folder.Path(L"Veltrane.ini"), RunBackup, FindAsPlanted(model)), kFixDone);
+    const std::wstring ini = folder.Path(L"Veltrane.ini");
+    ASSERT_EQ(RunFixJob(model, view, ini, RunBackup, FindAsPlanted(model)), kFixDone);
     EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21\\Empty"));
     EXPECT_EQ(view.count, "0");
-    EXPECT_FALSE(FileExists(folder.Path(L"Backup\\Backup" + model.backupStamp + L".zip")));
+    EXPECT_FALSE(FileExists(folder.Path(L"Backup\\Backup" + HistoryStamp(ini) + L".zip")));
 }
 
 TEST_F(ChoiceTest, OnlyListsTicksByNameAndRefusesUnknownNames) {

@@ -97,7 +97,7 @@ protected:
         ResetCounters();
         App().autoRepair = 0;
     }
-    void TearDown() override { SetActiveScanView(nullptr); }
+    void TearDown() override { Session().SetEvents(nullptr); }
     void RunToEnd(ScanDriver& driver) {
         driver.running = 1;
         driver.StartScan();
@@ -105,7 +105,7 @@ protected:
     }
 };
 
-TEST_F(ScanDriverTest, NothingFoundShowsResultsThenTheMessageThenHome) {
+TEST_F(ScanDriverTest, NothingFoundEndsWithTheNoticeAskedFor) {
     CheckGroups groups;
     groups.groups[0] = {PlainCheck, PlainCheck};
     groups.groups[2] = {PlainCheck};
@@ -113,22 +113,20 @@ TEST_F(ScanDriverTest, NothingFoundShowsResultsThenTheMessageThenHome) {
     ScanDriver driver(view, groups);
     RunToEnd(driver);
     std::vector<std::string> expected = {
-        "text:1075=0", "text:1030=",     "firstpaint",     "text:1062=",     "text:1063=", "text:1064=", "start:476",
-        "stop:476",    "done:476",       "start:477",      "stop:477",       "done:477",   "start:478",  "stop:478",
-        "done:478",    "results:1062=0", "results:1063=0", "results:1064=0", "page:2",     "msg",        "page:0",
+        "started", "start:1",    "stop:1",     "done:1",     "start:2",     "stop:2", "done:2",
+        "start:3", "stop:3",     "done:3",     "figure:1=0", "figure:2=0", "figure:3=0", "end:0+notice",
     };
     EXPECT_EQ(view.Events(), expected);
     EXPECT_EQ(checksEntered, 3);
     EXPECT_EQ(driver.running, 0);
     EXPECT_EQ(App().totalCount, 1);
 
-    // With AutoRepair on the message is left out.
+    // With AutoRepair on the notice is not asked for.
     App().autoRepair = 1;
     RecordingView quiet;
     ScanDriver again(quiet, groups);
     RunToEnd(again);
-    EXPECT_EQ(quiet.CountEvents("msg"), 0);
-    EXPECT_EQ(quiet.Events().back(), "page:0");
+    EXPECT_EQ(quiet.Events().back(), "end:0");
 }
 
 TEST_F(ScanDriverTest, FindingsStayOnTheResultsPageWithPerGroupFigures) {
@@ -139,12 +137,11 @@ TEST_F(ScanDriverTest, FindingsStayOnTheResultsPageWithPerGroupFigures) {
     ScanDriver driver(view, groups);
     App().comResults.push_back(ScanResult());  // a previous scan's leftovers are emptied
     RunToEnd(driver);
-    EXPECT_EQ(view.Text(kResultsPage, 1062), L"0");
-    EXPECT_EQ(view.Text(kResultsPage, 1063), L"2");
-    EXPECT_EQ(view.Text(kResultsPage, 1064), L"1");
-    EXPECT_EQ(view.Text(kScanPage, 1075), L"3");
-    EXPECT_EQ(view.Events().back(), "page:2");
-    EXPECT_EQ(view.CountEvents("msg"), 0);
+    EXPECT_EQ(view.Figure(1), L"0");
+    EXPECT_EQ(view.Figure(2), L"2");
+    EXPECT_EQ(view.Figure(3), L"1");
+    EXPECT_EQ(view.Total(), L"3");
+    EXPECT_EQ(view.Events().back(), "end:3+notice");
     EXPECT_TRUE(App().comResults.empty());
     EXPECT_EQ(App().historyResults.size(), 2u);
     EXPECT_EQ(App().totalCount, 4);
@@ -164,7 +161,8 @@ TEST_F(ScanDriverTest, StopCancelledChangesNothingAndConfirmedStopKeepsFindings)
     view.confirmAnswer = false;
     EXPECT_EQ(driver.StopScan(), 0);
     EXPECT_FALSE(ScanStopRequested());
-    EXPECT_EQ(view.CountEvents("page:"), 0);
+    EXPECT_EQ(view.CountEvents("stopped:"), 0);
+    EXPECT_EQ(view.CountEvents("stop:"), 0);
 
     view.confirmAnswer = true;
     EXPECT_EQ(driver.StopScan(), 1);
@@ -173,11 +171,11 @@ TEST_F(ScanDriverTest, StopCancelledChangesNothingAndConfirmedStopKeepsFindings)
     // Each remaining check returned at once from its first poll.
     EXPECT_EQ(checksSeeingStop, 3);
     EXPECT_EQ(App().comResults.size(), 2u);
-    EXPECT_EQ(view.Text(kResultsPage, 1062), L"2");
-    // StopScan showed the results page at once; the thread's end shows it again.
+    EXPECT_EQ(view.Figure(1), L"2");
+    // StopScan reported the stop at once; the thread's end follows it.
     std::vector<std::string> events = view.Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "page:2"), 2);
-    EXPECT_EQ(events.back(), "page:2");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "stopped:2"), 1);
+    EXPECT_EQ(events.back(), "end:2+notice");
 }
 
 TEST_F(ScanDriverTest, StopWhileLeavingSwitchesNoPage) {
@@ -191,9 +189,9 @@ TEST_F(ScanDriverTest, StopWhileLeavingSwitchesNoPage) {
     driver.leaving = 1;
     EXPECT_EQ(driver.StopScan(), 1);
     ASSERT_TRUE(driver.WaitForScanThread(20000));
-    EXPECT_EQ(view.CountEvents("page:"), 0);
-    EXPECT_EQ(view.CountEvents("msg"), 0);
-    EXPECT_EQ(view.Text(kResultsPage, 1062), L"2");  // the figures are still written
+    EXPECT_EQ(view.CountEvents("stopped:"), 0);
+    EXPECT_EQ(view.CountEvents("end:"), 0);
+    EXPECT_EQ(view.Figure(1), L"2");  // the figures are still written
 }
 
 TEST_F(ScanDriverTest, ANewScanNeverRunsBesideAFinishingOne) {
@@ -243,7 +241,48 @@ TEST_F(ScanDriverTest, ChecksRunOnAnEightMegabyteStack) {
     ScanDriver driver(view, groups);
     RunToEnd(driver);
     EXPECT_GE(stackReserve, kScanThreadStackBytes);
-    EXPECT_EQ(view.Events().back(), "page:0");
+    EXPECT_EQ(view.Events().back(), "end:0+notice");
+}
+
+// The one table of checks: every check the standard scan runs is in it once,
+// named, in the group it runs in, and the scan reports it by that entry.
+class CheckNameView : public RecordingView {
+public:
+    void CheckStarted(const CheckInfo& check) override { started.push_back(check); }
+    std::vector<CheckInfo> started;
+};
+
+TEST_F(ScanDriverTest, EveryStandardCheckIsNamedOnceWithItsGroup) {
+    const std::vector<CheckInfo>& all = AllChecks();
+    const CheckGroups& standard = StandardCheckGroups();
+    size_t run = 0;
+    for (int g = 0; g < 3; ++g) {
+        for (const CheckInfo& check : standard.groups[g]) {
+            EXPECT_EQ(check.group, g + 1) << Narrow(check.name);
+            int entries = 0;
+            for (const CheckInfo& entry : all) entries += entry.function == check.function ? 1 : 0;
+            EXPECT_EQ(entries, 1) << Narrow(check.name);
+            EXPECT_GT(wcslen(check.name), 0u);
+            ++run;
+        }
+    }
+    EXPECT_EQ(run, all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) EXPECT_NE(std::wstring(all[i].name), all[j].name);
+
+    // The scan reports the entry it runs; a check given by its function alone
+    // takes its slot's group.
+    CheckGroups groups;
+    groups.groups[0] = {CheckInfo(PlainCheck, L"Plain", 1)};
+    groups.groups[2] = {PlainCheck};
+    CheckNameView view;
+    ScanDriver driver(view, groups);
+    RunToEnd(driver);
+    ASSERT_EQ(view.started.size(), 2u);
+    EXPECT_EQ(std::wstring(view.started[0].name), L"Plain");
+    EXPECT_EQ(view.started[0].group, 1);
+    EXPECT_EQ(view.started[1].function, &PlainCheck);
+    EXPECT_EQ(view.started[1].group, 3);
 }
 
 }  // namespace

@@ -34,12 +34,12 @@ TEST(ScanHistoryTest, WritesStampAndCountersAndReadsThemBack) {
     TempFolder folder;
     std::wstring ini = folder.Path(L"Veltrane.ini");
     ScanModel model;
-    SetScanModel(&model);
+    ScanSession session(model);
     // As after "Fix Errors Now": group counters zeroed, nothing in the file yet.
     model.groupCounts[0] = model.groupCounts[1] = model.groupCounts[2] = 0;
     LoadScanHistory(ini);
-    model.backupStamp = L"20100203090507";
-    WriteScanHistory(ini);
+    const int cleaned[3] = {0, 0, 0};
+    WriteScanHistory(ini, model, L"20100203090507", cleaned);
     EXPECT_EQ(ReadKey(ini, L"LastScanTime"), L"20100203090507");
     for (const wchar_t* key : {L"Error1", L"Error2", L"Error3", L"Cleaned1", L"Cleaned2", L"Cleaned3"})
         EXPECT_EQ(ReadKey(ini, key), L"0") << Narrow(key);
@@ -48,25 +48,24 @@ TEST(ScanHistoryTest, WritesStampAndCountersAndReadsThemBack) {
     WritePrivateProfileStringW(L"ScanLog", L"Cleaned3", L"4", ini.c_str());
     EXPECT_EQ(LoadScanHistory(ini), L"February 03, 2010 (09:05:07)");
     EXPECT_EQ(model.groupCounts[1], 7);
-    EXPECT_EQ(model.cleanedCounts[2], 4);
 
-    model.backupStamp = L"20100204101112";
-    WriteScanHistory(ini);
+    const int cleanedNow[3] = {0, 2, 0};
+    WriteScanHistory(ini, model, L"20100204101112", cleanedNow);
     EXPECT_EQ(ReadKey(ini, L"LastScanTime"), L"20100204101112");
     EXPECT_EQ(ReadKey(ini, L"Error2"), L"7");
-    SetScanModel(nullptr);
+    EXPECT_EQ(ReadKey(ini, L"Cleaned2"), L"2");
+    EXPECT_EQ(ReadKey(ini, L"Cleaned3"), L"0");
 }
 
 TEST(ScanHistoryTest, MissingStampDefaultsToNow) {
     TempFolder folder;
     ScanModel model;
-    SetScanModel(&model);
+    ScanSession session(model);
     std::wstring before = LastScanText(CurrentStamp());
     std::wstring text = LoadScanHistory(folder.Path(L"none.ini"));
     std::wstring after = LastScanText(CurrentStamp());
     EXPECT_TRUE(text == before || text == after) << Narrow(text);
     EXPECT_EQ(CurrentStamp().size(), 14u);
-    SetScanModel(nullptr);
 }
 
 }  // namespace

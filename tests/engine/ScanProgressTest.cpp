@@ -9,8 +9,9 @@
 
 namespace {
 
-const int kScanLabels[] = {kCurrentItemLabel, kGroupCountLabels[0], kGroupCountLabels[1], kGroupCountLabels[2],
-                           kTotalCountLabel};
+// The scan page's labels: the current item, the three group counts, the total.
+enum Label { kItem, kGroup1, kGroup2, kGroup3, kTotal };
+const int kScanLabels[] = {kItem, kGroup1, kGroup2, kGroup3, kTotal};
 
 // Shows the items of a long walk, with a finding of the given group every few hundred.
 template <int Group, int Findings>
@@ -32,11 +33,12 @@ void StopHalfway() {
     for (int i = 0; i < 1500; ++i) {
         if (ScanStopRequested()) return;
         ShowCurrentItem(L"HKEY_LOCAL_MACHINE\\Half\\" + std::to_wstring(i));
-        if (i == 700) SetEvent(ScanStopEvent());
+        if (i == 700) Session().RequestStop();
     }
 }
 
-// Takes the scan page's texts as the window does: a timer on another thread
+// Takes the scan page's texts as the window does: the events only store the
+// labels' texts (LatestLabelTexts), a timer on another thread
 // takes what changed every millisecond, and every check's end shows the
 // latest at once. Each take and its writes happen under one lock, as they
 // happen on one window thread.
@@ -52,21 +54,26 @@ public:
         CloseHandle(timer);
         DeleteCriticalSection(&lock);
     }
-    void SetText(ScanPage page, int controlId, const std::wstring& text) override {
-        if (page == kScanPage)
-            latest.Set(controlId, text);
-        else
-            RecordingView::SetText(page, controlId, text);
+    void Started() override {
+        RecordingView::Started();
+        latest.Set(kTotal, L"0");
+        latest.Set(kItem, L"");
+        for (int id : {kGroup1, kGroup2, kGroup3}) latest.Set(id, L"");
     }
-    void ShowProgressNow() override {
+    void ItemExamined(const std::wstring& item) override { latest.Set(kItem, item); }
+    void CountsChanged(int group, int groupCount, int totalCount) override {
+        latest.Set(kGroup1 + group - 1, std::to_wstring(groupCount));
+        latest.Set(kTotal, std::to_wstring(totalCount));
+    }
+    void CheckEnded() override {
         ShowLatest();
         // At every check's end the counts shown equal the scan's.
         const ScanModel& model = App();
         std::wstring total = model.totalCount > 1 ? std::to_wstring(model.totalCount - 1) : L"0";
-        if (Shown(kTotalCountLabel) != total) ++countMismatches;
+        if (Shown(kTotal) != total) ++countMismatches;
         for (int g = 0; g < 3; ++g) {
             std::wstring count = model.groupCounts[g] > 1 ? std::to_wstring(model.groupCounts[g] - 1) : L"";
-            if (Shown(kGroupCountLabels[g]) != count) ++countMismatches;
+            if (Shown(kGroup1 + g) != count) ++countMismatches;
         }
         ++flushes;
     }
@@ -112,8 +119,8 @@ struct Scenario {
 
 class ScanProgressTest : public ::testing::TestWithParam<int> {
 protected:
-    void TearDown() override { SetActiveScanView(nullptr); }
-    static void Run(IScanView& view, const CheckGroups& groups) {
+    void TearDown() override { Session().SetEvents(nullptr); }
+    static void Run(IScanEvents& view, const CheckGroups& groups) {
         ScanDriver driver(view, groups);
         driver.running = 1;
         driver.StartScan();
@@ -143,19 +150,23 @@ TEST_P(ScanProgressTest, LabelsEndAsWithEveryTextWrittenAtOnce) {
     DisplayRateView view;
     Run(view, scenario.groups);
     EXPECT_EQ(App().totalCount, total);
+    // What the page's texts would be with every event written at once.
+    const std::wstring directTotal = direct.Total().empty() ? L"0" : direct.Total();
+    const std::wstring directTexts[] = {direct.Item(), direct.GroupCount(1), direct.GroupCount(2), direct.GroupCount(3),
+                                        directTotal};
     for (int id : kScanLabels)
-        EXPECT_EQ(view.Shown(id), direct.Text(kScanPage, id)) << scenario.name << " label " << id;
+        EXPECT_EQ(view.Shown(id), directTexts[id]) << scenario.name << " label " << id;
     for (int g = 0; g < 3; ++g)
-        EXPECT_EQ(view.Text(kResultsPage, kGroupCountLabels[g]), direct.Text(kResultsPage, kGroupCountLabels[g]));
+        EXPECT_EQ(view.Figure(g + 1), direct.Figure(g + 1));
     EXPECT_EQ(view.countMismatches, 0) << scenario.name;
     EXPECT_GE(view.flushes, 3) << scenario.name;
     // Far fewer label writes than items: thousands of texts were set.
     EXPECT_LT(view.timerWrites, 3000) << scenario.name;
-    // Pages, indicators, messages and the results page's figures come as before.
+    // The end, indicators, the stop and the results page's figures come as before.
     auto withoutScanTexts = [](std::vector<std::string> events) {
         std::vector<std::string> kept;
         for (const std::string& e : events)
-            if (e.rfind("text:", 0) != 0) kept.push_back(e);
+            if (e.rfind("item=", 0) != 0 && e.rfind("count:", 0) != 0) kept.push_back(e);
         return kept;
     };
     EXPECT_EQ(withoutScanTexts(view.Events()), withoutScanTexts(direct.Events())) << scenario.name;
@@ -170,12 +181,12 @@ TEST(ScanProgress, StoppedScanMarksTheGroupsItNeverReached) {
     driver.running = 1;
     driver.StartScan();
     ASSERT_TRUE(driver.WaitForScanThread(60000));
-    SetActiveScanView(nullptr);
+    Session().SetEvents(nullptr);
     EXPECT_TRUE(App().scanStopped);
-    EXPECT_EQ(view.Text(kResultsPage, kGroupCountLabels[0]), L"3");
-    EXPECT_EQ(view.Text(kResultsPage, kGroupCountLabels[1]), kNotScannedText);
-    EXPECT_EQ(view.Text(kResultsPage, kGroupCountLabels[2]), kNotScannedText);
-    EXPECT_EQ(view.CountEvents("start:477"), 0);  // no indicator spins for a group never reached
+    EXPECT_EQ(view.Figure(1), L"3");
+    EXPECT_EQ(view.Figure(2), L"not scanned");
+    EXPECT_EQ(view.Figure(3), L"not scanned");
+    EXPECT_EQ(view.CountEvents("start:2"), 0);  // no indicator spins for a group never reached
     EXPECT_EQ(view.CountEvents("done:"), 0);      // and the stopped group is not done
 
     CheckGroups full = ScenarioAt(0).groups;
@@ -184,9 +195,9 @@ TEST(ScanProgress, StoppedScanMarksTheGroupsItNeverReached) {
     next.running = 1;
     next.StartScan();
     ASSERT_TRUE(next.WaitForScanThread(60000));
-    SetActiveScanView(nullptr);
+    Session().SetEvents(nullptr);
     EXPECT_FALSE(App().scanStopped);
-    EXPECT_EQ(again.Text(kResultsPage, kGroupCountLabels[2]), L"1");
+    EXPECT_EQ(again.Figure(3), L"1");
     EXPECT_EQ(again.CountEvents("done:"), 3);
 }
 
@@ -237,7 +248,7 @@ TEST(ScanProgress, StopQuestionHoldsTheScanUntilAnswered) {
     EXPECT_EQ(driver.StopScan(), 1);
     EXPECT_LE(view.itemsWhileAsking, 1);
     ASSERT_TRUE(driver.WaitForScanThread(20000));
-    SetActiveScanView(nullptr);
+    Session().SetEvents(nullptr);
     EXPECT_TRUE(App().scanStopped);
 }
 

@@ -16,10 +16,10 @@ TEST(AddFinding, CountsPerGroupAndWritesTheCountsBeforeRaisingThem) {
     AddFinding(model.soundResults, 3,
                MakeFinding(1, L"HKEY_CURRENT_USER\\AppEvents\\x", L"", L"", L"REGISTRY_ERROR_27"));
 
-    EXPECT_EQ(run.view.Text(kScanPage, 1063), L"2");
-    EXPECT_EQ(run.view.Text(kScanPage, 1064), L"1");
-    EXPECT_EQ(run.view.Text(kScanPage, 1075), L"3");
-    EXPECT_EQ(run.view.Text(kScanPage, 1062), L"");
+    EXPECT_EQ(run.view.GroupCount(2), L"2");
+    EXPECT_EQ(run.view.GroupCount(3), L"1");
+    EXPECT_EQ(run.view.Total(), L"3");
+    EXPECT_EQ(run.view.GroupCount(1), L"");
     EXPECT_EQ(model.groupCounts[0], 1);
     EXPECT_EQ(model.groupCounts[1], 3);
     EXPECT_EQ(model.groupCounts[2], 2);
@@ -28,11 +28,10 @@ TEST(AddFinding, CountsPerGroupAndWritesTheCountsBeforeRaisingThem) {
     // The list keeps a copy as it was when appended.
     EXPECT_EQ(model.historyResults[0].valueName, L"v");
     EXPECT_EQ(model.historyResults[1].valueName, L"changed after the first append");
-    // The group label is written before the total label, each with the count before the raise.
+    // The counts come before the raise.
     std::vector<std::string> events = run.view.Events();
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events[0], "text:1063=1");
-    EXPECT_EQ(events[1], "text:1075=1");
+    EXPECT_EQ(events[0], "count:2=1 total=1");
 }
 
 // A key or value that two checks find is one row, kept by the first list to
@@ -80,7 +79,7 @@ TEST(AddFinding, OneRowPerKeyOrValueAcrossLists) {
     EXPECT_EQ(model.totalCount, listed + 1);
     EXPECT_EQ(model.groupCounts[2], 2) << "the sound list's one value";
     EXPECT_TRUE(model.emptyUserKeyResults.empty());
-    EXPECT_EQ(run.view.Text(kScanPage, 1075), std::to_wstring(listed));
+    EXPECT_EQ(run.view.Total(), std::to_wstring(listed));
 
     model.ResetForScan();
     AddFinding(model.emptyUserKeyResults, 3, cases[1].finding);

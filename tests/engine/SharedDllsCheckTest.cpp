@@ -36,7 +36,7 @@ TEST(SharedDllsCheck, ReportsCountsOfMissingFilesTakenLiterally) {
               Sorted({Finding(folder + "gone.dll"), Finding("%VT_DLLDIR%present.dll"), Finding("relative\\gone.dll"),
                       Finding("\"" + folder + "present.dll\"")}));
     EXPECT_EQ(App().groupCounts[0], 5);
-    EXPECT_EQ(run.view.CountEvents("text:1030"), 7);  // every value name, nothing else
+    EXPECT_EQ(run.view.CountEvents("item="), 7);  // every value name, nothing else
 }
 
 // Value names reach 16,383 characters; a long one must not end the list.
@@ -72,7 +72,7 @@ TEST(SharedDllsCheck, IgnoredFindingChangesNoCounter) {
     run.Run(CheckSharedDlls);
     EXPECT_TRUE(App().sharedDllResults.empty());
     EXPECT_EQ(App().totalCount, 1);
-    EXPECT_EQ(run.view.CountEvents("text:106"), 0);
+    EXPECT_EQ(run.view.CountEvents("count:"), 0);
 }
 
 TEST(SharedDllsCheck, StopBetweenValuesKeepsEarlierFindings) {
@@ -84,7 +84,7 @@ TEST(SharedDllsCheck, StopBetweenValuesKeepsEarlierFindings) {
 "C:\\gone3.dll"=dword:00000001)");
     CheckRun run;
     StopOnItemView view(L"C:\\gone1.dll");
-    SetActiveScanView(&view);
+    Session().SetEvents(&view);
     run.Run(CheckSharedDlls);
     EXPECT_EQ(Describe(App().sharedDllResults), std::vector<std::string>{Finding("C:\\gone1.dll")});
 }
@@ -96,7 +96,7 @@ TEST(SharedDllsCheck, EmptyOrMissingKeyFindsNothing) {
     reg.Load(LR"([HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs])");
     run.Run(CheckSharedDlls);
     EXPECT_TRUE(App().sharedDllResults.empty());
-    EXPECT_EQ(run.view.CountEvents("text:1030"), 0);
+    EXPECT_EQ(run.view.CountEvents("item="), 0);
 }
 
 }  // namespace

@@ -113,9 +113,9 @@ TEST(ShellExtensionCheck, PackagedAppsAndWindowsOwnStoreAreLeftAlone) {
 class StoppingView : public RecordingView {
 public:
     explicit StoppingView(const std::wstring& stopAt) : stopAt(stopAt) {}
-    void SetText(ScanPage page, int controlId, const std::wstring& text) override {
-        RecordingView::SetText(page, controlId, text);
-        if (controlId == kCurrentItemLabel && text == stopAt) SetEvent(ScanStopEvent());
+    void ItemExamined(const std::wstring& text) override {
+        RecordingView::ItemExamined(text);
+        if (text == stopAt) Session().RequestStop();
     }
 
 private:
@@ -130,9 +130,9 @@ TEST(ShellExtensionCheck, StopTakesEffectAtTheNextClassKey) {
 [HKCR\bbb\DefaultIcon])");
     CheckRun run;
     StoppingView view(L"HKEY_CLASSES_ROOT\\aaa");
-    SetActiveScanView(&view);
+    Session().SetEvents(&view);
     run.Run(CheckShellExtensions);
-    SetActiveScanView(&run.view);
+    Session().SetEvents(&run.view);
     // The class key that had begun is finished; the next one is not started.
     EXPECT_EQ(Describe(App().classResults), (Lines{Hkcr(0, L"aaa\\DefaultIcon", L"", L"", L"REGISTRY_ERROR_5"),
                                                    Hkcr(0, L"aaa\\zzz\\DefaultIcon", L"", L"", L"REGISTRY_ERROR_5")}));

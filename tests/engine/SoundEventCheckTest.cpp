@@ -92,7 +92,7 @@ TEST(SoundEventCheck, WalksTreesThousandsOfLevelsDeepOnTheScanThreadStack) {
     // walk that keeps its levels on the stack would not survive at this depth.
     for (unsigned stack : {kScanThreadStackBytes, 1024u * 1024u}) {
         CheckRun run;
-        SetActiveScanView(nullptr);  // thousands of long labels are not the point here
+        Session().SetEvents(nullptr);  // thousands of long labels are not the point here
         ASSERT_TRUE(RunOnThreadWithStack(RunSoundCheck, stack)) << stack;
         ASSERT_EQ(App().soundResults.size(), 1u);
         EXPECT_EQ(App().soundResults[0].subKey, chain.DeepestPath());

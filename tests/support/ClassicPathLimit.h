@@ -7,7 +7,7 @@
 // sees every call the engine and minizip make; one at a time, on the test's
 // thread.
 //
-//   { ClassicPathLimit limit; EXPECT_TRUE(RunBackup(view).complete); }
+//   { ClassicPathLimit limit; EXPECT_TRUE(RunBackup(App(), view).complete); }
 #pragma once
 
 #include <string>

@@ -64,33 +64,61 @@ void RecordingView::Add(const std::string& event) {
     LeaveCriticalSection(&lock);
 }
 
-void RecordingView::SetText(ScanPage page, int controlId, const std::wstring& text) {
+void RecordingView::Keep(const std::string& name, const std::wstring& text) {
     EnterCriticalSection(Lock());
-    texts[{page, controlId}] = text;
+    latest[name] = text;
     LeaveCriticalSection(&lock);
-    Add(std::string(page == kScanPage ? "text:" : "results:") + std::to_string(controlId) + "=" + Narrow(text));
 }
 
-bool RecordingView::StartIndicator(int id) {
-    Add("start:" + std::to_string(id));
+std::wstring RecordingView::Kept(const std::string& name) {
+    EnterCriticalSection(Lock());
+    std::wstring text = latest[name];
+    LeaveCriticalSection(&lock);
+    return text;
+}
+
+void RecordingView::Started() { Add("started"); }
+
+bool RecordingView::GroupStarted(int group) {
+    Add("start:" + std::to_string(group));
     return indicatorLoads;
 }
-void RecordingView::StopIndicator(int id) { Add("stop:" + std::to_string(id)); }
-void RecordingView::ShowPage(int page) { Add("page:" + std::to_string(page)); }
-void RecordingView::ShowGroupDone(int id) { Add("done:" + std::to_string(id)); }
-void RecordingView::MarkResultsFirstPaint() { Add("firstpaint"); }
-void RecordingView::ShowNoErrorsMessage() { Add("msg"); }
+
+void RecordingView::ItemExamined(const std::wstring& item) {
+    Keep("item", item);
+    Add("item=" + Narrow(item));
+}
+
+void RecordingView::CountsChanged(int group, int groupCount, int totalCount) {
+    Keep("count" + std::to_string(group), std::to_wstring(groupCount));
+    Keep("total", std::to_wstring(totalCount));
+    Add("count:" + std::to_string(group) + "=" + std::to_string(groupCount) + " total=" + std::to_string(totalCount));
+}
+
+void RecordingView::GroupEnded(int group) { Add("stop:" + std::to_string(group)); }
+void RecordingView::GroupFinished(int group) { Add("done:" + std::to_string(group)); }
+
+void RecordingView::GroupFigure(int group, int findings, bool notScanned) {
+    std::wstring text = notScanned ? L"not scanned" : std::to_wstring(findings);
+    Keep("figure" + std::to_string(group), text);
+    Add("figure:" + std::to_string(group) + "=" + Narrow(text));
+}
+
+void RecordingView::Ended(int findings, bool announceNone) {
+    Add("end:" + std::to_string(findings) + (announceNone ? "+notice" : ""));
+}
+
 bool RecordingView::ConfirmStop() {
     Add("confirm");
     return confirmAnswer;
 }
 
-std::wstring RecordingView::Text(ScanPage page, int controlId) {
-    EnterCriticalSection(Lock());
-    std::wstring text = texts[{page, controlId}];
-    LeaveCriticalSection(&lock);
-    return text;
-}
+void RecordingView::StopConfirmed(int findings) { Add("stopped:" + std::to_string(findings)); }
+
+std::wstring RecordingView::Item() { return Kept("item"); }
+std::wstring RecordingView::GroupCount(int group) { return Kept("count" + std::to_string(group)); }
+std::wstring RecordingView::Total() { return Kept("total"); }
+std::wstring RecordingView::Figure(int group) { return Kept("figure" + std::to_string(group)); }
 
 std::vector<std::string> RecordingView::Events() {
     EnterCriticalSection(Lock());
@@ -106,16 +134,10 @@ int RecordingView::CountEvents(const std::string& prefix) {
     return n;
 }
 
-CheckRun::CheckRun(bool stopRequested) : savedEvent(ScanStopEvent()) {
-    ScanStopEvent() = CreateEventW(nullptr, TRUE, stopRequested ? TRUE : FALSE, nullptr);
+CheckRun::CheckRun(bool stopRequested) : session(App()) {
+    session.ResetStop(stopRequested);
+    session.SetEvents(&view);
     App().ResetForScan();
-    SetActiveScanView(&view);
-}
-
-CheckRun::~CheckRun() {
-    SetActiveScanView(nullptr);
-    CloseHandle(ScanStopEvent());
-    ScanStopEvent() = savedEvent;
 }
 
 void CheckRun::Run(void (*check)()) { check(); }

@@ -1,5 +1,5 @@
 // Test support: temporary folders that the path checks can find or miss, a
-// view that records what the scan engine shows, and finding helpers.
+// view that records what the scan engine reports, and finding helpers.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +11,6 @@
 
 #include "scan/ScanDriver.h"
 #include "scan/ScanResult.h"
-#include "scan/ScanView.h"
 
 // A fresh folder under %TEMP%, removed with everything in it on destruction.
 class TempFolder {
@@ -31,20 +30,29 @@ private:
     std::wstring root;  // with trailing backslash
 };
 
-// Records every call the engine makes; safe to read once the scan has ended.
-class RecordingView : public IScanView {
+// Records every event the scan engine reports; safe to read once the scan has ended.
+class RecordingView : public IScanEvents {
 public:
-    void SetText(ScanPage page, int controlId, const std::wstring& text) override;
-    bool StartIndicator(int indicatorId) override;
-    void StopIndicator(int indicatorId) override;
-    void ShowPage(int pageIndex) override;
-    void MarkResultsFirstPaint() override;
-    void ShowNoErrorsMessage() override;
+    void Started() override;
+    bool GroupStarted(int group) override;
+    void ItemExamined(const std::wstring& item) override;
+    void CountsChanged(int group, int groupCount, int totalCount) override;
+    void GroupEnded(int group) override;
+    void GroupFinished(int group) override;
+    void GroupFigure(int group, int findings, bool notScanned) override;
+    void Ended(int findings, bool announceNone) override;
     bool ConfirmStop() override;
-    void ShowGroupDone(int indicatorId) override;
+    void StopConfirmed(int findings) override;
 
-    std::wstring Text(ScanPage page, int controlId);
-    // Every call in order, as short strings: "text:1062=1", "page:2", "msg", ...
+    // The latest of each: the item examined, a group's count and the total
+    // as CountsChanged gave them, a group's figure ("not scanned" for one
+    // never reached); "" when none came.
+    std::wstring Item();
+    std::wstring GroupCount(int group);
+    std::wstring Total();
+    std::wstring Figure(int group);
+    // Every event in order, as short strings: "item=HKEY_...", "count:2=1 total=1",
+    // "start:1", "stop:1", "done:1", "figure:1=0", "end:0+notice", "stopped:2", ...
     std::vector<std::string> Events();
     int CountEvents(const std::string& prefix);
 
@@ -53,25 +61,27 @@ public:
 
 private:
     void Add(const std::string& event);
+    void Keep(const std::string& name, const std::wstring& text);
+    std::wstring Kept(const std::string& name);
     CRITICAL_SECTION* Lock();
 
-    std::map<std::pair<int, int>, std::wstring> texts;
+    std::map<std::string, std::wstring> latest;
     std::vector<std::string> events;
     CRITICAL_SECTION lock;
     bool lockReady = false;
 };
 
-// Runs one check alone the way the scan thread would: fresh counters and
-// lists, the recording view active, no stop requested (unless stopped).
+// Runs one check alone the way the scan thread would: a session of its own
+// over the current model, with fresh counters and lists, the recording view
+// as its events and no stop requested (unless stopped).
 class CheckRun {
 public:
     explicit CheckRun(bool stopRequested = false);
-    ~CheckRun();
     void Run(void (*check)());
     RecordingView view;
 
 private:
-    HANDLE savedEvent;
+    ScanSession session;
 };
 
 std::string Narrow(const std::wstring& text);

@@ -5,9 +5,10 @@
 # again, its pictures are the 150 % ones, the title buttons lie inside the
 # window and the page inside the skin's white area. A DPI change (the driver
 # sends WM_DPICHANGED) swaps the pictures for the 200 % ones and enlarges the
-# fonts. Screenshots of every page go to <build>/artifacts/screenshots as
-# dpi100-<page>.png and dpi150-<page>.png (and the rescue page after the
-# change as dpi200-changed-rescue.png).
+# fonts. Screenshots of every page after a scan of planted findings go to
+# <build>/artifacts/screenshots as dpi100-<page>.png and dpi150-<page>.png,
+# the review page maximised as dpi100/150-review-maximized.png (and the
+# rescue page after the change as dpi200-changed-rescue.png).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
@@ -56,6 +57,11 @@ run_at() {
     export VELTRANE_WINEPREFIX=$work/prefix$dpi
     "$run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 ||
         fail "LogPixels $dpi not set"
+    # Findings to show (help files that do not exist), and a window that
+    # maximises without a window manager (see gui_resize.sh).
+    "$run" regedit /s "$(win_path "$work/plant.reg")" >/dev/null 2>&1 || fail "planting at $dpi DPI"
+    "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
+        fail "setting Wine's X11 driver"
     gui_setup "dpi$percent-"
     start_app
     expect_page Home
@@ -103,15 +109,40 @@ run_at() {
         [ $(((py + ph - slack) * window_h)) -le $(((y1 + 1) * h)) ] ||
         fail "page at $px,$py ${pw}x$ph leaves the skin's white area at $dpi DPI"
 
-    # Every page, shown by index (the results and the review without findings).
+    # A scan, so that the pages show findings; then every page, shown by index.
     shoot home
+    drive post-click 1001 >/dev/null
+    expect_page ScanResult 240000
     local page
     for page in 1:scan:Scan 2:scanresult:ScanResult 3:fix:Fix 4:fixresult:FixResult 5:rescue:Rescue \
-        6:settings:General 7:review:Review; do
+        6:settings:General; do
         drive show-page "${page%%:*}" >/dev/null || fail "show-page ${page%%:*}"
         expect_page "${page##*:}"
         page=${page#*:}
         shoot "${page%:*}"
+    done
+    # The review page the way a user opens it, which fills its list.
+    drive show-page 2 >/dev/null || fail "show-page 2"
+    expect_page ScanResult
+    drive click 1214 >/dev/null
+    expect_page Review
+    shoot review
+    # The review page maximised: the list takes the screen's room.
+    local rows
+    drive maximize >/dev/null || fail "maximize at $dpi DPI"
+    for _ in $(seq 40); do
+        case $(drive shape) in "zoomed=1 "*) break ;; esac
+        sleep 0.25
+    done
+    sleep 1
+    rows=$(drive rows-per-page 1210)
+    echo "review list maximised at $dpi DPI: $rows rows"
+    [ "${rows:-0}" -ge 20 ] || fail "the maximised review list shows ${rows:-no} rows at $dpi DPI"
+    shoot review-maximized
+    drive restore >/dev/null || fail "restore at $dpi DPI"
+    for _ in $(seq 40); do
+        case $(drive shape) in "zoomed=0 "*) break ;; esac
+        sleep 0.25
     done
 
     if [ "$percent" = 150 ]; then
@@ -140,6 +171,12 @@ run_at() {
     stop_app
 }
 
+python3 - "$work/plant.reg" <<'PY'
+import sys
+lines = ["REGEDIT4", "", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\Help]"]
+lines += ['"gone%02d.hlp"="C:\\\\nowhere\\\\help%02d"' % (i, i) for i in range(80)]
+open(sys.argv[1], "w").write("\r\n".join(lines + [""]))
+PY
 run_at 96 100
 run_at 144 150
 [ "$failures" = 0 ] && echo "PASS" || { echo "$failures failure(s)"; exit 1; }

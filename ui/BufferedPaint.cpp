@@ -41,9 +41,26 @@ void RedrawFrames(HWND window) {
         if (!IsWindowVisible(child)) continue;
         // Only the frame (border and scroll bars): invalidating the window
         // would erase its client area on the screen before painting it again.
-        if (GetWindowLongPtrW(child, GWL_STYLE) & WS_BORDER || GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
+        if (GetWindowLongPtrW(child, GWL_STYLE) & WS_BORDER ||
+            GetWindowLongPtrW(child, GWL_EXSTYLE) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))
             SendMessageW(child, WM_NCPAINT, 1, 0);
         RedrawFrames(child);
+    }
+}
+
+// List views paint their rows again on the screen: Wine's list view leaves
+// an owner-data list's rows out of its WM_PRINTCLIENT picture. Without an
+// erase, the rows are drawn over the picture's own background.
+void RepaintLists(HWND window) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child)) continue;
+        wchar_t kind[32] = L"";
+        GetClassNameW(child, kind, 32);
+        if (lstrcmpiW(kind, L"SysListView32") == 0) {
+            RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE);
+        } else {
+            RepaintLists(child);
+        }
     }
 }
 
@@ -79,4 +96,5 @@ void CPagePicture::Show() {
     // What the copy shows is what the windows would paint: nothing is left to paint.
     RedrawWindow(window, nullptr, nullptr, RDW_VALIDATE | RDW_NOERASE | RDW_NOFRAME | RDW_ALLCHILDREN);
     RedrawFrames(window);
+    RepaintLists(window);
 }

@@ -127,6 +127,16 @@ run_at() {
     drive click 1214 >/dev/null
     expect_page Review
     shoot review
+    # Its rows show at once, with no repaint asked for: the middle half of
+    # the list holds text (dark pixels), not a blank page.
+    local lx ly lw lh dark
+    read -r lx ly lw lh <<<"$(drive control-rect 1210)"
+    DISPLAY=$display import -window root \
+        -crop "$((lw * 3 / 4))x$((lh / 2))+$((${origin%+*} + lx + 4))+$((${origin#*+} + ly + lh / 4))" +repage \
+        "$work/rows.png" || fail "copying the review list"
+    dark=$(convert "$work/rows.png" -colorspace Gray -threshold 50% -format '%[fx:round((1-mean)*w*h)]' info:)
+    echo "review list at $dpi DPI: $dark dark pixels"
+    [ "${dark:-0}" -ge 300 ] || fail "the review list shows no rows when the page opens at $dpi DPI (${dark:-no} dark pixels)"
     # The review page maximised: the list takes the screen's room.
     local rows
     drive maximize >/dev/null || fail "maximize at $dpi DPI"

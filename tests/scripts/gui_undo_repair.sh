@@ -56,9 +56,13 @@ echo "found: $found"
 [ "${found:-0}" -ge $((bulk + 6)) ] || fail "the scan found $found, expected at least $((bulk + 6))"
 
 # The review page opens in one picture: none between the results page and it
-# shows a blank list or scroll bars over the old page (see gui_window_states.sh).
+# shows scroll bars over the old page or a half-painted page (see
+# gui_window_states.sh). Wine's list view leaves an owner-data list's rows out
+# of the page's picture and draws them itself just after it: about 1,300
+# pixels of one copy, allowed here (the rows showing at all is gui_dpi.sh's).
 # A loaded machine can stretch one paint over several screen copies, so the
 # page is opened up to three times: a fault shows in every opening.
+limit=2500
 best=
 for attempt in 1 2 3; do
     DISPLAY=$display "$xframes" $(drive page-rect) 3000 >"$work/frames.txt" &
@@ -72,9 +76,9 @@ for attempt in 1 2 3; do
     drive show-page 2 >/dev/null
     expect_page ScanResult
     [ -z "$best" ] || [ "$pixels" -lt "$best" ] && best=$pixels
-    [ "$pixels" -le 1000 ] && break
+    [ "$pixels" -le $limit ] && break
 done
-[ "$best" -le 1000 ] || fail "every picture between the results and the review page had pixels of neither, at best $best"
+[ "$best" -le $limit ] || fail "every picture between the results and the review page had pixels of neither, at best $best"
 
 # The repair: "N of M entries" counts up on the fixing page.
 drive post-click 1001 >/dev/null

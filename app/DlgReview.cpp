@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "app/DEFApp.h"
-#include "app/DEFDlg.h"
+#include "app/DlgScanResult.h"
 #include "app/PageStyle.h"
 #include "checks/FindingReasons.h"
 #include "registry/RegistryEditorLink.h"
@@ -18,6 +18,7 @@
 #include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
 #include "ui/DpiScale.h"
+#include "ui/PageHost.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation) {
     return text;
 }
 
-CDlgReview::CDlgReview(CDEFApp& app, CDEFDlg& mainWindow) : CPage(IDD_REVIEW), app(app), mainWindow(mainWindow) {}
+CDlgReview::CDlgReview(CDEFApp& app, IPageHost& host) : CPage(IDD_REVIEW), app(app), host(host) {}
 
 bool CDlgReview::OnInit() {
     StyleTitle(title, hwnd);
@@ -339,7 +340,7 @@ void CDlgReview::IgnoreSelected() {
     ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemCountEx(view, static_cast<int>(order.size()), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     ScrollToTop(top - removedAbove);
-    mainWindow.ResultsPage().ShowCounts();
+    host.ResultsPage().ShowCounts();
     ShowSelectedCount();
 
     if (refused > 0) {
@@ -368,7 +369,7 @@ void CDlgReview::FixSelected() {
         app.ShowMessage(hwnd, L"No finding is ticked. Tick the findings to repair first.", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    mainWindow.ResultsPage().FixErrorsNow();
+    host.ResultsPage().FixErrorsNow();
 }
 
 int CDlgReview::DetailsItem() const {

@@ -17,7 +17,7 @@
 #include "ui/XButton.h"
 
 class CDEFApp;
-class CDEFDlg;
+class IPageHost;
 
 // The question before ticked findings are ignored: the one finding's location
 // by name, or how many.
@@ -25,7 +25,7 @@ std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation);
 
 class CDlgReview : public CPage {
 public:
-    CDlgReview(CDEFApp& app, CDEFDlg& mainWindow);
+    CDlgReview(CDEFApp& app, IPageHost& host);
 
     volatile int shown = 0;
 
@@ -78,7 +78,7 @@ private:
     }
 
     CDEFApp& app;
-    CDEFDlg& mainWindow;
+    IPageHost& host;
     CFontStatic title;
     CCheckListView list;
     // The list's width as designed, and what each wide column (location,

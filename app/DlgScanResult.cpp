@@ -1,22 +1,24 @@
 #include "app/DlgScanResult.h"
 
 #include "app/DEFApp.h"
-#include "app/DEFDlg.h"
+#include "app/DlgScan.h"
 #include "app/PageStyle.h"
+#include "repair/DlgFix.h"
 #include "repair/FixJob.h"
 #include "repair/ScanHistory.h"
 #include "res/resource.h"
 #include "scan/FindingSelection.h"
 #include "scan/ScanDriver.h"
-#include "app/PageIndex.h"
+#include "ui/PageHost.h"
+#include "ui/PageIndex.h"
 
 namespace {
 // Posted by the first paint after a scan, so the notice comes after the paint.
 const UINT WM_APP_FIRST_PAINT = WM_APP + 3;
 }  // namespace
 
-CDlgScanResult::CDlgScanResult(CDEFApp& app, CDEFDlg& mainWindow)
-    : CPage(IDD_SCAN_RESULT), app(app), mainWindow(mainWindow) {
+CDlgScanResult::CDlgScanResult(CDEFApp& app, IPageHost& host)
+    : CPage(IDD_SCAN_RESULT), app(app), host(host) {
     // Enter looks before it repairs.
     defaultButton = IDC_REVIEW_BUTTON;
 }
@@ -42,7 +44,7 @@ bool CDlgScanResult::OnCommand(int id, int code, HWND control) {
         return true;
     }
     if (id == IDC_REVIEW_BUTTON && code == BN_CLICKED) {
-        mainWindow.ShowPage(kReviewPage);
+        host.ShowPage(kReviewPage);
         return true;
     }
     return CPage::OnCommand(id, code, control);
@@ -84,14 +86,14 @@ void CDlgScanResult::AfterFirstPaint() {
     firstPaint = 0;
     if (!app.model.autoRepair) return;
     if (app.model.totalCount <= 1) {
-        app.ShowMessage(mainWindow.Handle(), L"We found no registry errors on your computer.",
+        app.ShowMessage(host.HostWindow(), L"We found no registry errors on your computer.",
                         MB_OK | MB_ICONINFORMATION);
         return;
     }
     // Only a scan that ran to its end repairs by itself: a stopped one may
     // still be writing the lists, and the user chose to look first.
     // The user chose AutoRepair to repair without being asked.
-    if (!ScanStopRequested() && !mainWindow.ScanPage().running && shown) FixErrorsNow(false);
+    if (!ScanStopRequested() && !host.ScanPage().running && shown) FixErrorsNow(false);
 }
 
 bool CDlgScanResult::ConfirmLeave() {
@@ -112,7 +114,7 @@ void CDlgScanResult::ShowCounts() {
 
 void CDlgScanResult::FixErrorsNow(bool ask) {
     if (FixRunning()) return;
-    if (ask && app.ShowMessage(mainWindow.Handle(), RepairQuestion(CountTicked()),
+    if (ask && app.ShowMessage(host.HostWindow(), RepairQuestion(CountTicked()),
                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     if (FixRunning()) return;
@@ -120,11 +122,10 @@ void CDlgScanResult::FixErrorsNow(bool ask) {
     // back with the new time.
     for (int& count : app.model.groupCounts) count = 0;
     LoadScanHistory(app.iniPath);
-    CDlgFix& fixPage = mainWindow.FixPage();
+    CDlgFix& fixPage = host.FixPage();
     fixPage.mayStart = 1;
-    fixPage.mainWindow = &mainWindow;
     // The fixing page stays up until the fix thread switches to the
     // fix-completed page with this repair's figures.
-    mainWindow.ShowPage(kFixingPage);
+    host.ShowPage(kFixingPage);
     fixPage.RunFix();
 }

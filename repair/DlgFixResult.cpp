@@ -1,13 +1,11 @@
 #include "repair/DlgFixResult.h"
 
-#include "app/DEFApp.h"
-#include "app/DEFDlg.h"
 #include "app/PageStyle.h"
 #include "repair/ScanHistory.h"
 #include "res/resource.h"
+#include "ui/PageHost.h"
 
-CDlgFixResult::CDlgFixResult(CDEFApp& app, CDEFDlg& mainWindow)
-    : CPage(IDD_FIX_RESULT), app(app), mainWindow(mainWindow) {
+CDlgFixResult::CDlgFixResult(IPageHost& host) : CPage(IDD_FIX_RESULT), host(host) {
     defaultButton = IDC_SCAN_AGAIN;
 }
 
@@ -29,12 +27,12 @@ void CDlgFixResult::SetUndoArchive(const std::wstring& archivePath) {
 
 bool CDlgFixResult::OnCommand(int id, int code, HWND control) {
     if (id == IDC_SCAN_AGAIN && code == BN_CLICKED) {
-        mainWindow.StartScan();
+        host.StartScan();
         return true;
     }
     // The rescue page restores it, as its own Restore does, and shows how far it is.
     if (id == IDC_UNDO_REPAIR && code == BN_CLICKED && !undoArchive.empty()) {
-        mainWindow.UndoRepair(undoArchive);
+        host.UndoRepair(undoArchive);
         return true;
     }
     return CPage::OnCommand(id, code, control);
@@ -43,5 +41,5 @@ bool CDlgFixResult::OnCommand(int id, int code, HWND control) {
 void CDlgFixResult::OnShow(bool shown) {
     if (!shown) return;
     InvalidateRect(hwnd, nullptr, TRUE);
-    SetItemText(IDC_LAST_SCAN_TEXT, L"Last repair: " + LoadScanHistory(app.iniPath));
+    SetItemText(IDC_LAST_SCAN_TEXT, L"Last repair: " + LoadScanHistory(host.IniPath()));
 }

@@ -1,0 +1,50 @@
+// What the pages ask of the window that shows them (the main window
+// implements it): switching pages, starting a scan, the program's message
+// box, the scan's results and settings, and the pages that others feed.
+// Pages take an IPageHost& instead of the main window, so a page in repair/
+// needs nothing from app/:
+//
+//   host.ShowPage(kResultsPageIndex);
+//   host.ShowMessage(host.HostWindow(), L"...", MB_OK | MB_ICONINFORMATION);
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+struct ScanModel;
+class CDlgScan;
+class CDlgScanResult;
+class CDlgFix;
+class CDlgFixResult;
+
+class IPageHost {
+public:
+    // Callable from any thread; the switch itself runs on the window thread
+    // (index as in ui/PageIndex.h).
+    virtual bool ShowPage(int index, HWND parent = nullptr) = 0;
+    // As the navigation buttons do: asks before leaving findings or a scan.
+    virtual void NavigateTo(int index) = 0;
+    // Starts a scan and shows the scan page (never during a repair).
+    virtual void StartScan() = 0;
+    // Shows the rescue page and restores the archive there; never during a
+    // repair or restore.
+    virtual void UndoRepair(const std::wstring& archivePath) = 0;
+    // The program's message box: its title, and the focus given back to the
+    // control that asked once the box closes.
+    virtual int ShowMessage(HWND owner, const std::wstring& text, UINT flags) = 0;
+    // The main window, the owner of the pages' message boxes.
+    virtual HWND HostWindow() const = 0;
+
+    // The scan's results, and the settings file the pages read and write.
+    virtual ScanModel& Model() = 0;
+    virtual const std::wstring& IniPath() const = 0;
+
+    virtual CDlgScan& ScanPage() = 0;
+    virtual CDlgScanResult& ResultsPage() = 0;
+    virtual CDlgFix& FixPage() = 0;
+    virtual CDlgFixResult& FixResultPage() = 0;
+
+protected:
+    ~IPageHost() = default;
+};

@@ -9,7 +9,6 @@
 
 #include "app/DEFApp.h"
 #include "app/DlgScanResult.h"
-#include "app/PageStyle.h"
 #include "checks/FindingReasons.h"
 #include "registry/RegistryEditorLink.h"
 #include "repair/FixJob.h"
@@ -19,6 +18,7 @@
 #include "scan/IgnoreListFile.h"
 #include "ui/DpiScale.h"
 #include "ui/PageHost.h"
+#include "ui/PageStyle.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation) {
 CDlgReview::CDlgReview(CDEFApp& app, IPageHost& host) : CPage(IDD_REVIEW), app(app), host(host) {}
 
 bool CDlgReview::OnInit() {
-    StyleTitle(title, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
     list.Attach(hwnd, IDC_REVIEW_LIST);
     for (int c = 0; c < kColumns; ++c) {
         LVCOLUMNW column = {};
@@ -60,10 +60,14 @@ bool CDlgReview::OnInit() {
         column.pszText = const_cast<wchar_t*>(kColumnSetup[c].title);
         ListView_InsertColumn(list.Handle(), c, &column);
     }
-    StyleSmallButton(selectAllButton, hwnd, IDC_REVIEW_SELECT_ALL, L"Select All");
-    StyleSmallButton(selectNoneButton, hwnd, IDC_REVIEW_SELECT_NONE, L"Select None");
-    StyleSmallButton(ignoreButton, hwnd, IDC_REVIEW_IGNORE, L"Ignore Selected");
-    StyleSmallButton(fixButton, hwnd, IDC_PAGE_BUTTON, L"Fix Selected Errors");
+    StyleSmallButton(selectAllButton, hwnd, IDC_REVIEW_SELECT_ALL, L"Select All", IDB_SMALL_BUTTON,
+                     IDB_SMALL_BUTTON_HOVER);
+    StyleSmallButton(selectNoneButton, hwnd, IDC_REVIEW_SELECT_NONE, L"Select None", IDB_SMALL_BUTTON,
+                     IDB_SMALL_BUTTON_HOVER);
+    StyleSmallButton(ignoreButton, hwnd, IDC_REVIEW_IGNORE, L"Ignore Selected", IDB_SMALL_BUTTON,
+                     IDB_SMALL_BUTTON_HOVER);
+    StyleSmallButton(fixButton, hwnd, IDC_PAGE_BUTTON, L"Fix Selected Errors", IDB_SMALL_BUTTON,
+                     IDB_SMALL_BUTTON_HOVER);
     ShowDetails();
     CreateCellTip();
     designedListWidth = list.RectInParent().right - list.RectInParent().left;

@@ -2,12 +2,13 @@
 
 #include "app/DEFApp.h"
 #include "app/DlgScanResult.h"
-#include "ui/PageIndex.h"
-#include "app/PageStyle.h"
-#include "ui/WindowThreadCall.h"
+#include "app/ScanGroupStyle.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
 #include "ui/PageHost.h"
+#include "ui/PageIndex.h"
+#include "ui/PageStyle.h"
+#include "ui/WindowThreadCall.h"
 
 namespace {
 // Fast enough to read as live, slow enough that label writes cost nothing.
@@ -30,13 +31,13 @@ CDlgScan::CDlgScan(CDEFApp& app, IPageHost& host)
 CDlgScan::~CDlgScan() {}
 
 bool CDlgScan::OnInit() {
-    StyleTitle(title, hwnd);
-    StyleTotal(totalCaption, total, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
+    StyleTotal(totalCaption, total, hwnd, IDC_TOTAL_CAPTION, IDC_TOTAL_COUNT);
     StyleGroups(groupCaptions, groupTexts, groupCounts, hwnd);
     currentItem.Attach(hwnd, IDC_STATUS_TEXT);
     const int indicatorIds[3] = {IDC_GROUP1_INDICATOR, IDC_GROUP2_INDICATOR, IDC_GROUP3_INDICATOR};
     for (int g = 0; g < 3; ++g) indicators[g].Attach(hwnd, indicatorIds[g]);
-    StyleSmallButton(stopButton, hwnd, IDC_PAGE_BUTTON, L"Stop Scan");
+    StyleSmallButton(stopButton, hwnd, IDC_PAGE_BUTTON, L"Stop Scan", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
     canStart = 1;
     running = leaving = 0;
     return true;

@@ -2,7 +2,7 @@
 
 #include "app/DEFApp.h"
 #include "app/DlgScan.h"
-#include "app/PageStyle.h"
+#include "app/ScanGroupStyle.h"
 #include "repair/DlgFix.h"
 #include "repair/FixJob.h"
 #include "repair/ScanHistory.h"
@@ -11,21 +11,21 @@
 #include "scan/ScanDriver.h"
 #include "ui/PageHost.h"
 #include "ui/PageIndex.h"
+#include "ui/PageStyle.h"
 
 namespace {
 // Posted by the first paint after a scan, so the notice comes after the paint.
 const UINT WM_APP_FIRST_PAINT = WM_APP + 3;
 }  // namespace
 
-CDlgScanResult::CDlgScanResult(CDEFApp& app, IPageHost& host)
-    : CPage(IDD_SCAN_RESULT), app(app), host(host) {
+CDlgScanResult::CDlgScanResult(CDEFApp& app, IPageHost& host) : CPage(IDD_SCAN_RESULT), app(app), host(host) {
     // Enter looks before it repairs.
     defaultButton = IDC_REVIEW_BUTTON;
 }
 
 bool CDlgScanResult::OnInit() {
-    StyleTitle(title, hwnd);
-    StyleTotal(totalCaption, total, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
+    StyleTotal(totalCaption, total, hwnd, IDC_TOTAL_CAPTION, IDC_TOTAL_COUNT);
     StyleGroups(groupCaptions, groupTexts, groupCounts, hwnd);
     fixButton.Attach(hwnd, IDC_PAGE_BUTTON);
     fixButton.SetStyle(kButtonStyleBitmapIcon);
@@ -34,7 +34,7 @@ bool CDlgScanResult::OnInit() {
     fixButton.SetFont(-13, L"Verdana", FW_BOLD);
     fixButton.SetCaption(L"Fix Errors Now");
     fixButton.SetTooltip(L"Fix Errors Now");
-    StyleSmallButton(reviewButton, hwnd, IDC_REVIEW_BUTTON, L"Review Errors");
+    StyleSmallButton(reviewButton, hwnd, IDC_REVIEW_BUTTON, L"Review Errors", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <process.h>
 
-#include "app/PageStyle.h"
 #include "repair/BackupFolder.h"
 #include "repair/DlgFixResult.h"
 #include "repair/FixJob.h"
@@ -11,13 +10,14 @@
 #include "scan/ScanDriver.h"
 #include "ui/PageHost.h"
 #include "ui/PageIndex.h"
+#include "ui/PageStyle.h"
 #include "ui/ProgressStep.h"
 #include "ui/WindowThreadCall.h"
 
 CDlgFix::CDlgFix(IPageHost& host) : CPage(IDD_FIX), host(host) {}
 
 bool CDlgFix::OnInit() {
-    StyleTitle(title, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
     return true;
 }
 
@@ -78,9 +78,7 @@ void CDlgFix::SetRepairNote(const std::wstring& text) {
     SetDlgItemTextW(host.FixResultPage().Handle(), IDC_STATUS_TEXT, shown.c_str());
 }
 
-void CDlgFix::ShowPage(FixEndPage page) {
-    host.ShowPage(page == kFixCompleted ? kFixDonePage : kResultsPageIndex);
-}
+void CDlgFix::ShowPage(FixEndPage page) { host.ShowPage(page == kFixCompleted ? kFixDonePage : kResultsPageIndex); }
 
 void CDlgFix::ShowWarning(const std::wstring& text) {
     RunOnWindowThread(hwnd, [&] { host.ShowMessage(host.HostWindow(), text, MB_OK | MB_ICONWARNING); });

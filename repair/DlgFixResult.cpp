@@ -1,21 +1,19 @@
 #include "repair/DlgFixResult.h"
 
-#include "app/PageStyle.h"
 #include "repair/ScanHistory.h"
 #include "res/resource.h"
 #include "ui/PageHost.h"
+#include "ui/PageStyle.h"
 
-CDlgFixResult::CDlgFixResult(IPageHost& host) : CPage(IDD_FIX_RESULT), host(host) {
-    defaultButton = IDC_SCAN_AGAIN;
-}
+CDlgFixResult::CDlgFixResult(IPageHost& host) : CPage(IDD_FIX_RESULT), host(host) { defaultButton = IDC_SCAN_AGAIN; }
 
 bool CDlgFixResult::OnInit() {
-    StyleTitle(title, hwnd);
-    StyleTotal(totalCaption, total, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
+    StyleTotal(totalCaption, total, hwnd, IDC_TOTAL_CAPTION, IDC_TOTAL_COUNT);
     SetItemText(IDC_TOTAL_COUNT, L"0");
     SetItemText(IDC_STATUS_TEXT, kScanAgainAdvice);
-    StyleSmallButton(scanAgainButton, hwnd, IDC_SCAN_AGAIN, L"Scan Again");
-    StyleSmallButton(undoButton, hwnd, IDC_UNDO_REPAIR, L"Undo this repair");
+    StyleSmallButton(scanAgainButton, hwnd, IDC_SCAN_AGAIN, L"Scan Again", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
+    StyleSmallButton(undoButton, hwnd, IDC_UNDO_REPAIR, L"Undo this repair", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
     ShowWindow(Item(IDC_UNDO_REPAIR), SW_HIDE);
     return true;
 }

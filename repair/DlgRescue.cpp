@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <process.h>
 
-#include "app/PageStyle.h"
 #include "repair/BackupFolder.h"
 #include "repair/FixJob.h"
 #include "repair/RestoreArchive.h"
@@ -12,6 +11,7 @@
 #include "scan/ScanResult.h"
 #include "ui/DpiScale.h"
 #include "ui/PageHost.h"
+#include "ui/PageStyle.h"
 #include "ui/ProgressStep.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct RestoreJob {
 CDlgRescue::CDlgRescue(IPageHost& host) : CPage(IDD_RESCUE), host(host) {}
 
 bool CDlgRescue::OnInit() {
-    StyleTitle(title, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
     HWND list = Item(IDC_BACKUP_LIST);
     ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP,
                                         LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
@@ -48,8 +48,8 @@ bool CDlgRescue::OnInit() {
     SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | WS_CLIPSIBLINGS);
     SetWindowPos(Item(IDC_BACKUP_EMPTY), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetItemText(IDC_BACKUP_EMPTY, kNoBackupsText);
-    StyleSmallButton(restoreButton, hwnd, IDC_PAGE_BUTTON, L"Restore");
-    StyleSmallButton(removeButton, hwnd, IDC_REMOVE_BUTTON, L"Remove");
+    StyleSmallButton(restoreButton, hwnd, IDC_PAGE_BUTTON, L"Restore", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
+    StyleSmallButton(removeButton, hwnd, IDC_REMOVE_BUTTON, L"Remove", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
     return true;
 }
 

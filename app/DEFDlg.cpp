@@ -341,7 +341,7 @@ void CDEFDlg::NavigateTo(int index) {
     if (MayLeaveFindings()) ShowPage(index);
 }
 
-bool CDEFDlg::MayLeaveFindings() { return !(resultsPage.shown || reviewPage.shown) || resultsPage.ConfirmLeave(); }
+bool CDEFDlg::MayLeaveFindings() { return !(flags.resultsShown || flags.reviewShown) || resultsPage.ConfirmLeave(); }
 
 void CDEFDlg::PressEnter() {
     // The focused push button, as a click would press it; else the page's

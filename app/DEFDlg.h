@@ -53,6 +53,7 @@ public:
     HWND HostWindow() const override { return hwnd; }
     ScanModel& Model() override;
     const std::wstring& IniPath() const override;
+    PageFlags& Flags() override { return flags; }
     int CurrentPage() const { return currentPage; }
 
     CDlgScan& ScanPage() override { return scanPage; }
@@ -115,6 +116,7 @@ private:
     CDlgSettingsGeneral settingsPage;
     CDlgReview reviewPage;
     std::vector<PageEntry> pages;
+    PageFlags flags;
     int currentPage = -1;
     bool switching = false;
     int pendingPage = -1;

@@ -117,7 +117,7 @@ bool CDlgReview::OnCommand(int id, int code, HWND control) {
 }
 
 void CDlgReview::OnShow(bool show) {
-    shown = show ? 1 : 0;
+    host.Flags().reviewShown = show ? 1 : 0;
     if (!show) return;
     if (filledSerial != app.model.scanSerial) Fill();
     ShowSelectedCount();

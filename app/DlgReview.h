@@ -27,8 +27,6 @@ class CDlgReview : public CPage {
 public:
     CDlgReview(CDEFApp& app, IPageHost& host);
 
-    volatile int shown = 0;
-
 private:
     enum { kProblem, kLocation, kPointsTo, kGroup, kColumns };
     struct Row {

@@ -101,7 +101,7 @@ void CDlgScan::ShowLatestTexts() {
 void CDlgScan::Started() {
     latestTexts.Set(IDC_TOTAL_COUNT, L"0");
     latestTexts.Set(IDC_STATUS_TEXT, L"");
-    host.ResultsPage().firstPaint = 1;
+    host.Flags().resultsFirstPaint = 1;
     const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
     for (int id : countIds) latestTexts.Set(id, L"");
 }

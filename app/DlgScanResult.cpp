@@ -51,7 +51,7 @@ bool CDlgScanResult::OnCommand(int id, int code, HWND control) {
 }
 
 void CDlgScanResult::OnShow(bool show) {
-    shown = show ? 1 : 0;
+    host.Flags().resultsShown = show ? 1 : 0;
     if (!show) return;
     InvalidateRect(hwnd, nullptr, TRUE);
     wchar_t text[16];
@@ -68,11 +68,11 @@ void CDlgScanResult::OnShow(bool show) {
     // A scan that ends with nothing found switches on to the home page at
     // once, often before this page was ever painted; the notice must not
     // depend on that race.
-    if (firstPaint) PostMessageW(hwnd, WM_APP_FIRST_PAINT, 0, 0);
+    if (host.Flags().resultsFirstPaint) PostMessageW(hwnd, WM_APP_FIRST_PAINT, 0, 0);
 }
 
 INT_PTR CDlgScanResult::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (message == WM_PAINT && firstPaint) PostMessageW(hwnd, WM_APP_FIRST_PAINT, 0, 0);
+    if (message == WM_PAINT && host.Flags().resultsFirstPaint) PostMessageW(hwnd, WM_APP_FIRST_PAINT, 0, 0);
     if (message == WM_APP_FIRST_PAINT) {
         AfterFirstPaint();
         handled = true;
@@ -82,8 +82,8 @@ INT_PTR CDlgScanResult::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
 }
 
 void CDlgScanResult::AfterFirstPaint() {
-    if (!firstPaint) return;
-    firstPaint = 0;
+    if (!host.Flags().resultsFirstPaint) return;
+    host.Flags().resultsFirstPaint = 0;
     if (!app.model.autoRepair) return;
     if (app.model.totalCount <= 1) {
         app.ShowMessage(host.HostWindow(), L"We found no registry errors on your computer.",
@@ -93,7 +93,7 @@ void CDlgScanResult::AfterFirstPaint() {
     // Only a scan that ran to its end repairs by itself: a stopped one may
     // still be writing the lists, and the user chose to look first.
     // The user chose AutoRepair to repair without being asked.
-    if (!ScanStopRequested() && !host.ScanPage().running && shown) FixErrorsNow(false);
+    if (!ScanStopRequested() && !host.ScanPage().running && host.Flags().resultsShown) FixErrorsNow(false);
 }
 
 bool CDlgScanResult::ConfirmLeave() {
@@ -122,10 +122,9 @@ void CDlgScanResult::FixErrorsNow(bool ask) {
     // back with the new time.
     for (int& count : app.model.groupCounts) count = 0;
     LoadScanHistory(app.iniPath);
-    CDlgFix& fixPage = host.FixPage();
-    fixPage.mayStart = 1;
+    host.Flags().fixMayStart = 1;
     // The fixing page stays up until the fix thread switches to the
     // fix-completed page with this repair's figures.
     host.ShowPage(kFixingPage);
-    fixPage.RunFix();
+    host.FixPage().RunFix();
 }

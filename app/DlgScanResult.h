@@ -29,9 +29,6 @@ public:
     // The figures of the findings as the results now hold them.
     void ShowCounts();
 
-    volatile int shown = 0;
-    volatile int firstPaint = 1;
-
 private:
     bool OnInit() override;
     bool OnCommand(int id, int code, HWND control) override;

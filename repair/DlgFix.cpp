@@ -30,8 +30,8 @@ INT_PTR CDlgFix::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
 }
 
 void CDlgFix::RunFix() {
-    if (!mayStart) return;
-    mayStart = 0;
+    if (!host.Flags().fixMayStart) return;
+    host.Flags().fixMayStart = 0;
     SetItemText(IDC_STATUS_TEXT, L"");
     SetItemText(IDC_FIX_PROGRESS_TEXT, L"");
     SendMessageW(Item(IDC_FIX_PROGRESS), PBM_SETPOS, 0, 0);

@@ -13,11 +13,9 @@ class CDlgFix : public CPage, private IFixView {
 public:
     explicit CDlgFix(IPageHost& host);
 
-    // Starts the fix thread once per mayStart and dispatches the window
+    // Starts the fix thread once per the host's fixMayStart and dispatches the window
     // thread's messages until the thread has ended.
     void RunFix();
-
-    volatile int mayStart = 0;
 
 private:
     bool OnInit() override;

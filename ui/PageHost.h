@@ -18,6 +18,18 @@ class CDlgScanResult;
 class CDlgFix;
 class CDlgFixResult;
 
+// What more than one page reads or sets, in one place the host owns (the
+// scan's start, running and leaving flags stay in the scan page's driver).
+struct PageFlags {
+    // The results or review page is on screen: leaving the findings asks first.
+    volatile int resultsShown = 0;
+    volatile int reviewShown = 0;
+    // A new scan's results page shows its figures at its first paint.
+    volatile int resultsFirstPaint = 1;
+    // A repair was asked for: the fixing page starts it once.
+    volatile int fixMayStart = 0;
+};
+
 class IPageHost {
 public:
     // Callable from any thread; the switch itself runs on the window thread
@@ -39,6 +51,7 @@ public:
     // The scan's results, and the settings file the pages read and write.
     virtual ScanModel& Model() = 0;
     virtual const std::wstring& IniPath() const = 0;
+    virtual PageFlags& Flags() = 0;
 
     virtual CDlgScan& ScanPage() = 0;
     virtual CDlgScanResult& ResultsPage() = 0;

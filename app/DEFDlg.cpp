@@ -10,7 +10,7 @@
 #include "app/VendorLink.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
-#include "app/PageIndex.h"
+#include "ui/PageIndex.h"
 #include "ui/BufferedPaint.h"
 #include "ui/SplashScreenEx.h"
 #include "Version.h"
@@ -49,9 +49,9 @@ CDEFDlg::CDEFDlg(CDEFApp& app)
       homePage(app, *this),
       scanPage(app, *this),
       resultsPage(app, *this),
-      fixPage(app),
-      fixResultPage(app, *this),
-      rescuePage(app),
+      fixPage(*this),
+      fixResultPage(*this),
+      rescuePage(*this),
       settingsPage(app),
       reviewPage(app, *this) {
     pages = {{&homePage, IDD_HOME, L"Home"},
@@ -341,7 +341,7 @@ void CDEFDlg::NavigateTo(int index) {
     if (MayLeaveFindings()) ShowPage(index);
 }
 
-bool CDEFDlg::MayLeaveFindings() { return !(resultsPage.shown || reviewPage.shown) || resultsPage.ConfirmLeave(); }
+bool CDEFDlg::MayLeaveFindings() { return !(flags.resultsShown || flags.reviewShown) || resultsPage.ConfirmLeave(); }
 
 void CDEFDlg::PressEnter() {
     // The focused push button, as a click would press it; else the page's
@@ -376,6 +376,14 @@ void CDEFDlg::PressEscape() {
     }
     NavigateTo(kHomePage);
 }
+
+int CDEFDlg::ShowMessage(HWND owner, const std::wstring& text, UINT flags) {
+    return app.ShowMessage(owner, text, flags);
+}
+
+ScanModel& CDEFDlg::Model() { return app.model; }
+
+const std::wstring& CDEFDlg::IniPath() const { return app.iniPath; }
 
 void CDEFDlg::UndoRepair(const std::wstring& archivePath) {
     if (FixRunning()) return;

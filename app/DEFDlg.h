@@ -14,6 +14,7 @@
 #include "repair/DlgRescue.h"
 #include "ui/Dialog.h"
 #include "ui/DpiScale.h"
+#include "ui/PageHost.h"
 #include "ui/WindowSkin.h"
 #include "ui/XButton.h"
 
@@ -38,26 +39,27 @@ const UINT WM_APP_RESTORE_FOCUS = WM_APP + 13;
 // the new DPI: the pictures, fonts and pages follow (wParam the old DPI).
 const UINT WM_APP_APPLY_SCALE = WM_APP + 14;
 
-class CDEFDlg : public CDialog {
+class CDEFDlg : public CDialog, public IPageHost {
 public:
     explicit CDEFDlg(CDEFApp& app);
     ~CDEFDlg() override;
 
-    // Callable from any thread; the switch itself runs on the window thread.
-    bool ShowPage(int index, HWND parent = nullptr);
-    void NavigateTo(int index);
-    // Starts a scan and shows the scan page (never during a repair).
-    void StartScan();
+    bool ShowPage(int index, HWND parent = nullptr) override;
+    void NavigateTo(int index) override;
+    void StartScan() override;
     void Close();
-    // Shows the rescue page and restores the archive there (the fix-completed
-    // page's "Undo this repair"); never during a repair or restore.
-    void UndoRepair(const std::wstring& archivePath);
+    void UndoRepair(const std::wstring& archivePath) override;
+    int ShowMessage(HWND owner, const std::wstring& text, UINT flags) override;
+    HWND HostWindow() const override { return hwnd; }
+    ScanModel& Model() override;
+    const std::wstring& IniPath() const override;
+    PageFlags& Flags() override { return flags; }
     int CurrentPage() const { return currentPage; }
 
-    CDlgScan& ScanPage() { return scanPage; }
-    CDlgScanResult& ResultsPage() { return resultsPage; }
-    CDlgFix& FixPage() { return fixPage; }
-    CDlgFixResult& FixResultPage() { return fixResultPage; }
+    CDlgScan& ScanPage() override { return scanPage; }
+    CDlgScanResult& ResultsPage() override { return resultsPage; }
+    CDlgFix& FixPage() override { return fixPage; }
+    CDlgFixResult& FixResultPage() override { return fixResultPage; }
 
 private:
     struct PageEntry {
@@ -114,6 +116,7 @@ private:
     CDlgSettingsGeneral settingsPage;
     CDlgReview reviewPage;
     std::vector<PageEntry> pages;
+    PageFlags flags;
     int currentPage = -1;
     bool switching = false;
     int pendingPage = -1;

@@ -1,10 +1,10 @@
 #include "app/DlgHome.h"
 
-#include "app/DEFDlg.h"
 #include "res/resource.h"
 #include "ui/DpiScale.h"
+#include "ui/PageHost.h"
 
-CDlgHome::CDlgHome(CDEFApp& app, CDEFDlg& mainWindow) : CPage(IDD_HOME), app(app), mainWindow(mainWindow) {
+CDlgHome::CDlgHome(CDEFApp& app, IPageHost& host) : CPage(IDD_HOME), app(app), host(host) {
     defaultButton = IDC_PAGE_BUTTON;
 }
 
@@ -47,6 +47,6 @@ bool CDlgHome::OnInit() {
 
 bool CDlgHome::OnCommand(int id, int code, HWND control) {
     if (id != IDC_PAGE_BUTTON || code != BN_CLICKED) return CPage::OnCommand(id, code, control);
-    mainWindow.StartScan();
+    host.StartScan();
     return true;
 }

@@ -5,11 +5,11 @@
 #include "ui/XButton.h"
 
 class CDEFApp;
-class CDEFDlg;
+class IPageHost;
 
 class CDlgHome : public CPage {
 public:
-    CDlgHome(CDEFApp& app, CDEFDlg& mainWindow);
+    CDlgHome(CDEFApp& app, IPageHost& host);
     ~CDlgHome() override;
 
 private:
@@ -20,7 +20,7 @@ private:
     void LoadPictures();
 
     CDEFApp& app;
-    CDEFDlg& mainWindow;
+    IPageHost& host;
     CXButton scanButton;
     HBITMAP banner = nullptr, panel = nullptr;
 };

@@ -8,8 +8,7 @@
 #include <algorithm>
 
 #include "app/DEFApp.h"
-#include "app/DEFDlg.h"
-#include "app/PageStyle.h"
+#include "app/DlgScanResult.h"
 #include "checks/FindingReasons.h"
 #include "registry/RegistryEditorLink.h"
 #include "repair/FixJob.h"
@@ -18,6 +17,8 @@
 #include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
 #include "ui/DpiScale.h"
+#include "ui/PageHost.h"
+#include "ui/PageStyle.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation) {
     return text;
 }
 
-CDlgReview::CDlgReview(CDEFApp& app, CDEFDlg& mainWindow) : CPage(IDD_REVIEW), app(app), mainWindow(mainWindow) {}
+CDlgReview::CDlgReview(CDEFApp& app, IPageHost& host) : CPage(IDD_REVIEW), app(app), host(host) {}
 
 bool CDlgReview::OnInit() {
-    StyleTitle(title, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
     list.Attach(hwnd, IDC_REVIEW_LIST);
     for (int c = 0; c < kColumns; ++c) {
         LVCOLUMNW column = {};
@@ -59,10 +60,14 @@ bool CDlgReview::OnInit() {
         column.pszText = const_cast<wchar_t*>(kColumnSetup[c].title);
         ListView_InsertColumn(list.Handle(), c, &column);
     }
-    StyleSmallButton(selectAllButton, hwnd, IDC_REVIEW_SELECT_ALL, L"Select All");
-    StyleSmallButton(selectNoneButton, hwnd, IDC_REVIEW_SELECT_NONE, L"Select None");
-    StyleSmallButton(ignoreButton, hwnd, IDC_REVIEW_IGNORE, L"Ignore Selected");
-    StyleSmallButton(fixButton, hwnd, IDC_PAGE_BUTTON, L"Fix Selected Errors");
+    StyleSmallButton(selectAllButton, hwnd, IDC_REVIEW_SELECT_ALL, L"Select All", IDB_SMALL_BUTTON,
+                     IDB_SMALL_BUTTON_HOVER);
+    StyleSmallButton(selectNoneButton, hwnd, IDC_REVIEW_SELECT_NONE, L"Select None", IDB_SMALL_BUTTON,
+                     IDB_SMALL_BUTTON_HOVER);
+    StyleSmallButton(ignoreButton, hwnd, IDC_REVIEW_IGNORE, L"Ignore Selected", IDB_SMALL_BUTTON,
+                     IDB_SMALL_BUTTON_HOVER);
+    StyleSmallButton(fixButton, hwnd, IDC_PAGE_BUTTON, L"Fix Selected Errors", IDB_SMALL_BUTTON,
+                     IDB_SMALL_BUTTON_HOVER);
     ShowDetails();
     CreateCellTip();
     designedListWidth = list.RectInParent().right - list.RectInParent().left;
@@ -112,7 +117,7 @@ bool CDlgReview::OnCommand(int id, int code, HWND control) {
 }
 
 void CDlgReview::OnShow(bool show) {
-    shown = show ? 1 : 0;
+    host.Flags().reviewShown = show ? 1 : 0;
     if (!show) return;
     if (filledSerial != app.model.scanSerial) Fill();
     ShowSelectedCount();
@@ -339,7 +344,7 @@ void CDlgReview::IgnoreSelected() {
     ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemCountEx(view, static_cast<int>(order.size()), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     ScrollToTop(top - removedAbove);
-    mainWindow.ResultsPage().ShowCounts();
+    host.ResultsPage().ShowCounts();
     ShowSelectedCount();
 
     if (refused > 0) {
@@ -368,7 +373,7 @@ void CDlgReview::FixSelected() {
         app.ShowMessage(hwnd, L"No finding is ticked. Tick the findings to repair first.", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    mainWindow.ResultsPage().FixErrorsNow();
+    host.ResultsPage().FixErrorsNow();
 }
 
 int CDlgReview::DetailsItem() const {

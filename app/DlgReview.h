@@ -17,7 +17,7 @@
 #include "ui/XButton.h"
 
 class CDEFApp;
-class CDEFDlg;
+class IPageHost;
 
 // The question before ticked findings are ignored: the one finding's location
 // by name, or how many.
@@ -25,9 +25,7 @@ std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation);
 
 class CDlgReview : public CPage {
 public:
-    CDlgReview(CDEFApp& app, CDEFDlg& mainWindow);
-
-    volatile int shown = 0;
+    CDlgReview(CDEFApp& app, IPageHost& host);
 
 private:
     enum { kProblem, kLocation, kPointsTo, kGroup, kColumns };
@@ -78,7 +76,7 @@ private:
     }
 
     CDEFApp& app;
-    CDEFDlg& mainWindow;
+    IPageHost& host;
     CFontStatic title;
     CCheckListView list;
     // The list's width as designed, and what each wide column (location,

@@ -1,12 +1,14 @@
 #include "app/DlgScan.h"
 
 #include "app/DEFApp.h"
-#include "app/DEFDlg.h"
-#include "app/PageIndex.h"
-#include "app/PageStyle.h"
-#include "app/WindowThreadCall.h"
+#include "app/DlgScanResult.h"
+#include "app/ScanGroupStyle.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
+#include "ui/PageHost.h"
+#include "ui/PageIndex.h"
+#include "ui/PageStyle.h"
+#include "ui/WindowThreadCall.h"
 
 namespace {
 // Fast enough to read as live, slow enough that label writes cost nothing.
@@ -17,25 +19,25 @@ const wchar_t kIndicatorDone[] = L"Done";
 const wchar_t kIndicatorScanning[] = L"Scanning";
 }  // namespace
 
-CDlgScan::CDlgScan(CDEFApp& app, CDEFDlg& mainWindow)
+CDlgScan::CDlgScan(CDEFApp& app, IPageHost& host)
     : CPage(IDD_SCAN),
       canStart(driver.canStart),
       running(driver.running),
       leaving(driver.leaving),
       app(app),
-      mainWindow(mainWindow),
+      host(host),
       driver(*this) {}
 
 CDlgScan::~CDlgScan() {}
 
 bool CDlgScan::OnInit() {
-    StyleTitle(title, hwnd);
-    StyleTotal(totalCaption, total, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
+    StyleTotal(totalCaption, total, hwnd, IDC_TOTAL_CAPTION, IDC_TOTAL_COUNT);
     StyleGroups(groupCaptions, groupTexts, groupCounts, hwnd);
     currentItem.Attach(hwnd, IDC_STATUS_TEXT);
     const int indicatorIds[3] = {IDC_GROUP1_INDICATOR, IDC_GROUP2_INDICATOR, IDC_GROUP3_INDICATOR};
     for (int g = 0; g < 3; ++g) indicators[g].Attach(hwnd, indicatorIds[g]);
-    StyleSmallButton(stopButton, hwnd, IDC_PAGE_BUTTON, L"Stop Scan");
+    StyleSmallButton(stopButton, hwnd, IDC_PAGE_BUTTON, L"Stop Scan", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
     canStart = 1;
     running = leaving = 0;
     return true;
@@ -99,7 +101,7 @@ void CDlgScan::ShowLatestTexts() {
 void CDlgScan::Started() {
     latestTexts.Set(IDC_TOTAL_COUNT, L"0");
     latestTexts.Set(IDC_STATUS_TEXT, L"");
-    mainWindow.ResultsPage().firstPaint = 1;
+    host.Flags().resultsFirstPaint = 1;
     const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
     for (int id : countIds) latestTexts.Set(id, L"");
 }
@@ -114,7 +116,7 @@ void CDlgScan::CountsChanged(int group, int groupCount, int totalCount) {
 
 void CDlgScan::GroupFigure(int group, int findings, bool notScanned) {
     const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
-    HWND target = mainWindow.ResultsPage().Handle();
+    HWND target = host.ResultsPage().Handle();
     std::wstring text = notScanned ? kNotScannedText : std::to_wstring(findings);
     if (target) SetDlgItemTextW(target, countIds[group - 1], text.c_str());
 }
@@ -162,22 +164,22 @@ void CDlgScan::GroupFinished(int group) {
 // Findings go to the results page; none, after the notice unless the repair
 // starts by itself, back to the home page.
 void CDlgScan::Ended(int findings, bool announceNone) {
-    mainWindow.ShowPage(kResultsPageIndex);
+    host.ShowPage(kResultsPageIndex);
     if (findings > 0) return;
     if (announceNone)
         RunOnWindowThread(hwnd, [&] {
-            app.ShowMessage(mainWindow.Handle(), L"We found no registry errors on your computer.",
+            app.ShowMessage(host.HostWindow(), L"We found no registry errors on your computer.",
                             MB_OK | MB_ICONINFORMATION);
         });
-    mainWindow.ShowPage(kHomePage);
+    host.ShowPage(kHomePage);
 }
 
-void CDlgScan::StopConfirmed(int findings) { mainWindow.ShowPage(findings > 0 ? kResultsPageIndex : kHomePage); }
+void CDlgScan::StopConfirmed(int findings) { host.ShowPage(findings > 0 ? kResultsPageIndex : kHomePage); }
 
 bool CDlgScan::ConfirmStop() {
     int answer = IDCANCEL;
     RunOnWindowThread(hwnd, [&] {
-        answer = app.ShowMessage(mainWindow.Handle(), L"Are you sure you want to stop the scan?",
+        answer = app.ShowMessage(host.HostWindow(), L"Are you sure you want to stop the scan?",
                                  MB_OKCANCEL | MB_ICONWARNING);
     });
     return answer == IDOK;

@@ -16,11 +16,11 @@
 #include "ui/XButton.h"
 
 class CDEFApp;
-class CDEFDlg;
+class IPageHost;
 
 class CDlgScan : public CPage, private IScanEvents {
 public:
-    CDlgScan(CDEFApp& app, CDEFDlg& mainWindow);
+    CDlgScan(CDEFApp& app, IPageHost& host);
     ~CDlgScan() override;
 
     // Starts the scan thread when canStart is 1 (never during a repair).
@@ -56,7 +56,7 @@ private:
     void ShowLatestTexts();
 
     CDEFApp& app;
-    CDEFDlg& mainWindow;
+    IPageHost& host;
     ScanDriver driver;
     LatestLabelTexts latestTexts;
     CFontStatic title, totalCaption, total, groupCaptions[3], groupTexts[3], groupCounts[3];

@@ -1,29 +1,31 @@
 #include "app/DlgScanResult.h"
 
 #include "app/DEFApp.h"
-#include "app/DEFDlg.h"
-#include "app/PageStyle.h"
+#include "app/DlgScan.h"
+#include "app/ScanGroupStyle.h"
+#include "repair/DlgFix.h"
 #include "repair/FixJob.h"
 #include "repair/ScanHistory.h"
 #include "res/resource.h"
 #include "scan/FindingSelection.h"
 #include "scan/ScanDriver.h"
-#include "app/PageIndex.h"
+#include "ui/PageHost.h"
+#include "ui/PageIndex.h"
+#include "ui/PageStyle.h"
 
 namespace {
 // Posted by the first paint after a scan, so the notice comes after the paint.
 const UINT WM_APP_FIRST_PAINT = WM_APP + 3;
 }  // namespace
 
-CDlgScanResult::CDlgScanResult(CDEFApp& app, CDEFDlg& mainWindow)
-    : CPage(IDD_SCAN_RESULT), app(app), mainWindow(mainWindow) {
+CDlgScanResult::CDlgScanResult(CDEFApp& app, IPageHost& host) : CPage(IDD_SCAN_RESULT), app(app), host(host) {
     // Enter looks before it repairs.
     defaultButton = IDC_REVIEW_BUTTON;
 }
 
 bool CDlgScanResult::OnInit() {
-    StyleTitle(title, hwnd);
-    StyleTotal(totalCaption, total, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
+    StyleTotal(totalCaption, total, hwnd, IDC_TOTAL_CAPTION, IDC_TOTAL_COUNT);
     StyleGroups(groupCaptions, groupTexts, groupCounts, hwnd);
     fixButton.Attach(hwnd, IDC_PAGE_BUTTON);
     fixButton.SetStyle(kButtonStyleBitmapIcon);
@@ -32,7 +34,7 @@ bool CDlgScanResult::OnInit() {
     fixButton.SetFont(-13, L"Verdana", FW_BOLD);
     fixButton.SetCaption(L"Fix Errors Now");
     fixButton.SetTooltip(L"Fix Errors Now");
-    StyleSmallButton(reviewButton, hwnd, IDC_REVIEW_BUTTON, L"Review Errors");
+    StyleSmallButton(reviewButton, hwnd, IDC_REVIEW_BUTTON, L"Review Errors", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
     return true;
 }
 
@@ -42,14 +44,14 @@ bool CDlgScanResult::OnCommand(int id, int code, HWND control) {
         return true;
     }
     if (id == IDC_REVIEW_BUTTON && code == BN_CLICKED) {
-        mainWindow.ShowPage(kReviewPage);
+        host.ShowPage(kReviewPage);
         return true;
     }
     return CPage::OnCommand(id, code, control);
 }
 
 void CDlgScanResult::OnShow(bool show) {
-    shown = show ? 1 : 0;
+    host.Flags().resultsShown = show ? 1 : 0;
     if (!show) return;
     InvalidateRect(hwnd, nullptr, TRUE);
     wchar_t text[16];
@@ -66,11 +68,11 @@ void CDlgScanResult::OnShow(bool show) {
     // A scan that ends with nothing found switches on to the home page at
     // once, often before this page was ever painted; the notice must not
     // depend on that race.
-    if (firstPaint) PostMessageW(hwnd, WM_APP_FIRST_PAINT, 0, 0);
+    if (host.Flags().resultsFirstPaint) PostMessageW(hwnd, WM_APP_FIRST_PAINT, 0, 0);
 }
 
 INT_PTR CDlgScanResult::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (message == WM_PAINT && firstPaint) PostMessageW(hwnd, WM_APP_FIRST_PAINT, 0, 0);
+    if (message == WM_PAINT && host.Flags().resultsFirstPaint) PostMessageW(hwnd, WM_APP_FIRST_PAINT, 0, 0);
     if (message == WM_APP_FIRST_PAINT) {
         AfterFirstPaint();
         handled = true;
@@ -80,18 +82,18 @@ INT_PTR CDlgScanResult::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
 }
 
 void CDlgScanResult::AfterFirstPaint() {
-    if (!firstPaint) return;
-    firstPaint = 0;
+    if (!host.Flags().resultsFirstPaint) return;
+    host.Flags().resultsFirstPaint = 0;
     if (!app.model.autoRepair) return;
     if (app.model.totalCount <= 1) {
-        app.ShowMessage(mainWindow.Handle(), L"We found no registry errors on your computer.",
+        app.ShowMessage(host.HostWindow(), L"We found no registry errors on your computer.",
                         MB_OK | MB_ICONINFORMATION);
         return;
     }
     // Only a scan that ran to its end repairs by itself: a stopped one may
     // still be writing the lists, and the user chose to look first.
     // The user chose AutoRepair to repair without being asked.
-    if (!ScanStopRequested() && !mainWindow.ScanPage().running && shown) FixErrorsNow(false);
+    if (!ScanStopRequested() && !host.ScanPage().running && host.Flags().resultsShown) FixErrorsNow(false);
 }
 
 bool CDlgScanResult::ConfirmLeave() {
@@ -112,7 +114,7 @@ void CDlgScanResult::ShowCounts() {
 
 void CDlgScanResult::FixErrorsNow(bool ask) {
     if (FixRunning()) return;
-    if (ask && app.ShowMessage(mainWindow.Handle(), RepairQuestion(CountTicked()),
+    if (ask && app.ShowMessage(host.HostWindow(), RepairQuestion(CountTicked()),
                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     if (FixRunning()) return;
@@ -120,11 +122,9 @@ void CDlgScanResult::FixErrorsNow(bool ask) {
     // back with the new time.
     for (int& count : app.model.groupCounts) count = 0;
     LoadScanHistory(app.iniPath);
-    CDlgFix& fixPage = mainWindow.FixPage();
-    fixPage.mayStart = 1;
-    fixPage.mainWindow = &mainWindow;
+    host.Flags().fixMayStart = 1;
     // The fixing page stays up until the fix thread switches to the
     // fix-completed page with this repair's figures.
-    mainWindow.ShowPage(kFixingPage);
-    fixPage.RunFix();
+    host.ShowPage(kFixingPage);
+    host.FixPage().RunFix();
 }

@@ -7,7 +7,7 @@
 #include "ui/XButton.h"
 
 class CDEFApp;
-class CDEFDlg;
+class IPageHost;
 
 // Asked before the window leaves findings that are not fixed: a switch to
 // another section, or closing the window.
@@ -18,7 +18,7 @@ const wchar_t kNotScannedText[] = L"Not scanned";
 
 class CDlgScanResult : public CPage {
 public:
-    CDlgScanResult(CDEFApp& app, CDEFDlg& mainWindow);
+    CDlgScanResult(CDEFApp& app, IPageHost& host);
 
     // The leave question answered Yes.
     bool ConfirmLeave();
@@ -29,9 +29,6 @@ public:
     // The figures of the findings as the results now hold them.
     void ShowCounts();
 
-    volatile int shown = 0;
-    volatile int firstPaint = 1;
-
 private:
     bool OnInit() override;
     bool OnCommand(int id, int code, HWND control) override;
@@ -40,7 +37,7 @@ private:
     void AfterFirstPaint();
 
     CDEFApp& app;
-    CDEFDlg& mainWindow;
+    IPageHost& host;
     CFontStatic title, totalCaption, total, groupCaptions[3], groupTexts[3], groupCounts[3];
     CXButton fixButton, reviewButton;
 };

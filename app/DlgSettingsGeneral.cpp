@@ -1,16 +1,16 @@
 #include "app/DlgSettingsGeneral.h"
 
 #include "app/DEFApp.h"
-#include "app/PageStyle.h"
 #include "app/RunAtStartup.h"
 #include "res/resource.h"
 #include "scan/PathUtil.h"
+#include "ui/PageStyle.h"
 #include "Version.h"
 
 CDlgSettingsGeneral::CDlgSettingsGeneral(CDEFApp& app) : CPage(IDD_SETTINGS), app(app), ignoredItems(app) {}
 
 bool CDlgSettingsGeneral::OnInit() {
-    StyleTitle(title, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
     SetItemText(IDC_RUN_AT_STARTUP, L"Launch Veltrane when you log on (scheduled task)");
     SetItemText(IDC_AUTO_REPAIR, L"Automatically repair errors and problems after scanning");
     CheckDlgButton(hwnd, IDC_AUTO_REPAIR, app.model.autoRepair ? BST_CHECKED : BST_UNCHECKED);

@@ -3,11 +3,11 @@
 #include <commctrl.h>
 
 #include "app/DEFApp.h"
-#include "app/PageStyle.h"
 #include "res/resource.h"
 #include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
 #include "ui/DpiScale.h"
+#include "ui/PageStyle.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void CIgnoredItemsPanel::Attach(HWND dialog) {
         column.pszText = const_cast<wchar_t*>(titles[c]);
         ListView_InsertColumn(list, c, &column);
     }
-    StyleSmallButton(removeButton, page, IDC_IGNORED_REMOVE, L"Remove");
+    StyleSmallButton(removeButton, page, IDC_IGNORED_REMOVE, L"Remove", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
 }
 
 void CIgnoredItemsPanel::Refresh() {

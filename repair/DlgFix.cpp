@@ -3,22 +3,21 @@
 #include <commctrl.h>
 #include <process.h>
 
-#include "app/DEFApp.h"
-#include "app/DEFDlg.h"
-#include "app/PageIndex.h"
-#include "app/PageStyle.h"
-#include "app/WindowThreadCall.h"
 #include "repair/BackupFolder.h"
 #include "repair/DlgFixResult.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
+#include "ui/PageHost.h"
+#include "ui/PageIndex.h"
+#include "ui/PageStyle.h"
 #include "ui/ProgressStep.h"
+#include "ui/WindowThreadCall.h"
 
-CDlgFix::CDlgFix(CDEFApp& app) : CPage(IDD_FIX), app(app) {}
+CDlgFix::CDlgFix(IPageHost& host) : CPage(IDD_FIX), host(host) {}
 
 bool CDlgFix::OnInit() {
-    StyleTitle(title, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
     return true;
 }
 
@@ -31,8 +30,8 @@ INT_PTR CDlgFix::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
 }
 
 void CDlgFix::RunFix() {
-    if (!mayStart) return;
-    mayStart = 0;
+    if (!host.Flags().fixMayStart) return;
+    host.Flags().fixMayStart = 0;
     SetItemText(IDC_STATUS_TEXT, L"");
     SetItemText(IDC_FIX_PROGRESS_TEXT, L"");
     SendMessageW(Item(IDC_FIX_PROGRESS), PBM_SETPOS, 0, 0);
@@ -50,7 +49,7 @@ void CDlgFix::RunFix() {
 
 unsigned __stdcall CDlgFix::FixThread(void* page) {
     CDlgFix& self = *static_cast<CDlgFix*>(page);
-    RunFixJob(self.app.model, self, self.app.iniPath);
+    RunFixJob(self.host.Model(), self, self.host.IniPath());
     return 0;
 }
 
@@ -58,7 +57,7 @@ unsigned __stdcall CDlgFix::FixThread(void* page) {
 void CDlgFix::SetStatus(const std::wstring& text) { SetDlgItemTextW(hwnd, IDC_STATUS_TEXT, text.c_str()); }
 
 void CDlgFix::SetFixedCount(const std::wstring& text) {
-    if (mainWindow) SetDlgItemTextW(mainWindow->FixResultPage().Handle(), IDC_TOTAL_COUNT, text.c_str());
+    SetDlgItemTextW(host.FixResultPage().Handle(), IDC_TOTAL_COUNT, text.c_str());
 }
 
 void CDlgFix::SetProgress(int done, int total) {
@@ -69,24 +68,20 @@ void CDlgFix::SetProgress(int done, int total) {
 
 void CDlgFix::SetFixSummary(int repaired, int skipped, int failed, const std::wstring& archivePath) {
     completedText = FixCompletedText(repaired, skipped, failed, archivePath.empty() ? L"" : BackupRowName(archivePath));
-    if (mainWindow) RunOnWindowThread(hwnd, [&] { mainWindow->FixResultPage().SetUndoArchive(archivePath); });
+    RunOnWindowThread(hwnd, [&] { host.FixResultPage().SetUndoArchive(archivePath); });
 }
 
 void CDlgFix::SetRepairNote(const std::wstring& text) {
-    if (!mainWindow) return;
     std::wstring shown = completedText.empty() ? std::wstring() : completedText + L"\r\n\r\n";
     if (!text.empty()) shown += text + L"\r\n\r\n";
     shown += kScanAgainAdvice;
-    SetDlgItemTextW(mainWindow->FixResultPage().Handle(), IDC_STATUS_TEXT, shown.c_str());
+    SetDlgItemTextW(host.FixResultPage().Handle(), IDC_STATUS_TEXT, shown.c_str());
 }
 
-void CDlgFix::ShowPage(FixEndPage page) {
-    if (mainWindow) mainWindow->ShowPage(page == kFixCompleted ? kFixDonePage : kResultsPageIndex);
-}
+void CDlgFix::ShowPage(FixEndPage page) { host.ShowPage(page == kFixCompleted ? kFixDonePage : kResultsPageIndex); }
 
 void CDlgFix::ShowWarning(const std::wstring& text) {
-    RunOnWindowThread(hwnd,
-                      [&] { app.ShowMessage(mainWindow ? mainWindow->Handle() : hwnd, text, MB_OK | MB_ICONWARNING); });
+    RunOnWindowThread(hwnd, [&] { host.ShowMessage(host.HostWindow(), text, MB_OK | MB_ICONWARNING); });
 }
 
 void CDlgFix::EndFixingPage() {

@@ -7,19 +7,15 @@
 #include "ui/FontStatic.h"
 #include "ui/Page.h"
 
-class CDEFApp;
-class CDEFDlg;
+class IPageHost;
 
 class CDlgFix : public CPage, private IFixView {
 public:
-    explicit CDlgFix(CDEFApp& app);
+    explicit CDlgFix(IPageHost& host);
 
-    // Starts the fix thread once per mayStart and dispatches the window
+    // Starts the fix thread once per the host's fixMayStart and dispatches the window
     // thread's messages until the thread has ended.
     void RunFix();
-
-    CDEFDlg* mainWindow = nullptr;
-    volatile int mayStart = 0;
 
 private:
     bool OnInit() override;
@@ -36,7 +32,7 @@ private:
     void SetProgress(int done, int total) override;
     void SetFixSummary(int repaired, int skipped, int failed, const std::wstring& archivePath) override;
 
-    CDEFApp& app;
+    IPageHost& host;
     CFontStatic title;
     // The fix thread's last progress update (GetTickCount64), to show at most
     // about twenty a second.

@@ -15,12 +15,11 @@
 const wchar_t kScanAgainAdvice[] =
     L"A repair can leave keys empty that held only the entries it removed. Scan again to find and clean them.";
 
-class CDEFApp;
-class CDEFDlg;
+class IPageHost;
 
 class CDlgFixResult : public CPage {
 public:
-    CDlgFixResult(CDEFApp& app, CDEFDlg& mainWindow);
+    explicit CDlgFixResult(IPageHost& host);
 
     // The archive of the repair shown, which "Undo this repair" restores;
     // empty (the button hidden) when the repair made none.
@@ -32,8 +31,7 @@ private:
     void OnOK() override { End(IDOK); }
     void OnShow(bool shown) override;
 
-    CDEFApp& app;
-    CDEFDlg& mainWindow;
+    IPageHost& host;
     CFontStatic title, totalCaption, total;
     CXButton scanAgainButton, undoButton;
     std::wstring undoArchive;

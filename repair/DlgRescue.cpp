@@ -3,14 +3,15 @@
 #include <commctrl.h>
 #include <process.h>
 
-#include "app/DEFApp.h"
-#include "app/PageStyle.h"
 #include "repair/BackupFolder.h"
 #include "repair/FixJob.h"
 #include "repair/RestoreArchive.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
+#include "scan/ScanResult.h"
 #include "ui/DpiScale.h"
+#include "ui/PageHost.h"
+#include "ui/PageStyle.h"
 #include "ui/ProgressStep.h"
 
 namespace {
@@ -27,10 +28,10 @@ struct RestoreJob {
 };
 }  // namespace
 
-CDlgRescue::CDlgRescue(CDEFApp& app) : CPage(IDD_RESCUE), app(app) {}
+CDlgRescue::CDlgRescue(IPageHost& host) : CPage(IDD_RESCUE), host(host) {}
 
 bool CDlgRescue::OnInit() {
-    StyleTitle(title, hwnd);
+    StyleTitle(title, hwnd, IDC_PAGE_TITLE);
     HWND list = Item(IDC_BACKUP_LIST);
     ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP,
                                         LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
@@ -47,8 +48,8 @@ bool CDlgRescue::OnInit() {
     SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | WS_CLIPSIBLINGS);
     SetWindowPos(Item(IDC_BACKUP_EMPTY), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetItemText(IDC_BACKUP_EMPTY, kNoBackupsText);
-    StyleSmallButton(restoreButton, hwnd, IDC_PAGE_BUTTON, L"Restore");
-    StyleSmallButton(removeButton, hwnd, IDC_REMOVE_BUTTON, L"Remove");
+    StyleSmallButton(restoreButton, hwnd, IDC_PAGE_BUTTON, L"Restore", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
+    StyleSmallButton(removeButton, hwnd, IDC_REMOVE_BUTTON, L"Remove", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
     return true;
 }
 
@@ -73,13 +74,13 @@ void CDlgRescue::OnShow(bool shown) {
 
 void CDlgRescue::FillList() {
     std::vector<std::wstring> found;
-    if (!FindBackupArchives(BackupFolderOf(app.model.programFolder), found)) return;
-    app.model.backupFiles = found;
+    if (!FindBackupArchives(BackupFolderOf(host.Model().programFolder), found)) return;
+    host.Model().backupFiles = found;
     HWND list = Item(IDC_BACKUP_LIST);
     ListView_DeleteAllItems(list);
-    size_t count = app.model.backupFiles.size();
+    size_t count = host.Model().backupFiles.size();
     for (size_t row = 0; row < count; ++row) {
-        const std::wstring& path = app.model.backupFiles[ArchiveIndexOfRow(count, row)];
+        const std::wstring& path = host.Model().backupFiles[ArchiveIndexOfRow(count, row)];
         std::wstring name = BackupRowName(path), date = BackupRowDate(path);
         LVITEMW item = {};
         item.mask = LVIF_TEXT;
@@ -104,10 +105,10 @@ bool CDlgRescue::OnNotify(NMHDR& header) {
     if (header.code == LVN_ITEMCHANGED) ShowDetails();
     if (header.code == LVN_GETINFOTIPW) {
         NMLVGETINFOTIPW& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);
-        size_t count = app.model.backupFiles.size();
+        size_t count = host.Model().backupFiles.size();
         if (tip.iItem < 0 || static_cast<size_t>(tip.iItem) >= count || !tip.pszText || tip.cchTextMax <= 0)
             return false;
-        const std::wstring& path = app.model.backupFiles[ArchiveIndexOfRow(count, tip.iItem)];
+        const std::wstring& path = host.Model().backupFiles[ArchiveIndexOfRow(count, tip.iItem)];
         lstrcpynW(tip.pszText, BackupDetailsText(path, SummaryOf(path)).c_str(), tip.cchTextMax);
     }
     return false;
@@ -117,8 +118,8 @@ void CDlgRescue::ShowDetails() {
     int index = SelectedArchive();
     std::wstring text;
     if (index >= 0)
-        text = BackupDetailsText(app.model.backupFiles[index], SummaryOf(app.model.backupFiles[index]));
-    else if (!app.model.backupFiles.empty())
+        text = BackupDetailsText(host.Model().backupFiles[index], SummaryOf(host.Model().backupFiles[index]));
+    else if (!host.Model().backupFiles.empty())
         text = kChooseText;
     SetItemText(IDC_BACKUP_DETAILS, text);
 }
@@ -150,7 +151,7 @@ void CDlgRescue::ShowEmptyText() {
 }
 
 void CDlgRescue::ForgetArchive(int index, int row) {
-    app.model.backupFiles.erase(app.model.backupFiles.begin() + index);
+    host.Model().backupFiles.erase(host.Model().backupFiles.begin() + index);
     ListView_DeleteItem(Item(IDC_BACKUP_LIST), row);
     ShowEmptyText();
     ShowDetails();
@@ -162,13 +163,13 @@ int CDlgRescue::SelectedOrSay(const wchar_t* button) {
     std::wstring text = ListView_GetItemCount(Item(IDC_BACKUP_LIST)) == 0
                             ? std::wstring(L"There are no backups yet.")
                             : std::wstring(L"Select a backup in the list first, then press ") + button + L".";
-    app.ShowMessage(hwnd, text, MB_OK | MB_ICONINFORMATION);
+    host.ShowMessage(hwnd, text, MB_OK | MB_ICONINFORMATION);
     return -1;
 }
 
 int CDlgRescue::SelectedArchive() const {
     int row = ListView_GetNextItem(Item(IDC_BACKUP_LIST), -1, LVNI_SELECTED);
-    size_t count = app.model.backupFiles.size();
+    size_t count = host.Model().backupFiles.size();
     if (row < 0 || static_cast<size_t>(row) >= count) return -1;
     return static_cast<int>(ArchiveIndexOfRow(count, row));
 }
@@ -176,12 +177,12 @@ int CDlgRescue::SelectedArchive() const {
 void CDlgRescue::RestoreBackup() {
     int index = SelectedOrSay(L"Restore");
     if (index < 0) return;
-    if (app.ShowMessage(hwnd, L"Would you like to restore now?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    std::wstring archive = app.model.backupFiles[index];
+    if (host.ShowMessage(hwnd, L"Would you like to restore now?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    std::wstring archive = host.Model().backupFiles[index];
     RestoreReport report;
     RestoreOutcome outcome = RunRestore(archive, report);
     bool done = outcome == kRestoreDone;
-    app.ShowMessage(hwnd, RestoreMessage(archive, report), done ? MB_OK : MB_OK | MB_ICONWARNING);
+    host.ShowMessage(hwnd, RestoreMessage(archive, report), done ? MB_OK : MB_OK | MB_ICONWARNING);
     // An archive deleted meanwhile leaves the list, so the list stays true.
     if (outcome == kRestoreArchiveMissing)
         ForgetArchive(index, ListView_GetNextItem(Item(IDC_BACKUP_LIST), -1, LVNI_SELECTED));
@@ -190,25 +191,25 @@ void CDlgRescue::RestoreBackup() {
 void CDlgRescue::RemoveBackup() {
     int index = SelectedOrSay(L"Remove");
     if (index < 0) return;
-    const std::wstring& archive = app.model.backupFiles[index];
+    const std::wstring& archive = host.Model().backupFiles[index];
     // Irreversible: No is the default answer, and the question names the archive.
     std::wstring question = L"Remove the backup " + BackupRowName(archive) + L" of " + BackupRowDate(archive) +
                             L"?\nA removed backup cannot be restored.";
-    if (app.ShowMessage(hwnd, question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return;
+    if (host.ShowMessage(hwnd, question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return;
     int row = ListView_GetNextItem(Item(IDC_BACKUP_LIST), -1, LVNI_SELECTED);
     // A file that could not be deleted keeps its row, so the list stays true;
     // one that is gone already leaves it.
-    if (!RemoveBackupFile(app.model.backupFiles[index]) &&
-        GetFileAttributesW(app.model.backupFiles[index].c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (!RemoveBackupFile(host.Model().backupFiles[index]) &&
+        GetFileAttributesW(host.Model().backupFiles[index].c_str()) != INVALID_FILE_ATTRIBUTES)
         return;
     ForgetArchive(index, row);
 }
 
 void CDlgRescue::RestoreArchiveFile(const std::wstring& archivePath) {
     HWND list = Item(IDC_BACKUP_LIST);
-    size_t count = app.model.backupFiles.size();
+    size_t count = host.Model().backupFiles.size();
     for (size_t index = 0; index < count; ++index) {
-        if (_wcsicmp(app.model.backupFiles[index].c_str(), archivePath.c_str()) != 0) continue;
+        if (_wcsicmp(host.Model().backupFiles[index].c_str(), archivePath.c_str()) != 0) continue;
         int row = static_cast<int>(ArchiveIndexOfRow(count, index));
         ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -218,7 +219,7 @@ void CDlgRescue::RestoreArchiveFile(const std::wstring& archivePath) {
     }
     RestoreReport report;
     report.outcome = kRestoreArchiveMissing;
-    app.ShowMessage(hwnd, RestoreMessage(archivePath, report), MB_OK | MB_ICONWARNING);
+    host.ShowMessage(hwnd, RestoreMessage(archivePath, report), MB_OK | MB_ICONWARNING);
 }
 
 unsigned __stdcall CDlgRescue::RestoreThread(void* data) {
@@ -228,7 +229,7 @@ unsigned __stdcall CDlgRescue::RestoreThread(void* data) {
 }
 
 RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport& report) {
-    RestoreJob job{app.model.programFolder, archive, this, RestoreReport()};
+    RestoreJob job{host.Model().programFolder, archive, this, RestoreReport()};
     HWND bar = Item(IDC_RESTORE_PROGRESS), list = Item(IDC_BACKUP_LIST);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
     ShowWindow(bar, SW_SHOWNA);

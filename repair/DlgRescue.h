@@ -11,13 +11,13 @@
 #include "ui/Page.h"
 #include "ui/XButton.h"
 
-class CDEFApp;
+class IPageHost;
 
 // The restore runs on a thread of its own while the page keeps answering
 // and shows how far it is; navigation waits for its end, as for a repair.
 class CDlgRescue : public CPage, private IRestoreProgress {
 public:
-    explicit CDlgRescue(CDEFApp& app);
+    explicit CDlgRescue(IPageHost& host);
 
     void RestoreBackup();
     void RemoveBackup();
@@ -50,7 +50,7 @@ private:
     void RestoreProgress(unsigned long done, unsigned long total) override;
     static unsigned __stdcall RestoreThread(void* job);
 
-    CDEFApp& app;
+    IPageHost& host;
     CFontStatic title;
     CXButton restoreButton, removeButton;
     // Read once per archive and program run: the list shows at once again.

@@ -6,7 +6,8 @@ runs up the layers, as file:line -> header; exits 1 when there is one.
 
 A folder may include its own layer and any layer below it:
   base < registry < scan, checks < repair < ui < app, pages, res < cli
-The pages that live in repair/ (repair/Dlg*) count as pages. tests/, bench/
+The pages that live in repair/ (repair/Dlg*) count as pages, but they may not
+include app/: they reach the main window through ui/PageHost.h. tests/, bench/
 and tools/ may include anything, so they are not read. A header that is in no
 layer (the generated Version.h) may be included from anywhere."""
 
@@ -23,6 +24,8 @@ LAYERS = {
     "app": 5, "pages": 5, "res": 5,
     "cli": 6,
 }
+# Layer pairs refused although the order allows them.
+REFUSED = {("pages", "app")}
 SOURCE_FOLDERS = ("base", "registry", "scan", "checks", "repair", "ui", "app", "res", "cli")
 EXTENSIONS = (".h", ".cpp", ".rc", ".rc2")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -63,7 +66,7 @@ def offences(root):
                             continue
                         target = resolve(root, path, match.group(1))
                         theirs = layer_of(target) if target else None
-                        if theirs and LAYERS[theirs] > LAYERS[own]:
+                        if theirs and (LAYERS[theirs] > LAYERS[own] or (own, theirs) in REFUSED):
                             found.append("%s:%d -> %s (%s may not include %s)" %
                                          (path.replace(os.sep, "/"), number, match.group(1), own, theirs))
     return found

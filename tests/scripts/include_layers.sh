@@ -28,7 +28,9 @@ planted=(
     "ui/Page.cpp|res/resource.h|refused"
     "app/DEFApp.cpp|cli/CliCommands.h|refused"
     "scan/PathUtil.cpp|checks/CheckText.h|allowed"  # one layer
-    "repair/DlgFix.cpp|app/DEFApp.h|allowed"        # pages beside the application
+    "repair/DlgFix.cpp|app/DEFApp.h|refused"        # a page in repair/ goes through its host
+    "repair/DlgFix.cpp|ui/PageHost.h|allowed"
+    "app/DEFDlg.cpp|repair/DlgFix.h|allowed"        # the main window holds the pages
     "cli/CliMain.cpp|base/FilePath.h|allowed"
 )
 for p in "${planted[@]}"; do

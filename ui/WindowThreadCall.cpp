@@ -1,4 +1,4 @@
-#include "app/WindowThreadCall.h"
+#include "ui/WindowThreadCall.h"
 
 bool RunOnWindowThread(HWND window, const std::function<void()>& call) {
     if (!window || !IsWindow(window)) return false;

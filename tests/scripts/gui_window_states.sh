@@ -204,9 +204,12 @@ wait "$sampler" || fail "the repair did not end on the fix-completed page"
 tr -d '\r' <"$work/repair-pages.txt" >"$work/repair-runs.txt"
 echo "pages during the repair (name, samples, ms):"
 cat "$work/repair-runs.txt"
-# Runs after the click: the fixing page, then the fix-completed page; a
-# single sample between two pages may catch neither.
-runs=$(awk '$1 != "ScanResult" && !($1 == "none" && $2 <= 2) { print $1 }' "$work/repair-runs.txt" | tr '\n' ' ')
+# Runs after the click: the fixing page, then the fix-completed page. A
+# single sample between two pages may catch neither: the driver walks the
+# window's children while a switch reorders them. The page it then finds
+# again is the same run.
+runs=$(awk '$1 != "ScanResult" && !($1 == "none" && $2 <= 2) && $1 != last { print $1; last = $1 }' \
+    "$work/repair-runs.txt" | tr '\n' ' ')
 [ "$runs" = 'Fix FixResult ' ] || fail "pages during the repair: $runs"
 fix_ms=$(awk '$1 == "Fix" { print $3 }' "$work/repair-runs.txt")
 echo "fixing page shown for ${fix_ms:-0} ms"
@@ -244,7 +247,8 @@ sampler=$!
 sleep 0.3
 drive post-click 1001 >/dev/null
 wait "$sampler" || fail "AutoRepair did not end on the fix-completed page"
-runs=$(tr -d '\r' <"$work/auto-pages.txt" | awk '!($1 == "none" && $2 <= 2) { print $1 }' | tr '\n' ' ')
+runs=$(tr -d '\r' <"$work/auto-pages.txt" | awk '!($1 == "none" && $2 <= 2) && $1 != last { print $1; last = $1 }' |
+    tr '\n' ' ')
 echo "pages of a scan with AutoRepair: $runs"
 case $runs in 'Home Scan ScanResult Fix FixResult ' | 'Home Scan Fix FixResult ') ;;
     *) fail "pages of a scan with AutoRepair: $runs" ;; esac

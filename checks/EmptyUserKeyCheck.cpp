@@ -1,52 +1,122 @@
-// Keys of the loaded user hives that hold neither values nor subkeys, except
-// those that are empty by design (StructuralUserKeys.cpp) or carry security
-// of their own (registry/KeySecurity.h).
+// Trees of the loaded user hives that hold no value at all, each reported
+// once, at its top: deleting it leaves no empty parent for the next scan.
+// Keys that stay (empty by design, StructuralUserKeys.cpp; with security of
+// their own, registry/KeySecurity.h; ignored; volatile) and keys the walk
+// cannot enter are not empty trees, and neither is any key above them.
 #include <vector>
 
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
 #include "checks/KeyTreeWalk.h"
 #include "checks/StructuralUserKeys.h"
+#include "registry/KeyNature.h"
 #include "registry/KeySecurity.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
 
 namespace {
 
-class EmptyLeafReport : public KeyTreeWalk::LeafHandler {
+class EmptyTreeReport : public KeyTreeWalk::LeafHandler {
 public:
     // The account whose hive is walked now.
-    void SetAccount(const std::wstring& name) { account = name; }
+    void SetAccount(const std::wstring& name) {
+        account = name;
+        open.clear();
+    }
 
     void OnLeaf(const KeyTreeWalk::Leaf& leaf) override {
-        if (leaf.valueCount != 0) return;
-        // leaf.path is "<account>" or "<account>\<path in the hive>"; a hive's root cannot be deleted.
-        if (leaf.path.size() <= account.size()) return;
-        if (IsInStructuralSubtree(account, leaf.path.substr(account.size() + 1))) return;
-        if (HasOwnSecurity(leaf)) return;
-        ReportFinding(App().emptyUserKeyResults, kGroupOther,
-                      {0, HKEY_USERS, leaf.path, L"", L"", L"REGISTRY_ERROR_18", 1});
+        if (IsHiveRoot(leaf.path)) return;
+        const bool empty = leaf.valueCount == 0 && !Stays(leaf);
+        AddToParent(leaf.path, empty);
+    }
+
+    void OnBranchDone(const KeyTreeWalk::Leaf& branch) override {
+        Frame frame;
+        if (!open.empty() && open.back().pathLength == branch.path.size()) {
+            frame = std::move(open.back());
+            open.pop_back();
+        }
+        if (IsHiveRoot(branch.path)) {
+            Report(frame.tops);  // a hive's root cannot be deleted
+            return;
+        }
+        const bool empty = frame.empty && branch.listedWhole && branch.valueCount == 0 && !Stays(branch);
+        // Only the tree's top is reported: the tops found below it go with it.
+        if (!empty) Report(frame.tops);
+        AddToParent(branch.path, empty);
+    }
+
+    void OnPassedOver(const std::wstring& path) override {
+        if (!IsHiveRoot(path)) AddToParent(path, false);
     }
 
 private:
+    // A key whose subkeys are being walked: whether all of them so far are
+    // empty trees, and their tops, which wait for this key's own verdict. The
+    // frames are the walk's current key and the keys above it, so the length
+    // of the path tells which one a frame is.
+    struct Frame {
+        size_t pathLength = 0;
+        bool empty = true;
+        std::vector<std::wstring> tops;
+    };
+
+    bool IsHiveRoot(const std::wstring& path) const { return path.size() <= account.size(); }
+
+    Frame& ParentFrame(const std::wstring& path) {
+        const size_t parentLength = path.rfind(L'\\');
+        if (open.empty() || open.back().pathLength != parentLength) {
+            open.emplace_back();
+            open.back().pathLength = parentLength;
+            // Below a hive's root every verdict is final at once.
+            open.back().empty = parentLength > account.size();
+        }
+        return open.back();
+    }
+
+    void AddToParent(const std::wstring& path, bool emptyTree) {
+        Frame& parent = ParentFrame(path);
+        if (emptyTree && parent.empty) {
+            parent.tops.push_back(path);
+            return;
+        }
+        // The parent is no empty tree: what waited in it is reported now.
+        if (parent.empty) {
+            parent.empty = false;
+            Report(parent.tops);
+            parent.tops.clear();
+        }
+        if (emptyTree) Report({path});
+    }
+
+    void Report(const std::vector<std::wstring>& tops) {
+        for (const std::wstring& path : tops)
+            ReportFinding(App().emptyUserKeyResults, kGroupOther,
+                          {0, HKEY_USERS, path, L"", L"", L"REGISTRY_ERROR_18", 1});
+    }
+
+    // leaf.path is "<account>\<path in the hive>".
+    bool Stays(const KeyTreeWalk::Leaf& key) {
+        if (IsKeptInHive(account, key.path.substr(account.size() + 1))) return true;
+        if (IsIgnored(HKEY_USERS, key.path, L"", L"") || IsVolatileKey(key.key)) return true;
+        return HasOwnSecurity(key);
+    }
+
     bool HasOwnSecurity(const KeyTreeWalk::Leaf& leaf) {
         KeySecurity security;
         if (!security.Read(leaf.key)) return false;
         const std::wstring parent = leaf.path.substr(0, leaf.path.rfind(L'\\'));
-        // Empty leaves often share their parent (a folder of empty keys).
+        // Empty keys often share their parent (a folder of empty keys).
         if (parent != parentPath) {
             parentPath = parent;
             parentSecurity = KeySecurity();
-            HKEY key = nullptr;
-            if (RegOpenKeyExW(HKEY_USERS, parent.c_str(), 0, READ_CONTROL, &key) == ERROR_SUCCESS) {
-                parentSecurity.Read(key);
-                RegCloseKey(key);
-            }
+            if (leaf.parent) parentSecurity.Read(leaf.parent);
         }
         return security.HasOwnEntries(parentSecurity);
     }
 
     std::wstring account;
+    std::vector<Frame> open;
     std::wstring parentPath;
     KeySecurity parentSecurity;
 };
@@ -68,7 +138,7 @@ std::vector<std::wstring> ListAccounts() {
 void CheckEmptyUserKeys() {
     if (ScanStopRequested()) return;
     const std::vector<std::wstring> accountNames = ListAccounts();
-    EmptyLeafReport report;
+    EmptyTreeReport report;
     KeyTreeWalk walk(HKEY_USERS, report);
     CNtRegistry reg;
     const size_t count = accountNames.size();

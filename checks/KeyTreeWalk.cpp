@@ -4,7 +4,7 @@
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
 
-void KeyTreeWalk::ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vector<std::wstring>& names) {
+bool KeyTreeWalk::ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vector<std::wstring>& names) {
     if (nameBuffer.size() < longest + 1) nameBuffer.assign(longest + 1, L'\0');
     for (DWORD index = 0; index < count;) {
         DWORD length = static_cast<DWORD>(nameBuffer.size());
@@ -16,14 +16,28 @@ void KeyTreeWalk::ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vec
             // A name that grew since the key was queried.
             nameBuffer.assign(nameBuffer.size() + 1, L'\0');
         } else {
-            break;  // no more items, or a key that answers every index with an error
+            // No more items, or a key that answers every index with an error.
+            return status == ERROR_NO_MORE_ITEMS;
         }
     }
+    return true;
 }
 
 void KeyTreeWalk::CloseLevels() {
     for (Level& level : levels) RegCloseKey(level.key);
     levels.clear();
+}
+
+// The deepest level's keys are all visited: the handler hears of it, then it closes.
+void KeyTreeWalk::EndLevel() {
+    const Level& level = levels.back();
+    path.resize(level.pathLength);
+    const size_t slash = path.rfind(L'\\');
+    const std::wstring name = levels.size() == 1 ? std::wstring() : path.substr(slash + 1);
+    const HKEY parent = levels.size() == 1 ? nullptr : levels[levels.size() - 2].key;
+    handler.OnBranchDone({level.key, path, name, level.valueCount, parent, level.listedWhole});
+    RegCloseKey(level.key);
+    levels.pop_back();
 }
 
 // parent null: the start key, opened by its path below the root.
@@ -32,19 +46,22 @@ KeyTreeWalk::VisitResult KeyTreeWalk::Visit(HKEY parent, const std::wstring& nam
     // A link is passed over: what it leads to lies outside this tree, or is
     // walked under its own name (a loop would never end).
     if (!OpenKeyNoFollow(parent ? parent : root, parent ? name.c_str() : path.c_str(), KEY_ALL_ACCESS, key,
-                         kAcceptLink))
+                         kAcceptLink)) {
+        handler.OnPassedOver(path);
         return kPassedOver;
+    }
     DWORD subKeys = 0, longest = 0, values = 0;
     LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longest, nullptr, &values, nullptr,
                                    nullptr, nullptr, nullptr);
     // Opened as itself, a link has no subkeys and one value: only such keys are asked.
     if ((status != ERROR_SUCCESS || (subKeys == 0 && values > 0)) && IsLinkKey(key)) {
         RegCloseKey(key);
+        handler.OnPassedOver(path);
         return kPassedOver;
     }
     if (status == ERROR_SUCCESS && subKeys > 0) {
-        levels.push_back({key, {}, 0, path.size()});
-        ReadSubKeyNames(key, subKeys, longest, levels.back().children);
+        levels.push_back({key, {}, 0, path.size(), values, true});
+        levels.back().listedWhole = ReadSubKeyNames(key, subKeys, longest, levels.back().children);
         return kDescended;
     }
     if (status != ERROR_SUCCESS) {
@@ -54,7 +71,7 @@ KeyTreeWalk::VisitResult KeyTreeWalk::Visit(HKEY parent, const std::wstring& nam
         LONG first = RegEnumValueW(key, 0, probe, &length, nullptr, nullptr, nullptr, nullptr);
         values = (first == ERROR_SUCCESS || first == ERROR_MORE_DATA) ? 1 : 0;
     }
-    handler.OnLeaf({key, path, name, values});
+    handler.OnLeaf({key, path, name, values, parent});
     RegCloseKey(key);
     return kLeafDone;
 }
@@ -70,8 +87,7 @@ bool KeyTreeWalk::Run(const std::wstring& startPath) {
     while (!levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.children.size()) {
-            RegCloseKey(level.key);
-            levels.pop_back();
+            EndLevel();
             if (!levels.empty()) Sleep(0);  // the parent's visit of this key is over
             continue;
         }

@@ -19,10 +19,17 @@ public:
         const std::wstring& path;  // below the root
         const std::wstring& name;  // the key's own name (empty for the start key)
         DWORD valueCount;
+        HKEY parent = nullptr;    // the key above, open likewise (none for the start key)
+        bool listedWhole = true;  // for a branch: every subkey's name was read
     };
     class LeafHandler {
     public:
         virtual void OnLeaf(const Leaf& leaf) = 0;
+        // A key with subkeys, once everything below it was visited (the
+        // fields as for a leaf). Handlers that judge whole trees need it.
+        virtual void OnBranchDone(const Leaf& /*branch*/) {}
+        // A key the walk does not enter: a link, or one it may not open.
+        virtual void OnPassedOver(const std::wstring& /*path*/) {}
 
     protected:
         ~LeafHandler() {}
@@ -34,9 +41,9 @@ public:
     KeyTreeWalk& operator=(const KeyTreeWalk&) = delete;
 
     // Visits the key and everything below it; each key without subkeys goes
-    // to the handler. Shows every subkey it enters with ShowCurrentItem and
-    // gives up the time slice after each. Returns false when the walk ended
-    // on a stop request.
+    // to the handler (OnLeaf), each other key after its subkeys (OnBranchDone).
+    // Shows every subkey it enters with ShowCurrentItem and gives up the time
+    // slice after each. Returns false when the walk ended on a stop request.
     bool Run(const std::wstring& startPath);
 
 private:
@@ -45,11 +52,15 @@ private:
         std::vector<std::wstring> children;
         size_t next;
         size_t pathLength;
+        DWORD valueCount;
+        bool listedWhole;
     };
     enum VisitResult { kPassedOver, kLeafDone, kDescended };
 
     VisitResult Visit(HKEY parent, const std::wstring& name);
-    void ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vector<std::wstring>& names);
+    // False when an error ended the list before its end.
+    bool ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vector<std::wstring>& names);
+    void EndLevel();
     void CloseLevels();
 
     HKEY root;

@@ -86,6 +86,10 @@ bool IsInStructuralSubtree(const std::wstring& account, const std::wstring& path
     return false;
 }
 
+bool IsKeptInHive(const std::wstring& account, const std::wstring& pathInHive) {
+    return pathInHive.empty() || IsInStructuralSubtree(account, pathInHive);
+}
+
 bool IsUserAccountHive(const std::wstring& account) {
     const size_t length = wcslen(kUserAccountPrefix);
     return account.size() > length && SameText(account.c_str(), length, kUserAccountPrefix, length);

@@ -25,6 +25,14 @@ const wchar_t* OwnSecurityReason();
 // "Software\Classes", which is where that hive appears in the account's own.
 bool IsInStructuralSubtree(const std::wstring& account, const std::wstring& pathInHive);
 
+// The one decision where a key of an account's hive stays, empty or not,
+// whatever a check or a repair says of it: the hive's root (pathInHive empty)
+// and the keys kept by design (IsInStructuralSubtree). With the security
+// rule, which needs the key itself (KeySecurity::HasOwnEntries), it decides
+// what the empty-key check leaves out, where an empty tree's climb stops, and
+// what no repair deletes.
+bool IsKeptInHive(const std::wstring& account, const std::wstring& pathInHive);
+
 // True for the hives of people's accounts ("S-1-5-21-..." and its
 // "_Classes" hive); the system's accounts and ".DEFAULT" are nobody's profile.
 bool IsUserAccountHive(const std::wstring& account);

@@ -1,5 +1,6 @@
 #include "registry/KeyNature.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -55,6 +56,25 @@ bool ProbeVolatileByChild(HKEY key) {
         if (disposition == REG_CREATED_NEW_KEY) RegDeleteKeyW(key, kProbe);
     }
     return status == ERROR_CHILD_MUST_BE_VOLATILE;
+}
+
+std::wstring KeyObjectName(HKEY key) {
+    static const QueryKeyFunction queryKey =
+        reinterpret_cast<QueryKeyFunction>(reinterpret_cast<void*>(NtFunction("NtQueryKey")));
+    const int kKeyNameInformation = 3;  // a length in bytes, then the name
+    std::vector<BYTE> buffer(1024);
+    ULONG needed = 0;
+    if (!queryKey) return std::wstring();
+    LONG status = queryKey(key, kKeyNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status < 0 && needed > buffer.size()) {
+        buffer.resize(needed);
+        status = queryKey(key, kKeyNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    }
+    if (status < 0) return std::wstring();
+    ULONG bytes = 0;
+    memcpy(&bytes, buffer.data(), sizeof bytes);
+    if (bytes > buffer.size() - sizeof bytes) bytes = static_cast<ULONG>(buffer.size() - sizeof bytes);
+    return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() + sizeof bytes), bytes / sizeof(wchar_t));
 }
 
 bool OpenKeyNoFollow(HKEY parent, const wchar_t* path, REGSAM access, HKEY& key, LinkRule links) {

@@ -27,6 +27,11 @@ bool ProbeVolatileByChild(HKEY key);
 enum LinkRule { kRefuseLink, kAcceptLink };
 bool OpenKeyNoFollow(HKEY parent, const wchar_t* path, REGSAM access, HKEY& key, LinkRule links = kRefuseLink);
 
+// The registry's own name of the open key ("\REGISTRY\MACHINE\SOFTWARE\X"):
+// for a key opened as itself, the link's name, not its target's. Empty when
+// the system cannot tell.
+std::wstring KeyObjectName(HKEY key);
+
 // Deletes the open key itself (NtDeleteKey): for a link opened as itself, the
 // link. Fails for a key that has subkeys.
 LONG DeleteOpenKey(HKEY key);

@@ -66,8 +66,8 @@ void CDlgFix::SetProgress(int done, int total) {
     SetDlgItemTextW(hwnd, IDC_FIX_PROGRESS_TEXT, text.c_str());
 }
 
-void CDlgFix::SetFixSummary(int repaired, int skipped, int failed, const std::wstring& archivePath) {
-    completedText = FixCompletedText(repaired, skipped, failed, archivePath.empty() ? L"" : BackupRowName(archivePath));
+void CDlgFix::SetFixSummary(const RepairCounts& counts, const std::wstring& archivePath) {
+    completedText = FixCompletedText(counts, archivePath.empty() ? L"" : BackupRowName(archivePath));
     RunOnWindowThread(hwnd, [&] { host.FixResultPage().SetUndoArchive(archivePath); });
 }
 

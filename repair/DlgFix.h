@@ -30,7 +30,7 @@ private:
     void EndFixingPage() override;
     void SetRepairNote(const std::wstring& text) override;
     void SetProgress(int done, int total) override;
-    void SetFixSummary(int repaired, int skipped, int failed, const std::wstring& archivePath) override;
+    void SetFixSummary(const RepairCounts& counts, const std::wstring& archivePath) override;
 
     IPageHost& host;
     CFontStatic title;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "repair/RepairEngine.h"
 #include "repair/RepairGuard.h"
 #include "repair/RepairLock.h"
@@ -39,24 +41,39 @@ FixOutcome Refuse(IFixView& view, const std::wstring& text, FixOutcome outcome) 
 
 }  // namespace
 
-std::wstring FixCompletedText(int repaired, int skipped, int failed, const std::wstring& archiveName) {
-    std::wstring text = L"Repaired " + std::to_wstring(repaired) + (repaired == 1 ? L" entry" : L" entries") +
-                        L", skipped " + std::to_wstring(skipped + failed) + L".";
+std::wstring FixCompletedText(const RepairCounts& counts, const std::wstring& archiveName) {
+    std::wstring text = L"Repaired " + std::to_wstring(counts.fixed) + (counts.fixed == 1 ? L" entry" : L" entries");
+    if (counts.alreadyGone > 0) text += L", " + std::to_wstring(counts.alreadyGone) + L" already gone";
+    text += L", skipped " + std::to_wstring(counts.skipped + counts.failed) + L".";
     if (archiveName.empty()) return text + L" Nothing needed a backup.";
     return text + L" A backup was made first (" + archiveName + L"): \"Undo this repair\" puts back what was removed.";
 }
 
+namespace {
+
+// "N entries " + plural, or "1 entry " + singular.
+std::wstring CountSentence(int count, const wchar_t* one, const wchar_t* many) {
+    return std::to_wstring(count) + (count == 1 ? one : many);
+}
+
+}  // namespace
+
 std::wstring RepairSummaryText(const RepairCounts& counts) {
-    std::wstring text;
+    std::vector<std::wstring> sentences;
+    if (counts.alreadyGone > 0)
+        sentences.push_back(
+            CountSentence(counts.alreadyGone, L" entry was already gone.", L" entries were already gone."));
     if (counts.skipped > 0)
-        text = std::to_wstring(counts.skipped) + (counts.skipped == 1
-                                                      ? L" entry was skipped: it changed since the scan."
-                                                      : L" entries were skipped: they changed since the scan.");
-    if (counts.failed > 0) {
-        if (!text.empty()) text += L" ";
-        text += std::to_wstring(counts.failed) +
-                (counts.failed == 1 ? L" entry could not be repaired." : L" entries could not be repaired.");
-    }
+        sentences.push_back(CountSentence(counts.skipped, L" entry was skipped: it changed since the scan.",
+                                          L" entries were skipped: they changed since the scan."));
+    if (counts.failed > 0)
+        sentences.push_back(
+            CountSentence(counts.failed, L" entry could not be repaired.", L" entries could not be repaired."));
+    if (counts.emptiedKeys > 0)
+        sentences.push_back(CountSentence(counts.emptiedKeys, L" key that the repair left empty was removed too.",
+                                          L" keys that the repair left empty were removed too."));
+    std::wstring text;
+    for (const std::wstring& sentence : sentences) text += (text.empty() ? L"" : L" ") + sentence;
     return text;
 }
 
@@ -79,12 +96,13 @@ FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring&
         view.SetStatus(SettingsNotSavedText(iniPath));
         view.ShowWarning(SettingsNotSavedText(iniPath));
     }
-    view.SetFixSummary(counts.fixed, counts.skipped, counts.failed, outcome.archivePath);
+    view.SetFixSummary(counts, outcome.archivePath);
     view.SetRepairNote(RepairSummaryText(counts));
     wchar_t count[16];
     wsprintfW(count, L"%d", counts.fixed);
     view.SetFixedCount(count);
     view.ShowPage(IFixView::kFixCompleted);
     view.EndFixingPage();
+    // Findings already gone are done with: only what stays in the registry is partly.
     return counts.skipped + counts.failed > 0 ? kFixPartly : kFixDone;
 }

@@ -17,8 +17,9 @@ const wchar_t kBackupFailedText[] = L"Backup failed. Nothing was changed.";
 // A backup is made first and the rescue page can undo it."
 std::wstring RepairQuestion(int entries);
 
-// kFixPartly: the repair ran, but left findings alone (changed since the
-// scan) or could not repair them.
+// kFixDone: every ticked finding was repaired or already gone. kFixPartly:
+// the repair ran, but left findings alone (changed since the scan) or could
+// not repair them.
 enum FixOutcome { kFixDone, kFixBackupFailed, kFixNotStarted, kFixPartly };
 
 // Holds the program folder's repair lock (RepairLock) from the backup to the
@@ -28,18 +29,19 @@ enum FixOutcome { kFixDone, kFixBackupFailed, kFixNotStarted, kFixPartly };
 // so that the user can try again. Between the backup and the deletions the
 // ticked findings are tested again with the checks (RepairGuard).
 FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring& iniPath,
-                     BackupFunction backup = RunBackup,
-                     const CheckGroups& checks = StandardCheckGroups());
+                     BackupFunction backup = RunBackup, const CheckGroups& checks = StandardCheckGroups());
 
-// "2 entries were skipped: they changed since the scan. 1 entry could not be
-// repaired."; empty when neither happened.
+// "3 entries were already gone. 2 entries were skipped: they changed since
+// the scan. 1 entry could not be repaired. 1 key that the repair left empty
+// was removed too."; each sentence only when it happened.
 std::wstring RepairSummaryText(const RepairCounts& counts);
 
-// The fix-completed page's first line: "Repaired 12 entries, skipped 2. A
-// backup was made first (Backup20100203090507): "Undo this repair" puts back
-// what was removed." Skipped counts the findings left alone and those that
-// could not be repaired; an empty archive name says that no backup was needed.
-std::wstring FixCompletedText(int repaired, int skipped, int failed, const std::wstring& archiveName);
+// The fix-completed page's first line: "Repaired 12 entries, 3 already gone,
+// skipped 2. A backup was made first (Backup20100203090507): "Undo this
+// repair" puts back what was removed." Already gone is named only when there
+// were such; skipped counts the findings left alone and those that could not
+// be repaired; an empty archive name says that no backup was needed.
+std::wstring FixCompletedText(const RepairCounts& counts, const std::wstring& archiveName);
 
 // The status text after an incomplete backup: the reason, then kBackupFailedText.
 std::wstring BackupFailedText(const BackupOutcome& outcome);

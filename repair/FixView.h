@@ -6,6 +6,7 @@
 #include <string>
 
 #include "repair/Backup.h"
+#include "repair/RepairCounts.h"
 
 // SetStatus (from IBackupView) writes the fixing page's status label; each
 // text replaces the previous one.
@@ -29,6 +30,5 @@ public:
     virtual void SetProgress(int /*done*/, int /*total*/) {}
     // What the repair did and the archive that can undo it (empty when none
     // was made: nothing needed saving). Comes just before SetRepairNote.
-    virtual void SetFixSummary(int /*repaired*/, int /*skipped*/, int /*failed*/,
-                               const std::wstring& /*archivePath*/) {}
+    virtual void SetFixSummary(const RepairCounts& /*counts*/, const std::wstring& /*archivePath*/) {}
 };

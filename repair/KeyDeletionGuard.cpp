@@ -29,7 +29,7 @@ public:
         const std::wstring path = below.empty()        ? pathInHive
                                   : pathInHive.empty() ? below.substr(1)
                                                        : pathInHive + below;
-        return path.empty() || IsInStructuralSubtree(account, path);
+        return IsKeptInHive(account, path);
     }
 
 private:

@@ -3,18 +3,21 @@
 #include <shlwapi.h>
 #include <windows.h>
 
+#include <set>
+
+#include "checks/StructuralUserKeys.h"
 #include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "repair/KeyDeletionGuard.h"
 #include "repair/RepairGuard.h"
+#include "repair/RepairPlan.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
-
 
 namespace {
 
 // Registry lists in the order the repair walks them; shortcuts come last.
-ResultList ScanModel::*const kRepairOrder[] = {
+const std::vector<ResultList ScanModel::*> kRepairOrder = {
     &ScanModel::comResults,     &ScanModel::uninstallResults,    &ScanModel::appPathResults,
     &ScanModel::fontResults,    &ScanModel::sharedDllResults,    &ScanModel::helpFileResults,
     &ScanModel::serviceResults, &ScanModel::classResults,        &ScanModel::soundResults,
@@ -34,37 +37,175 @@ std::wstring RecordText(const ScanResult& record) {
     return text;
 }
 
-// True when the record's value or key was deleted.
-bool RepairRecord(const ScanResult& record, IFixView& view, const RepairGuard* guard, RepairCounts& counts) {
+// False only when the finding's key or value is known to be gone; a key that
+// cannot be read is left to the deletion, which fails or not by the same rights.
+bool IsThere(const ScanResult& record) {
     HKEY root = RootKeyFromName(RootNameOf(record.keyPath));
-    CNtRegistry registry;
-    // A key that is gone (or was deleted by an earlier record) is passed over;
-    // so is a value of a key that has become a link.
-    HKEY there = nullptr;
-    if (!OpenKeyNoFollow(root, record.subKey.c_str(), KEY_QUERY_VALUE, there, kAcceptLink)) return false;
-    RegCloseKey(there);
-    if (record.kind == 1 && !registry.SetKey(root, record.subKey, false)) return false;
-    if (guard && !guard->MayDelete(record)) {
-        ++counts.skipped;
-        view.SetStatus(kSkippedPrefix + RecordText(record));
-        return false;
+    HKEY key = nullptr;
+    LONG status = RegOpenKeyExW(root, record.subKey.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &key);
+    if (status == ERROR_FILE_NOT_FOUND) return false;
+    if (status != ERROR_SUCCESS || record.kind != 1) {
+        if (key) RegCloseKey(key);
+        return true;
     }
-    bool success;
-    if (record.kind == 1)
-        success = registry.DeleteValue(record.valueName);
-    else
-        success = KeyTreeMayBeDeleted(root, record.subKey) &&
-                  DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS;
-    ++(success ? counts.fixed : counts.failed);
-    view.SetStatus(FixedStatusText(success, record.kind, record.keyPath, record.valueName, record.valueData));
-    return success;
+    // A key that became a link holds no value of its own but the link's.
+    bool there = !IsLinkKey(key) && RegQueryValueExW(key, record.valueName.c_str(), nullptr, nullptr, nullptr,
+                                                     nullptr) != ERROR_FILE_NOT_FOUND;
+    RegCloseKey(key);
+    return there;
 }
 
-int GroupOfList(ResultList ScanModel::*list) {
-    for (const ResultListInfo& info : AllResultLists())
-        if (info.list == list) return info.group;
-    return 1;
+bool DeleteRecord(const ScanResult& record) {
+    HKEY root = RootKeyFromName(RootNameOf(record.keyPath));
+    if (record.kind != 1)
+        return KeyTreeMayBeDeleted(root, record.subKey) &&
+               DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS;
+    HKEY key = nullptr;
+    if (!OpenKeyNoFollow(root, record.subKey.c_str(), KEY_SET_VALUE, key)) return false;
+    LONG status = RegDeleteValueW(key, record.valueName.c_str());
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
 }
+
+void CutLastName(std::wstring& path) {
+    const size_t slash = path.rfind(L'\\');
+    path.resize(slash == std::wstring::npos ? 0 : slash);
+}
+
+// A key of a user's hive, as the empty-key check sees it: the account's hive
+// ("" for HKEY_CURRENT_USER, the user's own) and the path below its root.
+bool PlaceInUserHive(HKEY root, const std::wstring& subKey, std::wstring& account, std::wstring& pathInHive) {
+    if (root == HKEY_CURRENT_USER) {
+        account.clear();
+        pathInHive = subKey;
+        return true;
+    }
+    if (root != HKEY_USERS) return false;
+    const size_t slash = subKey.find(L'\\');
+    account = subKey.substr(0, slash);
+    pathInHive = slash == std::wstring::npos ? std::wstring() : subKey.substr(slash + 1);
+    return IsUserAccountHive(account);
+}
+
+class RepairRun {
+public:
+    RepairRun(const ScanModel& model, IFixView& view, const RepairGuard* guard)
+        : plan(model, kRepairOrder), view(view), guard(guard) {}
+
+    RepairCounts Run() {
+        total = static_cast<int>(plan.Entries().size());
+        view.SetProgress(0, total);
+        for (int root : plan.Roots()) Repair(root, false);
+        RemoveEmptiedParents();
+        return counts;
+    }
+
+private:
+    // afterOwnDeletion: a deletion of a key above this one failed part way,
+    // so what is gone now went with it.
+    void Repair(int index, bool afterOwnDeletion) {
+        const RepairPlan::Entry& entry = plan.Entries()[index];
+        const ScanResult& record = *entry.finding;
+        const std::vector<int> below = plan.Below(index);
+        if (!IsThere(record)) {
+            // What lies below a key that is gone is gone with it.
+            if (afterOwnDeletion) {
+                Repaired(index);
+                for (int other : below) Repaired(other);
+            } else {
+                AlreadyGone(index);
+                for (int other : below) AlreadyGone(other);
+            }
+            return;
+        }
+        if (!Cleared(record, below)) {
+            Done(counts.skipped, kSkippedPrefix + RecordText(record));
+            LeftAlone(index);
+            for (int child : entry.children) Repair(child, false);
+            return;
+        }
+        if (DeleteRecord(record)) {
+            deleted.push_back(&record);
+            Repaired(index);
+            for (int other : below) Repaired(other);
+            return;
+        }
+        Done(counts.failed, FixedStatusText(false, record.kind, record.keyPath, record.valueName, record.valueData));
+        LeftAlone(index);
+        for (int child : entry.children) Repair(child, record.kind != 1);
+    }
+
+    // The guard's second look: the key's deletion takes every finding below
+    // it, so each of them must still be found as the scan found it.
+    bool Cleared(const ScanResult& record, const std::vector<int>& below) const {
+        if (!guard) return true;
+        for (int other : below)
+            if (!guard->StillFound(*plan.Entries()[other].finding)) return false;
+        return guard->MayDelete(record);
+    }
+
+    void Repaired(int index) {
+        const RepairPlan::Entry& entry = plan.Entries()[index];
+        const ScanResult& record = *entry.finding;
+        ++counts.cleaned[entry.group - 1];
+        Done(counts.fixed, FixedStatusText(true, record.kind, record.keyPath, record.valueName, record.valueData));
+    }
+
+    void AlreadyGone(int index) {
+        Done(counts.alreadyGone, kAlreadyGonePrefix + RecordText(*plan.Entries()[index].finding));
+    }
+
+    void Done(int& count, const std::wstring& status) {
+        ++count;
+        view.SetStatus(status);
+        view.SetProgress(++done, total);
+    }
+
+    // A finding left in the registry: no key the repair empties is removed through it.
+    void LeftAlone(int index) {
+        const RepairPlan::Entry& entry = plan.Entries()[index];
+        if (entry.finding->kind != 1) leftAlone.insert(entry.name);
+    }
+
+    // Climbs from each deletion through the keys it left without values and
+    // subkeys, in the empty-key check's place and under its rule.
+    void RemoveEmptiedParents() {
+        for (const ScanResult* record : deleted) {
+            HKEY root = RootKeyFromName(RootNameOf(record->keyPath));
+            // A deleted key's parent first; a deleted value's own key.
+            std::wstring path = record->subKey;
+            if (record->kind != 1) CutLastName(path);
+            while (!path.empty() && RemoveIfEmptied(root, path)) CutLastName(path);
+        }
+    }
+
+    bool RemoveIfEmptied(HKEY root, const std::wstring& path) {
+        std::wstring account, pathInHive;
+        if (!PlaceInUserHive(root, path, account, pathInHive) || IsKeptInHive(account, pathInHive)) return false;
+        HKEY key = nullptr;
+        if (!OpenKeyNoFollow(root, path.c_str(), KEY_READ, key)) return false;
+        DWORD subKeys = 1, values = 1;
+        LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                                       nullptr, nullptr, nullptr);
+        std::wstring name = KeyObjectName(key);
+        RegCloseKey(key);
+        if (!name.empty()) CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+        if (status != ERROR_SUCCESS || subKeys != 0 || values != 0 || leftAlone.count(name)) return false;
+        if (!KeyTreeMayBeDeleted(root, path) || DeleteKeyTreeNoFollow(root, path.c_str()) != ERROR_SUCCESS)
+            return false;
+        ++counts.emptiedKeys;
+        view.SetStatus(kEmptiedKeyPrefix + RootKeyName(root) + L"\\" + path);
+        return true;
+    }
+
+    RepairPlan plan;
+    IFixView& view;
+    const RepairGuard* guard;
+    RepairCounts counts;
+    int total = 0, done = 0;
+    std::vector<const ScanResult*> deleted;
+    std::set<std::wstring> leftAlone;  // registry names of key findings left in place
+};
 
 void DeleteShortcutFile(const std::wstring& shortcut) {
     std::wstring path = FileApiPath(shortcut);
@@ -85,19 +226,7 @@ std::wstring FixedStatusText(bool success, int kind, const std::wstring& keyPath
 }
 
 RepairCounts RepairFindings(const ScanModel& model, IFixView& view, const RepairGuard* guard) {
-    RepairCounts counts;
-    int total = 0, done = 0;
-    for (ResultList ScanModel::*list : kRepairOrder)
-        for (const ScanResult& record : model.*list) total += record.ticked ? 1 : 0;
-    view.SetProgress(0, total);
-    for (ResultList ScanModel::*list : kRepairOrder) {
-        int group = GroupOfList(list);
-        for (const ScanResult& record : model.*list) {
-            if (!record.ticked) continue;
-            if (RepairRecord(record, view, guard, counts)) ++counts.cleaned[group - 1];
-            view.SetProgress(++done, total);
-        }
-    }
+    RepairCounts counts = RepairRun(model, view, guard).Run();
     for (const ScanResult& record : model.shortcutResults)
         if (record.ticked) DeleteShortcutFile(record.keyPath);
     return counts;

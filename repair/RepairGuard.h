@@ -33,6 +33,9 @@ public:
     // True when the finding is still found as the scan found it, and its
     // key (with everything below it) or value is now exactly as in the archive.
     bool MayDelete(const ScanResult& finding) const;
+    // True when the checks, run again, still report the finding as the scan
+    // did. A key's deletion takes every finding below it: each must be.
+    bool StillFound(const ScanResult& finding) const;
 
     // Test seam: called between the comparison and the deletion's turn, as
     // another program's write would fall there.
@@ -40,7 +43,6 @@ public:
 
 private:
     static std::wstring Identity(const ScanResult& finding);
-    bool StillFound(const ScanResult& finding) const;
     bool SameAsArchive(const ScanResult& finding) const;
 
     std::set<std::wstring> stillFound;

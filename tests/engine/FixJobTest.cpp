@@ -66,9 +66,7 @@ protected:
         ini = folder.Path(L"Veltrane.ini");
         model.programFolder = folder.Path();
     }
-    void TearDown() override {
-        RepairGuard::beforeCompare = nullptr;
-    }
+    void TearDown() override { RepairGuard::beforeCompare = nullptr; }
     FixOutcome Fix(BackupFunction backup = RunBackup) { return RunFixJob(model, view, ini, backup, kStaleChecks); }
     ScanModel model;
     ScanSession session{model};
@@ -250,8 +248,8 @@ TEST_F(FixJobTest, FindingsChangedSinceTheScanOrTheExportAreLeftAlone) {
 TEST_F(FixJobTest, ProgressCountsTheTickedFindingsAndTheSummaryNamesTheArchive) {
     struct Recorder : FixRecorder {
         void SetProgress(int done, int total) override { progress.push_back({done, total}); }
-        void SetFixSummary(int repaired, int skipped, int failed, const std::wstring& archivePath) override {
-            summary = {repaired, skipped, failed};
+        void SetFixSummary(const RepairCounts& counts, const std::wstring& archivePath) override {
+            summary = {counts.fixed, counts.skipped, counts.failed};
             archive = archivePath;
         }
         std::vector<std::pair<int, int>> progress;
@@ -272,10 +270,102 @@ TEST_F(FixJobTest, ProgressCountsTheTickedFindingsAndTheSummaryNamesTheArchive) 
     EXPECT_EQ(recorder.progress, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
     EXPECT_EQ(recorder.summary, (std::vector<int>{1, 1, 0}));
     EXPECT_EQ(recorder.archive, folder.Path(L"Backup\\Backup20100203090507.zip"));
-    EXPECT_EQ(FixCompletedText(1, 1, 0, BackupRowName(recorder.archive)),
+    RepairCounts counts;
+    counts.fixed = counts.skipped = 1;
+    EXPECT_EQ(FixCompletedText(counts, BackupRowName(recorder.archive)),
               L"Repaired 1 entry, skipped 1. A backup was made first (Backup20100203090507): \"Undo this repair\" "
               L"puts back what was removed.");
-    EXPECT_EQ(FixCompletedText(12, 0, 2, L""), L"Repaired 12 entries, skipped 2. Nothing needed a backup.");
+    counts.fixed = 12;
+    counts.skipped = 0;
+    counts.failed = 2;
+    counts.alreadyGone = 202;
+    EXPECT_EQ(FixCompletedText(counts, L""),
+              L"Repaired 12 entries, 202 already gone, skipped 2. Nothing needed a backup.");
+}
+
+namespace {
+
+const wchar_t kChainKey[] = L"HKEY_LOCAL_MACHINE\\Software\\Chain";
+
+// Reports a chain as the extension checks do: a stale value, the key it is
+// in, the key above, and that key's other broken subkey.
+void CheckChain() {
+    CNtRegistry registry;
+    const std::wstring chain = kChainKey;
+    if (registry.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Chain\\Inner", false) &&
+        registry.ReadString(L"Gone", L"") == L"C:\\gone.dll")
+        AddFinding(App().fileExtResults, 1,
+                   MakeFinding(1, chain + L"\\Inner", L"Gone", L"C:\\gone.dll", L"REGISTRY_ERROR_29"));
+    for (const wchar_t* below : {L"\\Inner", L"\\Other", L""})
+        if (registry.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Chain" + std::wstring(below), false))
+            AddFinding(App().fileExtResults, 1, MakeFinding(0, chain + below, L"", L"", L"REGISTRY_ERROR_2"));
+}
+
+const CheckGroups kChainChecks = {{{CheckChain}, {}, {}}};
+
+void WriteIntoChain(const ScanResult&) {
+    CNtRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Chain\\Written", true);
+    RepairGuard::beforeCompare = nullptr;
+}
+
+}  // namespace
+
+// The repair's own deletions are never "a change": a chain of findings is
+// repaired in one round, and a new scan finds nothing. What another program
+// heals or writes is still left alone and named, and the rest of the chain
+// is repaired around it.
+TEST_F(FixJobTest, NestedFindingsAreRepairedInOneRoundAroundWhatOthersChanged) {
+    const std::string chain = Narrow(kChainKey);
+    const wchar_t* const kChain =
+        LR"([HKLM\Software\Chain\Inner]
+"Gone"="C:\\gone.dll"
+[HKLM\Software\Chain\Other])";
+    struct Case {
+        const char* what;
+        const wchar_t* healed;              // written after the scan
+        void (*during)(const ScanResult&);  // written between the export and the deletion
+        FixOutcome outcome;
+        std::vector<std::string> skipped;  // below the chain's key
+        int fixed;
+    } cases[] = {
+        {"nothing else wrote", nullptr, nullptr, kFixDone, {}, 4},
+        {"the value healed",
+         LR"([HKLM\Software\Chain\Inner]
+"Gone"="C:\\Windows\\notepad.exe")",
+         nullptr,
+         kFixPartly,
+         {"", "\\Inner", "\\Inner | Gone : C:\\gone.dll"},
+         1},
+        {"a key written into the chain", nullptr, WriteIntoChain, kFixPartly, {""}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.events.clear();
+        reg.DeleteKey(L"HKLM\\Software\\Chain");
+        reg.Load(kChain);
+        model.ResetForScan();
+        CheckChain();
+        ASSERT_EQ(model.fileExtResults.size(), 4u);
+        if (c.healed) reg.Load(c.healed);
+        RepairGuard::beforeCompare = c.during;
+        EXPECT_EQ(RunFixJob(model, view, ini, RunBackup, kChainChecks), c.outcome);
+        int fixed = 0, skipped = 0;
+        for (const std::string& event : view.events) {
+            fixed += event.rfind("status:Fixed Success: ", 0) == 0;
+            skipped += event.rfind("status:Skipped: ", 0) == 0;
+        }
+        EXPECT_EQ(fixed, c.fixed);
+        EXPECT_EQ(skipped, static_cast<int>(c.skipped.size()));
+        for (const std::string& below : c.skipped) EXPECT_TRUE(HasEvent(view.events, Skipped((chain + below).c_str())));
+        EXPECT_EQ(reg.KeyExists(L"HKLM\\Software\\Chain"), !c.skipped.empty());
+        EXPECT_FALSE(reg.KeyExists(L"HKLM\\Software\\Chain\\Other"));
+        if (c.outcome == kFixDone) {
+            model.ResetForScan();
+            CheckChain();
+            EXPECT_TRUE(model.fileExtResults.empty()) << "a second round has nothing to do";
+        }
+    }
 }
 
 TEST_F(FixJobTest, NothingIsDeletedThatTheArchiveDoesNotHold) {
@@ -291,6 +381,11 @@ TEST(RepairSummary, SaysWhatWasLeftAlone) {
     counts.failed = 1;
     EXPECT_EQ(RepairSummaryText(counts),
               L"2 entries were skipped: they changed since the scan. 1 entry could not be repaired.");
+    counts.alreadyGone = 1;
+    counts.skipped = counts.failed = 0;
+    counts.emptiedKeys = 3;
+    EXPECT_EQ(RepairSummaryText(counts),
+              L"1 entry was already gone. 3 keys that the repair left empty were removed too.");
     EXPECT_EQ(RepairQuestion(12),
               L"Delete 12 registry entries? A backup is made first and the rescue page can undo it.");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PlantedSecurity.h"
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
@@ -21,9 +23,7 @@ public:
 
 class RepairEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        App().ResetForScan();
-    }
+    void SetUp() override { App().ResetForScan(); }
     void TearDown() override { App().ResetForScan(); }
     RegistrySandbox reg;
     StatusRecorder view;
@@ -66,7 +66,59 @@ TEST_F(RepairEngineTest, DeletesValuesAndKeysWithStatusTextsAndCounts) {
     EXPECT_EQ(m.comResults.size(), 1u) << "the lists keep their records";
 }
 
-TEST_F(RepairEngineTest, GoneKeysPassSilentlyAndGoneValuesReportUnsuccess) {
+// Findings nested in another's key are one deletion, whatever the order the
+// checks reported them in: the outermost key goes, and everything ticked
+// below it is repaired with it. A user's key the deletions left empty goes too.
+TEST_F(RepairEngineTest, NestedFindingsAreRepairedByTheOutermostKeysDeletion) {
+    reg.Load(
+        LR"([HKCR\TypeLib\{5EB1A3C2-0000-4000-8000-000000000001}\1.0]
+@="VT Library"
+[HKCR\TypeLib\{5EB1A3C2-0000-4000-8000-000000000001}\1.0\0\win32]
+[HKCR\vtfile]
+@="VT file"
+[HKCR\vtfile\shell\open\command]
+@="C:\\nowhere\\vt.exe %1"
+[HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer]
+"keep"="1"
+[HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\FileExts\.vtx\OpenWithProgids]
+"vt.stale"=hex(0):)");
+    const std::wstring typeLib = L"HKEY_CLASSES_ROOT\\TypeLib\\{5EB1A3C2-0000-4000-8000-000000000001}\\1.0\\0";
+    const std::wstring verbs = L"HKEY_CLASSES_ROOT\\vtfile\\shell";
+    const std::wstring fileExts =
+        L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
+    const std::wstring entry = fileExts + L"\\.vtx";
+    ScanModel& m = App();
+    m.comResults = {MakeFinding(0, typeLib + L"\\win32", L"", L"", L""), MakeFinding(0, typeLib, L"", L"", L"")};
+    m.classResults = {MakeFinding(0, verbs + L"\\open\\command", L"", L"", L""),
+                      MakeFinding(0, verbs + L"\\open", L"", L"", L""), MakeFinding(0, verbs, L"", L"", L"")};
+    m.fileExtResults = {MakeFinding(1, entry + L"\\OpenWithProgids", L"vt.stale", L"", L""),
+                        MakeFinding(0, entry + L"\\OpenWithProgids", L"", L"", L""),
+                        MakeFinding(0, entry, L"", L"", L"")};
+
+    RepairCounts counts = RepairFindings(App(), view);
+
+    std::vector<std::string> expected;
+    for (const std::wstring& done :
+         {typeLib, typeLib + L"\\win32", verbs, verbs + L"\\open", verbs + L"\\open\\command", entry,
+          entry + L"\\OpenWithProgids", entry + L"\\OpenWithProgids | vt.stale : "})
+        expected.push_back("Fixed Success: " + Narrow(done));
+    expected.push_back("Removed, left empty by the repair: " + Narrow(fileExts));
+    EXPECT_EQ(view.statuses, expected);
+    EXPECT_EQ(counts.fixed, 8);
+    EXPECT_EQ(counts.Ticked(), 8);
+    EXPECT_EQ(counts.emptiedKeys, 1);
+    EXPECT_EQ(counts.cleaned[0], 8);
+    EXPECT_FALSE(reg.KeyExists(L"HKCR\\TypeLib\\{5EB1A3C2-0000-4000-8000-000000000001}\\1.0\\0"));
+    EXPECT_TRUE(reg.ValueExists(L"HKCR\\TypeLib\\{5EB1A3C2-0000-4000-8000-000000000001}\\1.0", L""));
+    EXPECT_FALSE(reg.KeyExists(L"HKCR\\vtfile\\shell"));
+    EXPECT_TRUE(reg.ValueExists(L"HKCR\\vtfile", L""));
+    EXPECT_FALSE(reg.KeyExists(L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts"));
+    EXPECT_TRUE(reg.ValueExists(L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", L"keep"));
+}
+
+// What is not there any more when the repair comes to it is counted and
+// named; a second finding of a key, or a value in it, goes with the key.
+TEST_F(RepairEngineTest, FindingsAlreadyGoneAreCountedAndNamed) {
     reg.Load(
         LR"([HKLM\Software\Twice]
 "v"="1"
@@ -77,26 +129,36 @@ TEST_F(RepairEngineTest, GoneKeysPassSilentlyAndGoneValuesReportUnsuccess) {
     m.fontResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Twice", L"v", L"1", L""));
     m.fontResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Held", L"missing", L"d", L""));
     m.driverResults.push_back(MakeFinding(0, L"HKEY_LOCAL_MACHINE\\Software\\NeverWas", L"", L"", L""));
+    m.driverResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\NeverWas", L"x", L"y", L""));
 
     RepairCounts counts = RepairFindings(App(), view);
 
     std::vector<std::string> expected = {
         "Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Twice",
-        "Fixed Unsuccess: HKEY_LOCAL_MACHINE\\Software\\Held | missing : d",
+        "Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Twice",
+        "Fixed Success: HKEY_LOCAL_MACHINE\\Software\\Twice | v : 1",
+        "Already gone: HKEY_LOCAL_MACHINE\\Software\\Held | missing : d",
+        "Already gone: HKEY_LOCAL_MACHINE\\Software\\NeverWas",
+        "Already gone: HKEY_LOCAL_MACHINE\\Software\\NeverWas | x : y",
     };
     EXPECT_EQ(view.statuses, expected);
-    EXPECT_EQ(counts.fixed, 1);
+    EXPECT_EQ(counts.fixed, 3);
+    EXPECT_EQ(counts.alreadyGone, 3);
+    EXPECT_EQ(counts.Ticked(), 6);
+    EXPECT_FALSE(reg.KeyExists(L"HKLM\\Software\\Twice"));
 }
 
-TEST_F(RepairEngineTest, ReadOnlyKeyIsPassedOver) {
+TEST_F(RepairEngineTest, ReadOnlyKeyIsCountedAsNotRepaired) {
     reg.Load(
         LR"([HKLM\Software\Locked]
 "v"="1")");
     reg.MakeReadOnly(L"HKLM\\Software\\Locked");
     App().serviceResults.push_back(MakeFinding(1, L"HKEY_LOCAL_MACHINE\\Software\\Locked", L"v", L"1", L""));
     RepairCounts counts = RepairFindings(App(), view);
-    EXPECT_TRUE(view.statuses.empty());
+    EXPECT_EQ(view.statuses, std::vector<std::string>{"Fixed Unsuccess: HKEY_LOCAL_MACHINE\\Software\\Locked | v : 1"});
     EXPECT_EQ(counts.fixed, 0);
+    EXPECT_EQ(counts.failed, 1);
+    EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Locked", L"v"));
 }
 
 // Whatever a finding says, no key with security of its own, or that a user's
@@ -134,15 +196,27 @@ TEST_F(RepairEngineTest, KeysWithTheirOwnSecurityOrKeptByDesignAreNotDeleted) {
 
     RepairCounts counts = RepairFindings(App(), view);
 
+    // The hive's root holds the others: refused, each finding below it is taken on its own.
     std::vector<std::string> expected;
     for (const wchar_t* key : keys) {
         const bool deleted = wcsstr(key, L"Gone") || wcsstr(key, L"Plain");
         expected.push_back((deleted ? "Fixed Success: " : "Fixed Unsuccess: ") + Narrow(key));
     }
-    EXPECT_EQ(view.statuses, expected);
+    // AppDataLow's Software, left empty, goes too; AppDataLow itself is kept.
+    const std::string emptied =
+        "Removed, left empty by the repair: HKEY_USERS\\S-1-5-21-7\\Software\\AppDataLow\\Software";
+    ASSERT_FALSE(view.statuses.empty());
+    EXPECT_EQ(view.statuses.back(), emptied);
+    std::vector<std::string> got(view.statuses.begin(), view.statuses.end() - 1);
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
     EXPECT_EQ(counts.fixed, 2);
+    EXPECT_EQ(counts.failed, 6);
+    EXPECT_EQ(counts.emptiedKeys, 1);
     EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\Parent\\AppEntry"));
-    EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\AppDataLow\\Software"));
+    EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\AppDataLow"));
+    EXPECT_FALSE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\AppDataLow\\Software"));
     EXPECT_FALSE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\Plain"));
 }
 

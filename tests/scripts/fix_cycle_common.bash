@@ -143,3 +143,48 @@ same_snapshots() {
 }
 
 archives() { ls "$app/Backup" 2>/dev/null | grep -ci '\.zip$'; }
+
+# Findings that lie one inside another, as real registries hold them: a type
+# library's locale key with its empty win32 key, a verb chain (shell, open,
+# command) naming a missing program, a stale open-with value that breaks its
+# OpenWithProgids and its FileExts entry (the only one, so that FileExts is
+# left empty), and an empty tree three levels deep.
+nested_typelib='HKEY_CLASSES_ROOT\TypeLib\{5EB1A3C2-7D0E-4F1A-9C3B-2A6D8E4F1B07}\1.0\0'
+nested_verbs='HKEY_CLASSES_ROOT\vtnestfile\shell'
+nested_fileexts='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\FileExts'
+nested_entry="$nested_fileexts\\.vtnest"
+plant_nested() {
+    "$run" reg delete "$nested_fileexts" /f >/dev/null 2>&1
+    cat >"$work/nested.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{5EB1A3C2-7D0E-4F1A-9C3B-2A6D8E4F1B07}\1.0]
+@="Veltrane nested test library"
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\TypeLib\{5EB1A3C2-7D0E-4F1A-9C3B-2A6D8E4F1B07}\1.0\0\win32]
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\vtnestfile]
+@="Veltrane nested test file"
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Classes\vtnestfile\shell\open\command]
+@="C:\\nowhere\\vtnest.exe \"%1\""
+
+[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\FileExts\.vtnest\OpenWithProgids]
+"vtnest.stale"=hex(0):
+
+[HKEY_CURRENT_USER\Software\VtNestEmpty\A\B\C]
+
+[HKEY_CURRENT_USER\Software\VtNestEmpty\A\D]
+REG
+    "$run" regedit /s "$(win_path "$work/nested.reg")" >/dev/null 2>&1 || fail "planting the nested findings"
+}
+
+# The planted nested findings of a scan --json file, one "kind|keyPath|valueName" line each.
+nested_in() {
+    python3 - "$1" <<'PY'
+import json, sys
+for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
+    if any(mark in f["keyPath"].lower() for mark in ("5eb1a3c2-7d0e", "vtnest")):
+        print("%s|%s|%s" % (f["kind"], f["keyPath"], f["valueName"]))
+PY
+}

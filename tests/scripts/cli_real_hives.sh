@@ -99,8 +99,8 @@ for f in doc["findings"]:
         failures.append("empty key kept by design reported: " + f["keyPath"])
 print("counts " + " ".join("%s=%d" % (k, v) for k, v in sorted(counts.items())) + " total=%d" % doc["total"])
 if len(sys.argv) > 4:
-    deleted = [l[len("Fixed Success: "):] for l in open(sys.argv[4], encoding="utf-8", errors="replace").read().splitlines()
-               if l.startswith("Fixed Success: ")]
+    deleted = [l.split(": ", 1)[1] for l in open(sys.argv[4], encoding="utf-8", errors="replace").read().splitlines()
+               if l.startswith(("Fixed Success: ", "Removed, left empty by the repair: "))]
     refused = [l for l in open(sys.argv[4], encoding="utf-8", errors="replace").read().splitlines()
                if l.startswith("Fixed Unsuccess: ")]
     for key in deleted:

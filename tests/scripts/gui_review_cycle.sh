@@ -7,7 +7,8 @@
 # ignore list's format, the scroll position kept, a row with "|" refused),
 # two rows unticked and the fix (unticked findings stay, the archive holds
 # exactly the ticked keys, the restore gives them back byte for byte), and the
-# settings page's ignored items with Remove. Screenshots go to
+# settings page's ignored items with Remove; then findings that lie one inside
+# another, all ticked, repaired in one fix. Screenshots go to
 # <build>/artifacts/screenshots/review-*.png.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -218,6 +219,35 @@ python3 -c '
 import json, sys
 assert [f for f in json.load(open(sys.argv[1]))["findings"] if f["valueName"] == "extra05.hlp"]' \
     "$work/scan-back.json" || fail "the removed entry still hides the finding"
+
+# Findings one inside another (fix_cycle_common.bash), with every row ticked:
+# one "Fix Selected Errors" repairs them all, none is "changed since the
+# scan", and the next scan finds nothing at all.
+plant_nested
+cli scan --json >"$work/scan-nested.json" || fail "console scan of the nested findings"
+total=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["total"])' "$work/scan-nested.json")
+[ "$(nested_in "$work/scan-nested.json" | wc -l)" -ge 9 ] || fail "nested findings: $(nested_in "$work/scan-nested.json")"
+drive click 1001 >/dev/null
+expect_page Home
+drive post-click 1001 >/dev/null
+expect_page ScanResult 180000
+[ "$(drive text 1075)" = "$total" ] || fail "results page total $(drive text 1075), expected $total"
+drive click 1214 >/dev/null
+expect_page Review
+drive click 1211 >/dev/null
+[ "$(selected_label)" = "$total of $total selected" ] || fail "label before the nested fix: '$(selected_label)'"
+drive post-click 1001 >/dev/null
+expect_box 6 "Delete $total registry entries? A backup is made first and the rescue page can undo it."
+expect_page FixResult 120000
+drive wait-text 1075 "$total" 120000 >/dev/null || fail "fixed count reads '$(drive text 1075)', expected $total"
+note=$(drive text 1030 FixResult)
+echo "fix-completed note: $note"
+case $note in "Repaired $total entries, skipped 0. A backup was made first (Backup"*'that the repair left empty'*) ;;
+    *) fail "fix-completed note: $note" ;; esac
+shoot fix-completed-nested
+cli scan --json >"$work/scan-after-nested.json"
+[ "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["total"])' "$work/scan-after-nested.json")" = 0 ] ||
+    fail "the scan after the nested fix found: $(nested_in "$work/scan-after-nested.json")"
 
 stop_app
 echo "screenshots in $shots"

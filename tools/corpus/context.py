@@ -61,18 +61,25 @@ class Corpus:
         return self.rng.choice(self.apps)
 
     def plant_empty_user_keys(self):
-        """Every key of the user hives that ends up with no values and no
-        subkeys is a finding of the empty user key walk."""
+        """Every tree of the user hives that ends up holding no value at all
+        is one finding of the empty user key walk, at its top (a hive's root
+        is never one)."""
+        keys = {}
         for path, node in self.reg.walk():
-            if node.children or node.values:
-                continue
             if path.startswith(HKCU + "\\"):
-                key_path = HKU + "\\" + WINE_USER_SID + path[len(HKCU):]
-            elif path.startswith(HKU + "\\"):
-                key_path = path
-            else:
-                continue
-            self.plant("emptyUserKeyResults", key_path, "", "REGISTRY_ERROR_18", 0)
+                keys[HKU + "\\" + WINE_USER_SID + path[len(HKCU):]] = node
+            elif path.startswith(HKU + "\\") and "\\" in path[len(HKU) + 1:]:
+                keys[path] = node
+        empty = {}
+        # Deepest first: a key's subtrees are decided before the key.
+        for path in sorted(keys, key=lambda p: -p.count("\\")):
+            node = keys[path]
+            empty[path] = not node.values and all(empty.get(path + "\\" + c.name, False)
+                                                  for c in node.children.values())
+        for path in sorted(keys):
+            parent = path.rsplit("\\", 1)[0]
+            if empty[path] and not empty.get(parent, False):
+                self.plant("emptyUserKeyResults", path, "", "REGISTRY_ERROR_18", 0)
 
 
 def cr(sub):

@@ -55,16 +55,21 @@ bool IsThere(const ScanResult& record) {
     return there;
 }
 
-bool DeleteRecord(const ScanResult& record) {
+enum DeletionResult { kDeleted, kRefused, kFailedPartway };
+
+// A key is deleted with everything below it, unless it is or holds a key that
+// stays (KeyDeletionGuard); a deletion that fails may have taken part of it.
+DeletionResult DeleteRecord(const ScanResult& record) {
     HKEY root = RootKeyFromName(RootNameOf(record.keyPath));
-    if (record.kind != 1)
-        return KeyTreeMayBeDeleted(root, record.subKey) &&
-               DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS;
+    if (record.kind != 1) {
+        if (!KeyTreeMayBeDeleted(root, record.subKey)) return kRefused;
+        return DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS ? kDeleted : kFailedPartway;
+    }
     HKEY key = nullptr;
-    if (!OpenKeyNoFollow(root, record.subKey.c_str(), KEY_SET_VALUE, key)) return false;
+    if (!OpenKeyNoFollow(root, record.subKey.c_str(), KEY_SET_VALUE, key)) return kRefused;
     LONG status = RegDeleteValueW(key, record.valueName.c_str());
     RegCloseKey(key);
-    return status == ERROR_SUCCESS;
+    return status == ERROR_SUCCESS ? kDeleted : kRefused;
 }
 
 void CutLastName(std::wstring& path) {
@@ -124,7 +129,8 @@ private:
             for (int child : entry.children) Repair(child, false);
             return;
         }
-        if (DeleteRecord(record)) {
+        const DeletionResult result = DeleteRecord(record);
+        if (result == kDeleted) {
             deleted.push_back(&record);
             Repaired(index);
             for (int other : below) Repaired(other);
@@ -132,7 +138,7 @@ private:
         }
         Done(counts.failed, FixedStatusText(false, record.kind, record.keyPath, record.valueName, record.valueData));
         LeftAlone(index);
-        for (int child : entry.children) Repair(child, record.kind != 1);
+        for (int child : entry.children) Repair(child, result == kFailedPartway);
     }
 
     // The guard's second look: the key's deletion takes every finding below

@@ -3,7 +3,9 @@
 // just before its deletion, with what the backup archive holds. A finding
 // that is healthy now, that changed since the backup's export, or that the
 // archive does not hold is left alone: the user was shown, and the archive
-// can give back, only what the scan and the export saw.
+// can give back, only what the scan and the export saw. The repair asks
+// about each operation (RepairPlan) before any of its own deletions touch
+// that key, so only what others wrote is taken for a change.
 #pragma once
 
 #include <map>

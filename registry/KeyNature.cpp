@@ -61,7 +61,8 @@ bool IsVolatileKey(HKEY key) {
         reinterpret_cast<QueryKeyFunction>(reinterpret_cast<void*>(NtFunction("NtQueryKey")));
     KeyFlagsInformation flags = {};
     ULONG length = 0;
-    if (queryKey && queryKey(key, kKeyFlagsInformation, &flags, sizeof flags, &length) >= 0 && length == sizeof flags)
+    if (queryKey && queryKey(key, kKeyFlagsInformation, &flags, sizeof flags, &length) >= 0 &&
+        length == sizeof flags)
         return (flags.keyFlags & kKeyFlagVolatile) != 0;
     return volatileProbe && volatileProbe(key);
 }
@@ -72,8 +73,8 @@ bool ProbeVolatileByChild(HKEY key) {
     const wchar_t kProbe[] = L"VeltraneVolatileProbe";
     HKEY child = nullptr;
     DWORD disposition = 0;
-    LONG status =
-        RegCreateKeyExW(key, kProbe, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &child, &disposition);
+    LONG status = RegCreateKeyExW(key, kProbe, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &child,
+                                  &disposition);
     if (status == ERROR_SUCCESS) {
         RegCloseKey(child);
         if (disposition == REG_CREATED_NEW_KEY) RegDeleteKeyW(key, kProbe);

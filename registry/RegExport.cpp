@@ -1,6 +1,7 @@
 // The export writer: keys and everything below them as registry editor text.
-#include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
+
+#include "registry/KeyNature.h"
 
 namespace {
 

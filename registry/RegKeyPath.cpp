@@ -1,8 +1,9 @@
 // Full key paths ("HKEY_...\path") to open, created or deleted keys.
 #include <cwctype>
 
-#include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
+
+#include "registry/KeyNature.h"
 
 namespace {
 

@@ -153,8 +153,7 @@ public:
     }
     BackupArchiveReader::ExtractResult Put(const char* data, int size) override {
         DWORD put = 0;
-        bool written =
-            WriteFile(file, data, static_cast<DWORD>(size), &put, nullptr) && put == static_cast<DWORD>(size);
+        bool written = WriteFile(file, data, static_cast<DWORD>(size), &put, nullptr) && put == static_cast<DWORD>(size);
         return written ? BackupArchiveReader::kExtracted : BackupArchiveReader::kWriteFailed;
     }
     BackupArchiveReader::ExtractResult End(BackupArchiveReader::ExtractResult result) override {

@@ -271,7 +271,7 @@ RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport
 // On the restore's thread: the sent messages are served by RunRestore's loop.
 void CDlgRescue::RestoreProgress(unsigned long done, unsigned long total) {
     if (!ShowProgressStep(GetDlgItem(hwnd, IDC_RESTORE_PROGRESS), done, total, lastProgress)) return;
-    std::wstring text =
-        L"Restoring: " + std::to_wstring(done) + L" of " + std::to_wstring(total) + (total == 1 ? L" key" : L" keys");
+    std::wstring text = L"Restoring: " + std::to_wstring(done) + L" of " + std::to_wstring(total) +
+                        (total == 1 ? L" key" : L" keys");
     SetDlgItemTextW(hwnd, IDC_BACKUP_DETAILS, text.c_str());
 }

@@ -72,8 +72,7 @@ std::vector<std::string> EmptyKeyFindings() {
 // class key once, in the classes hive.
 TEST(RegistryLinks, EmptyKeyWalkStaysInItsTreeAndEndsOnALoop) {
     RegistrySandbox reg;
-    reg.Load(
-        LR"([HKU\S-1-5-21-7\Software\Loop]
+    reg.Load(LR"([HKU\S-1-5-21-7\Software\Loop]
 "v"="1"
 [HKU\S-1-5-21-7\Software\Own\Empty]
 [HKU\S-1-5-21-7_Classes\EmptyClass]
@@ -88,15 +87,14 @@ TEST(RegistryLinks, EmptyKeyWalkStaysInItsTreeAndEndsOnALoop) {
 
     CheckRun run;
     run.Run(CheckEmptyUserKeys);
-    EXPECT_EQ(EmptyKeyFindings(),
-              Sorted({"HKEY_USERS\\S-1-5-21-7\\Software\\Own\\Empty", "HKEY_USERS\\S-1-5-21-7_Classes\\EmptyClass"}));
+    EXPECT_EQ(EmptyKeyFindings(), Sorted({"HKEY_USERS\\S-1-5-21-7\\Software\\Own\\Empty",
+                                          "HKEY_USERS\\S-1-5-21-7_Classes\\EmptyClass"}));
 }
 
 // An uninstall entry that is a link to a vendor's key is not read as an entry.
 TEST(RegistryLinks, ChecksDoNotTakeALinkForItsTarget) {
     RegistrySandbox reg;
-    reg.Load(
-        LR"([HKLM\Software\Vendor]
+    reg.Load(LR"([HKLM\Software\Vendor]
 "DisplayName"="Vendor"
 "UninstallString"="C:\\nowhere\\vendor.exe"
 [HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Real]
@@ -118,8 +116,7 @@ TEST(RegistryLinks, ChecksDoNotTakeALinkForItsTarget) {
 // by the path itself: the targets stay whole.
 TEST(RegistryLinks, DeletingATreeDeletesLinksNotTargets) {
     RegistrySandbox reg;
-    reg.Load(
-        LR"([HKCU\Target\Below]
+    reg.Load(LR"([HKCU\Target\Below]
 "v"="kept"
 [HKCU\Entry]
 "x"="1")");
@@ -140,8 +137,7 @@ TEST(RegistryLinks, DeletingATreeDeletesLinksNotTargets) {
 // back plain, holding the value, and nothing is written through it.
 TEST(RegistryLinks, ExportWritesTheLinkAndImportMakesNoLinkFromAName) {
     RegistrySandbox reg;
-    reg.Load(
-        LR"([HKCU\Target]
+    reg.Load(LR"([HKCU\Target]
 "v"="kept"
 [HKCU\Entry]
 "x"="1")");
@@ -218,13 +214,11 @@ TEST(VolatileKeys, AreNeitherReportedNorDeleted) {
 // registered; a class that is nowhere is not.
 TEST(ClassListChurn, ANameTheListMissedIsAskedAgain) {
     RegistrySandbox reg;
-    reg.Load(
-        LR"([HKCR\CLSID\{11111111-0000-0000-0000-000000000000}]
+    reg.Load(LR"([HKCR\CLSID\{11111111-0000-0000-0000-000000000000}]
 [HKCR\Listed.Class]
 [HKCR\plainclass])");
     RebuildClassLists();
-    reg.Load(
-        LR"([HKCR\CLSID\{22222222-0000-0000-0000-000000000000}]
+    reg.Load(LR"([HKCR\CLSID\{22222222-0000-0000-0000-000000000000}]
 [HKCR\Late.Class]
 [HKCR\lateplain]
 [HKCR\.late])");

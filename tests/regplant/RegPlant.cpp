@@ -57,8 +57,8 @@ int IsLink(HKEY root, const std::wstring& path) {
 
 int MakeVolatile(HKEY root, const std::wstring& path) {
     HKEY key = nullptr;
-    LONG status =
-        RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    LONG status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr);
     if (key) RegCloseKey(key);
     if (status != ERROR_SUCCESS) fprintf(stderr, "volatile: error %ld\n", status);
     return status == ERROR_SUCCESS ? 0 : 1;

@@ -52,15 +52,29 @@ private:
     PSECURITY_DESCRIPTOR descriptor = nullptr;
 };
 
-// A machine secret counts only when it belongs to the administrators: a file
-// a user made (or put in place of ours) has that user as its owner.
+bool IsProcessUser(PSID sid) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    BYTE buffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
+    DWORD size = 0;
+    bool same = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+                EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid);
+    CloseHandle(token);
+    return same;
+}
+
+// A machine secret counts only when the administrators (or SYSTEM) own it,
+// or the user running this program, who made it: a file another user made,
+// or put in place of ours, has that user as its owner. Wine gives every file
+// its maker's user as the owner, whatever the access list asks.
 bool OwnedByAdministrators(HANDLE file) {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
                         &descriptor) != ERROR_SUCCESS)
         return false;
-    bool ok = owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid));
+    bool ok = owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                        IsWellKnownSid(owner, WinLocalSystemSid) || IsProcessUser(owner));
     LocalFree(descriptor);
     return ok;
 }

@@ -6,9 +6,14 @@
 // refused whole.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "RegFiles.h"
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
+// After windows.h.
+#include <aclapi.h>
+
 #include "checks/RegistryViews.h"
 #include "minizip/zip.h"
 // Needs the zlib declarations above.
@@ -66,16 +71,32 @@ public:
     void SetStatus(const std::wstring&) override {}
 };
 
-void MakeLink(HKEY root, const std::wstring& path, HKEY targetRoot, const std::wstring& target) {
+// Makes path a link to target; userOwned gives it to this user, as a user
+// without administrator rights would make it (Wine runs tests as an
+// administrator, whose links count as the system's own).
+void MakeLink(HKEY root, const std::wstring& path, HKEY targetRoot, const std::wstring& target,
+              bool userOwned = false) {
     const std::wstring name = RegistryKeyName(targetRoot, target);
     ASSERT_FALSE(name.empty());
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
-                              nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                              KEY_ALL_ACCESS | KEY_CREATE_LINK | WRITE_OWNER, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExW(key, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(name.c_str()),
                              static_cast<DWORD>(name.size() * sizeof(wchar_t))),
               ERROR_SUCCESS);
+    if (userOwned) {
+        HANDLE token = nullptr;
+        BYTE buffer[256];
+        DWORD size = 0;
+        ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+        ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
+        CloseHandle(token);
+        EXPECT_EQ(SetSecurityInfo(key, SE_REGISTRY_KEY, OWNER_SECURITY_INFORMATION,
+                                  reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, nullptr, nullptr, nullptr),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_FALSE(IsSystemLink(key));
+    }
     RegCloseKey(key);
 }
 
@@ -251,7 +272,7 @@ TEST_F(RestoreSafety, NothingIsWrittenThroughALink) {
     std::wstring archive = BackUp({L"HKEY_CURRENT_USER\\Software\\VtX"});
     reg.DeleteKey(L"HKCU\\Software\\VtX");
     RegPicture victim = PictureOf(HKEY_LOCAL_MACHINE, L"Software\\Victim");
-    MakeLink(HKEY_CURRENT_USER, L"Software\\VtX", HKEY_LOCAL_MACHINE, L"Software\\Victim");
+    MakeLink(HKEY_CURRENT_USER, L"Software\\VtX", HKEY_LOCAL_MACHINE, L"Software\\Victim", true);
     EXPECT_EQ(Restore(archive), kRestoreIncomplete) << Said(archive);
     RemoveLink(HKEY_CURRENT_USER, L"Software\\VtX");
     EXPECT_EQ(report.keysWritten, 0u);

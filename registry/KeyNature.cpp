@@ -1,6 +1,9 @@
 #include "registry/KeyNature.h"
 
 #include <cstring>
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <vector>
 
 namespace {
@@ -9,6 +12,7 @@ typedef LONG(WINAPI* QueryKeyFunction)(HANDLE, int, void*, ULONG, ULONG*);
 typedef LONG(WINAPI* DeleteKeyFunction)(HANDLE);
 typedef ULONG(WINAPI* StatusToErrorFunction)(LONG);
 
+const int kKeyNameInformation = 3;
 const int kKeyFlagsInformation = 5;
 const ULONG kKeyFlagVolatile = 0x1;
 
@@ -23,6 +27,27 @@ struct KeyFlagsInformation {
 FARPROC NtFunction(const char* name) { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name); }
 
 VolatileKeyProbe volatileProbe = nullptr;
+
+// The key's full name in the system's namespace; empty when it cannot be had.
+std::wstring FullKeyName(HKEY key) {
+    static const QueryKeyFunction queryKey =
+        reinterpret_cast<QueryKeyFunction>(reinterpret_cast<void*>(NtFunction("NtQueryKey")));
+    if (!queryKey) return std::wstring();
+    std::vector<ULONG> buffer(1024);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ULONG length = 0;
+        ULONG size = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
+        LONG status = queryKey(key, kKeyNameInformation, buffer.data(), size, &length);
+        if (status >= 0) {
+            ULONG bytes = buffer[0];
+            if (bytes > size - sizeof(ULONG)) return std::wstring();
+            return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() + 1), bytes / sizeof(wchar_t));
+        }
+        if (length <= size) return std::wstring();
+        buffer.resize(length / sizeof(ULONG) + 2);
+    }
+    return std::wstring();
+}
 
 }  // namespace
 
@@ -89,6 +114,106 @@ bool OpenKeyNoFollow(HKEY parent, const wchar_t* path, REGSAM access, HKEY& key,
         return false;
     }
     return true;
+}
+
+bool IsLinkKeyAt(HKEY parent, const wchar_t* name, HKEY opened) {
+    if (!IsLinkKey(opened)) return false;
+    HKEY followed = nullptr;
+    // A link whose target is missing (or that leads to itself) cannot be followed.
+    if (RegOpenKeyExW(parent, name, 0, KEY_QUERY_VALUE, &followed) != ERROR_SUCCESS) return true;
+    std::wstring itself = FullKeyName(opened), reached = FullKeyName(followed);
+    RegCloseKey(followed);
+    return itself.empty() || reached.empty() || _wcsicmp(itself.c_str(), reached.c_str()) != 0;
+}
+
+bool IsSystemLink(HKEY link) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(link, SE_REGISTRY_KEY, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool system =
+        owner && (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid));
+    if (owner && !system) {
+        // TrustedInstaller, which owns much of a Windows installation.
+        wchar_t* text = nullptr;
+        if (ConvertSidToStringSidW(owner, &text)) {
+            system = wcscmp(text, L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464") == 0;
+            LocalFree(text);
+        }
+    }
+    LocalFree(descriptor);
+    return system;
+}
+
+KeyWalk CreateKeyNoFollow(HKEY root, const std::wstring& below, REGSAM access, HKEY& key, LinkRule links) {
+    KeyWalk walk;
+    key = nullptr;
+    std::wstring path = below;
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    if (path.size() > kLongestKeyPath) {
+        walk.result = kKeyWalkTooLong;
+        return walk;
+    }
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find(L'\\', at);
+        if (end == std::wstring::npos) end = path.size();
+        if ((end == at && !path.empty()) || end - at > kLongestKeyName) {
+            walk.result = end == at ? kKeyWalkFailed : kKeyWalkTooLong;
+            walk.status = ERROR_BADKEY;
+            return walk;
+        }
+        at = end + 1;
+    }
+    HKEY parent = root;
+    for (size_t at = 0;;) {
+        size_t end = path.find(L'\\', at);
+        if (end == std::wstring::npos) end = path.size();
+        std::wstring name = path.substr(at, end - at);
+        bool last = end == path.size();
+        HKEY child = nullptr;
+        // REG_OPTION_OPEN_LINK: a link of that name, there before or made
+        // meanwhile, is opened as itself, never followed.
+        REGSAM wanted = (last ? access : KEY_CREATE_SUB_KEY) | KEY_QUERY_VALUE | READ_CONTROL;
+        LONG status =
+            RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_OPEN_LINK, wanted, nullptr, &child, nullptr);
+        if (status == ERROR_ACCESS_DENIED && !last)
+            status = RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | READ_CONTROL, &child);
+        bool link = status == ERROR_SUCCESS && !path.empty() && IsLinkKeyAt(parent, name.c_str(), child);
+        if (link && !(last && links == kAcceptLink)) {
+            // The registry's own links (CurrentControlSet, a user's classes)
+            // are gone through; any other stops the walk.
+            bool followed = false;
+            if (IsSystemLink(child)) {
+                RegCloseKey(child);
+                child = nullptr;
+                status = RegOpenKeyExW(parent, name.c_str(), 0, last ? access : KEY_CREATE_SUB_KEY | KEY_QUERY_VALUE,
+                                       &child);
+                if (status != ERROR_SUCCESS && !last)
+                    status = RegOpenKeyExW(parent, name.c_str(), 0, KEY_QUERY_VALUE, &child);
+                followed = status == ERROR_SUCCESS;
+            }
+            if (!followed) {
+                if (parent != root) RegCloseKey(parent);
+                if (child) RegCloseKey(child);
+                walk.result = kKeyWalkLink;
+                walk.linkEnd = end;
+                return walk;
+            }
+        }
+        if (parent != root) RegCloseKey(parent);
+        if (status != ERROR_SUCCESS) {
+            walk.status = status;
+            return walk;
+        }
+        if (last) {
+            key = child;
+            walk.result = kKeyWalkDone;
+            return walk;
+        }
+        parent = child;
+        at = end + 1;
+    }
 }
 
 LONG DeleteOpenKey(HKEY key) {

@@ -32,6 +32,35 @@ bool OpenKeyNoFollow(HKEY parent, const wchar_t* path, REGSAM access, HKEY& key,
 // the system cannot tell.
 std::wstring KeyObjectName(HKEY key);
 
+// The link key (opened as itself) belongs to the system or the administrators:
+// one of the registry's own links (CurrentControlSet, a user's classes), not
+// one a user could have made.
+bool IsSystemLink(HKEY link);
+
+// Creates or opens the path below root one name at a time, never following a
+// link that a user could have made: such a link met on the way (or at the
+// path itself, unless links is kAcceptLink) stops the walk. The registry's
+// own links (IsSystemLink) are gone through as the system goes through them. Names longer than the registry allows,
+// empty names, and paths longer than can be opened whole are refused before anything is made, never cut short.
+enum KeyWalkResult { kKeyWalkDone, kKeyWalkFailed, kKeyWalkLink, kKeyWalkTooLong };
+// Registry key names hold at most this many characters.
+const size_t kLongestKeyName = 255;
+// A full path ("HKEY_...\...") longer than this is refused: the system opens
+// a key by a name of at most 32,767 characters, of which a root key's own
+// name may take up to about 250 (a user's classes key).
+const size_t kLongestKeyPath = 32767 - 256;
+struct KeyWalk {
+    KeyWalkResult result = kKeyWalkFailed;
+    size_t linkEnd = 0;           // kKeyWalkLink: the length of the path below root up to the link's name
+    LONG status = ERROR_SUCCESS;  // kKeyWalkFailed: why
+};
+KeyWalk CreateKeyNoFollow(HKEY root, const std::wstring& below, REGSAM access, HKEY& key, LinkRule links = kRefuseLink);
+
+// The key opened as itself below parent under name is a registry link, and not
+// a plain key that only holds a REG_LINK value named SymbolicLinkValue: the
+// key the name leads to when followed is another key, or none.
+bool IsLinkKeyAt(HKEY parent, const wchar_t* name, HKEY opened);
+
 // Deletes the open key itself (NtDeleteKey): for a link opened as itself, the
 // link. Fails for a key that has subkeys.
 LONG DeleteOpenKey(HKEY key);

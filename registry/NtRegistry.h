@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "registry/KeyNature.h"
+
 typedef std::vector<std::wstring> StringList;
 
 // What an import did: the file's format, what reached the registry and what
@@ -30,6 +32,12 @@ struct RegImportReport {
     // the values they held: gone by design, not failures.
     std::vector<std::wstring> keysUnderVolatile;
     unsigned long valuesUnderVolatile = 0;
+    // Keys not written because a registry link stands on their path (the
+    // link met, at the same index): nothing is written through a link.
+    // Counted in keysFailed, as are keys whose path is longer than the
+    // registry allows.
+    std::vector<std::wstring> keysBehindLinks, linksInTheWay;
+    std::vector<std::wstring> keysTooLong;
 
     // Every line of a registry file was applied.
     bool Complete() const {
@@ -88,6 +96,9 @@ public:
     // The root name in path is upper-cased in place. Delete and a create of a
     // root that cannot hold values give no handle.
     static LONG OpenKeyByPath(HKEY& key, std::wstring& path, KeyAction action);
+    // kCreateKey of OpenKeyByPath, telling why a key was not made: a link on
+    // the way (linkEnd then counts from the start of path), a path too long.
+    static KeyWalk CreateKeyByPath(HKEY& key, std::wstring& path, LinkRule links = kRefuseLink);
     // Takes the open file as the output and clears the writer's state.
     void BeginExport(HANDLE file);
     // BeginExport, then the byte-order mark and the header line.
@@ -103,6 +114,10 @@ public:
     // Keys and values that were there but could not be written (names the
     // format cannot hold, enumerations that failed part-way).
     unsigned long ExportOmissions() const { return omissions; }
+    // The registry links written since BeginExport (full paths): the only
+    // keys of the export that are links, not plain keys that hold a REG_LINK
+    // value named SymbolicLinkValue.
+    const std::vector<std::wstring>& ExportedLinks() const { return exportedLinks; }
 
     // Reads an export file (5.00, REGEDIT4 or REGEDIT) into the registry.
     // False when the file could not be found or opened. A relative path is
@@ -111,6 +126,15 @@ public:
     // The same, telling what happened; with applyDeletions false, delete lines
     // are refused and counted, and only additions are applied.
     bool ImportFile(const std::wstring& path, RegImportReport& report, bool applyDeletions = true);
+    // The same from an export's bytes in memory. A key is made a registry
+    // link again only when linkKeys names it (the backup recorded that it
+    // took a link there); a SymbolicLinkValue anywhere else is plain data.
+    bool ImportBytes(const std::vector<unsigned char>& bytes, RegImportReport& report, bool applyDeletions,
+                     const std::vector<std::wstring>& linkKeys);
+    // Every key an import of the bytes would write to, in the order met
+    // (delete lines are not keys it writes); false when the header is not
+    // that of an export.
+    static bool ListImportKeys(const std::vector<unsigned char>& bytes, std::vector<std::wstring>& keys);
     // Called by the imports of this object each time a key line is reached,
     // so that a long import can show how far it is.
     void OnImportKey(const std::function<void()>& call) { importKeyCall = call; }
@@ -141,6 +165,7 @@ private:
     size_t column = 0;
     bool writeFailed = false;
     unsigned long omissions = 0;
+    std::vector<std::wstring> exportedLinks;
     std::function<void()> importKeyCall;
     std::vector<wchar_t> valueName;
     std::vector<BYTE> valueData;

@@ -37,6 +37,7 @@ void CNtRegistry::BeginExport(HANDLE file) {
     column = 0;
     writeFailed = false;
     omissions = 0;
+    exportedLinks.clear();
 }
 
 bool CNtRegistry::StartExportFile(HANDLE file) {
@@ -88,6 +89,16 @@ bool CNtRegistry::ExportKey(const std::wstring& fullPath) {
     if (OpenKeyByPath(key, path, kOpenKey) != 0) {
         FlushExport();
         return false;
+    }
+    size_t lastSeparator = path.rfind(L'\\');
+    if (lastSeparator != std::wstring::npos && IsLinkKey(key)) {
+        // Told apart from a plain key holding a value of that name by its parent.
+        std::wstring parentPath = path.substr(0, lastSeparator);
+        HKEY parent = nullptr;
+        if (OpenKeyByPath(parent, parentPath, kOpenKey) == 0 && parent) {
+            if (IsLinkKeyAt(parent, path.c_str() + lastSeparator + 1, key)) exportedLinks.push_back(path);
+            RegCloseKey(parent);
+        }
     }
     ExportTree(key, path);
     RegCloseKey(key);
@@ -166,6 +177,7 @@ void CNtRegistry::ExportTree(HKEY key, std::wstring& path) {
         if (!OpenKeyNoFollow(key, name.data(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, child, kAcceptLink)) continue;
         path.push_back(L'\\');
         path.append(name.data(), length);
+        if (IsLinkKeyAt(key, name.data(), child)) exportedLinks.push_back(path);
         ExportTree(child, path);
         path.resize(parentLength);
         RegCloseKey(child);

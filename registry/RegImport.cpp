@@ -14,10 +14,13 @@ namespace {
 
 const DWORD kReadBlock = 65536;
 
+// Fills a buffer with the next bytes; false on a read error, got 0 at the end.
+typedef std::function<bool(BYTE* into, DWORD room, DWORD& got)> ByteReader;
+
 // UTF-16 after a byte-order mark, otherwise the thread's ANSI code page.
 class FileTextSource : public IRegTextSource {
 public:
-    explicit FileTextSource(HANDLE file) : file(file), bytes(kReadBlock + 8) {}
+    explicit FileTextSource(const ByteReader& reader) : reader(reader), bytes(kReadBlock + 8) {}
 
     size_t Read(char16_t* units, size_t capacity) override {
         if (!started) {
@@ -39,7 +42,7 @@ private:
     void Fill() {
         if (ended) return;
         DWORD got = 0;
-        if (!ReadFile(file, bytes.data() + held, kReadBlock, &got, nullptr)) {
+        if (!reader(bytes.data() + held, kReadBlock, got)) {
             ended = failed = true;
         } else if (got == 0) {
             ended = true;
@@ -104,7 +107,7 @@ private:
         return count > 0 ? count : 0;
     }
 
-    HANDLE file;
+    ByteReader reader;
     std::vector<BYTE> bytes;
     size_t held = 0;
     bool started = false, wide = false, ended = false, failed = false;
@@ -112,10 +115,13 @@ private:
 
 std::wstring Wide(const RegText& text) { return std::wstring(text.begin(), text.end()); }
 
+bool SamePathNoCase(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
+
 class RegistrySink : public IRegImportSink {
 public:
-    RegistrySink(RegImportReport& report, const std::function<void()>& keyReached)
-        : report(report), keyReached(keyReached) {}
+    RegistrySink(RegImportReport& report, const std::function<void()>& keyReached,
+                 const std::vector<std::wstring>& linkKeys)
+        : report(report), keyReached(keyReached), linkKeys(linkKeys) {}
     ~RegistrySink() override { CloseKey(); }
     void Begin(RegFormat fileFormat) override { format = fileFormat; }
     bool OpenKey(const RegText& path) override {
@@ -124,8 +130,20 @@ public:
         std::wstring text = Wide(path);
         underVolatile = false;
         currentPath = text;
-        bool opened = CNtRegistry::OpenKeyByPath(current, text, CNtRegistry::kCreateKey) == 0 && current;
-        if (!opened && GetLastError() == ERROR_CHILD_MUST_BE_VOLATILE) {
+        // Only a key the backup recorded as a link may be one; any other
+        // link on the way stops the key, so that nothing is written through it.
+        linkRecorded = false;
+        for (const std::wstring& link : linkKeys) linkRecorded = linkRecorded || SamePathNoCase(link, text);
+        std::wstring full = text;
+        KeyWalk walk = CNtRegistry::CreateKeyByPath(current, full, linkRecorded ? kAcceptLink : kRefuseLink);
+        bool opened = walk.result == kKeyWalkDone && current;
+        if (walk.result == kKeyWalkLink) {
+            report.keysBehindLinks.push_back(full);
+            report.linksInTheWay.push_back(full.substr(0, walk.linkEnd));
+        } else if (walk.result == kKeyWalkTooLong) {
+            report.keysTooLong.push_back(full);
+        }
+        if (!opened && walk.result == kKeyWalkFailed && walk.status == ERROR_CHILD_MUST_BE_VOLATILE) {
             // Its values are counted with it, not as lost with a key that failed.
             report.keysUnderVolatile.push_back(text);
             underVolatile = true;
@@ -147,7 +165,10 @@ public:
         if (underVolatile) ++report.valuesUnderVolatile;
         if (!current) return;
         std::wstring wideName = Wide(name);
-        if (type == REG_LINK && lstrcmpiW(wideName.c_str(), L"SymbolicLinkValue") == 0 && !BecomeLink()) {
+        // A link is made again only where the backup recorded one; anywhere
+        // else the value is plain data of a plain key.
+        if (linkRecorded && type == REG_LINK && lstrcmpiW(wideName.c_str(), L"SymbolicLinkValue") == 0 &&
+            !BecomeLink()) {
             Count(ERROR_CANTWRITE);
             return;
         }
@@ -178,7 +199,7 @@ public:
     }
     void SetClassDefault(const RegText& path, const RegText& text) override {
         HKEY key;
-        if (RegCreateKeyW(HKEY_CLASSES_ROOT, Wide(path).c_str(), &key) != ERROR_SUCCESS) {
+        if (CreateKeyNoFollow(HKEY_CLASSES_ROOT, Wide(path), MAXIMUM_ALLOWED, key).result != kKeyWalkDone) {
             ++report.keysFailed;
             return;
         }
@@ -191,9 +212,9 @@ public:
 private:
     void Count(LONG status) { ++(status == ERROR_SUCCESS ? report.valuesWritten : report.valuesFailed); }
 
-    // A key exported as its SymbolicLinkValue was a registry link: the empty
-    // key made for it is made that link again. A key that holds anything
-    // already is not replaced, and gets no link value either.
+    // A key the backup recorded as a registry link: the empty key made for it
+    // is made that link again. A key that holds anything already is not
+    // replaced, and gets no link value either.
     bool BecomeLink() {
         if (IsLinkKey(current)) return true;
         DWORD subKeys = 1, values = 1;
@@ -208,6 +229,8 @@ private:
 
     RegImportReport& report;
     const std::function<void()>& keyReached;
+    const std::vector<std::wstring>& linkKeys;
+    bool linkRecorded = false;  // the open key is one the backup took as a link
     HKEY current = nullptr;
     std::wstring currentPath;
     bool underVolatile = false;  // the open key could not be made below a volatile key
@@ -234,7 +257,60 @@ std::wstring LocateImportFile(const std::wstring& path) {
     }
 }
 
+void RunImport(FileTextSource& source, RegImportReport& report, bool applyDeletions,
+               const std::vector<std::wstring>& linkKeys, const std::function<void()>& keyCall) {
+    RegistrySink sink(report, keyCall, linkKeys);
+    RegParser parser(source, sink, applyDeletions);
+    report.format = parser.Run();
+    const RegParseCounts& counts = parser.Counts();
+    report.readFailed = source.Failed();
+    report.skippedLines = counts.skippedLines;
+    report.firstSkippedLine = counts.firstSkippedLine;
+    report.valuesWithoutKey = counts.valuesWithoutKey;
+    report.refusedDeletions = counts.refusedDeletions;
+}
+
+// Only gathers the keys the text would write.
+class KeyListSink : public IRegImportSink {
+public:
+    explicit KeyListSink(std::vector<std::wstring>& keys) : keys(keys) {}
+    void Begin(RegFormat) override {}
+    bool OpenKey(const RegText& path) override {
+        keys.push_back(Wide(path));
+        return false;
+    }
+    void CloseKey() override {}
+    void DeleteKey(const RegText&) override {}
+    void SetValue(const RegText&, uint32_t, const RegBytes&) override {}
+    void DeleteValue(const RegText&) override {}
+    void SetClassDefault(const RegText& path, const RegText&) override {
+        keys.push_back(L"HKEY_CLASSES_ROOT\\" + Wide(path));
+    }
+
+private:
+    std::vector<std::wstring>& keys;
+};
+
+FileTextSource MemorySource(const std::vector<unsigned char>& bytes, size_t& at) {
+    return FileTextSource([&bytes, &at](BYTE* into, DWORD room, DWORD& got) {
+        size_t left = bytes.size() - at;
+        got = static_cast<DWORD>(left < room ? left : room);
+        if (got) memcpy(into, bytes.data() + at, got);
+        at += got;
+        return true;
+    });
+}
+
 }  // namespace
+
+bool CNtRegistry::ListImportKeys(const std::vector<unsigned char>& bytes, std::vector<std::wstring>& keys) {
+    keys.clear();
+    size_t at = 0;
+    FileTextSource source = MemorySource(bytes, at);
+    KeyListSink sink(keys);
+    RegParser parser(source, sink, false);
+    return parser.Run() != kRegFormatNone;
+}
 
 bool CNtRegistry::ImportFile(const std::wstring& path) {
     RegImportReport report;
@@ -255,16 +331,19 @@ bool CNtRegistry::ImportFile(const std::wstring& path, RegImportReport& report, 
         return false;
     }
     report.opened = true;
-    FileTextSource source(file);
-    RegistrySink sink(report, importKeyCall);
-    RegParser parser(source, sink, applyDeletions);
-    report.format = parser.Run();
+    FileTextSource source(
+        [file](BYTE* into, DWORD room, DWORD& got) { return ReadFile(file, into, room, &got, nullptr) != 0; });
+    RunImport(source, report, applyDeletions, std::vector<std::wstring>(), importKeyCall);
     CloseHandle(file);
-    const RegParseCounts& counts = parser.Counts();
-    report.readFailed = source.Failed();
-    report.skippedLines = counts.skippedLines;
-    report.firstSkippedLine = counts.firstSkippedLine;
-    report.valuesWithoutKey = counts.valuesWithoutKey;
-    report.refusedDeletions = counts.refusedDeletions;
+    return true;
+}
+
+bool CNtRegistry::ImportBytes(const std::vector<unsigned char>& bytes, RegImportReport& report, bool applyDeletions,
+                              const std::vector<std::wstring>& linkKeys) {
+    report = RegImportReport();
+    report.opened = true;
+    size_t at = 0;
+    FileTextSource source = MemorySource(bytes, at);
+    RunImport(source, report, applyDeletions, linkKeys, importKeyCall);
     return true;
 }

@@ -4,7 +4,9 @@
 
 #include "registry/NtRegistry.h"
 #include "repair/BackupArchive.h"
+#include "repair/BackupSeal.h"
 #include "repair/BackupSummary.h"
+#include "repair/LeftoverJournal.h"
 #include "repair/SortStringArray.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
@@ -58,7 +60,7 @@ const int kMostNamesTried = 1000;
 class BackupRun {
 public:
     BackupRun(const ScanModel& model, IBackupView& view, const SYSTEMTIME& time, BackupOutcome& outcome)
-        : model(model), view(view), time(time), outcome(outcome) {}
+        : model(model), view(view), time(time), outcome(outcome), journal(model.programFolder + L"Backup\\") {}
 
     void Run() {
         folder = model.programFolder + L"Backup\\";
@@ -89,6 +91,22 @@ public:
         }
         view.SetStatus(L"Creating backup...");
 
+        // What the archive holds, and the secret that seals it: without the
+        // seal a restore would not take the archive back, so no seal, no backup.
+        for (const std::wstring& key : keys) manifest.keys.push_back(key);
+        for (ResultList ScanModel::*list : kKeyLists)
+            for (const ScanResult& finding : model.*list)
+                if (finding.ticked && finding.kind == 1)
+                    manifest.values.push_back(finding.keyPath + L"\t" + finding.valueName);
+        for (const ScanResult& finding : shortcuts) manifest.shortcuts.push_back(finding.keyPath);
+        scope = ScopeOf(manifest);
+        SealSecret secret(scope);
+        if (!secret.Load(true)) {
+            Fail(L"The backup could not be sealed: " + secret.Problem());
+            return;
+        }
+        sealKey = secret.Bytes();
+
         bool exporting = keys.GetSize() > 0;
         if (ReserveNames(exporting)) {
             if (!exporting || WriteExport(keys)) WriteArchive(exporting, shortcuts);
@@ -117,6 +135,12 @@ private:
             }
             CloseHandle(file);
             outcome.archivePath = archive;
+            // Each file is journaled once it is ours and before anything goes
+            // in, so that a cut-off backup's leftovers are known by name.
+            if (!journal.Names(title + L".zip", false)) {
+                Fail(L"The backup's journal could not be written in " + folder + L".");
+                return false;
+            }
             if (exporting) {
                 std::wstring exportFile = folder + title + L".reg";
                 exportHandle = CreateNewFile(exportFile);
@@ -130,8 +154,13 @@ private:
                 }
                 exportName = title + L".reg";
                 exportPath = exportFile;
+                if (!journal.Names(exportName, false)) {
+                    Fail(L"The backup's journal could not be written in " + folder + L".");
+                    return false;
+                }
             }
-            shortcutListPath = folder + title + L".ShortCuts.txt";
+            shortcutListName = title + L".ShortCuts.txt";
+            shortcutListPath = folder + shortcutListName;
             return true;
         }
         Fail(L"The backup archive could not be created.");
@@ -166,6 +195,7 @@ private:
             if (registry.ExportWriteFailed()) break;
         }
         registry.FlushExport();
+        manifest.links = registry.ExportedLinks();
         bool closed = CloseHandle(exportHandle) != 0;
         exportHandle = INVALID_HANDLE_VALUE;
         if (!closed || registry.ExportWriteFailed()) Fail(L"Writing the export file failed.");
@@ -175,16 +205,27 @@ private:
 
     void WriteArchive(bool exported, const ResultList& shortcuts) {
         BackupArchiveWriter archive;
+        SealHmac hmac;
+        if (!hmac.Start(sealKey)) {
+            Fail(L"The backup could not be sealed: the system's HMAC is not available.");
+            return;
+        }
         if (!archive.Create(outcome.archivePath)) {
             Fail(L"The backup archive could not be created.");
             return;
         }
+        archive.SealWith(&hmac);
         bool exportAdded = exported && archive.AddFile(exportPath, exportName, time);
         if (exported && !exportAdded) Fail(L"The export file could not be stored in the archive.");
         if (!shortcuts.empty()) AddShortcuts(archive, shortcuts);
         // The rescue list's description; a restore does not need it.
         summary.known = !exported || CountExportFile(exportPath, summary.keys, summary.values);
         if (summary.known) archive.AddBytes(SummaryText(summary), kSummaryMember, time);
+        bool sealed = archive.AddBytes(ManifestText(manifest), kManifestMember, time);
+        archive.SealWith(nullptr);
+        std::string digest = hmac.Finish();
+        sealed = sealed && !digest.empty() && archive.AddBytes(SealText(scope, digest), kSealMember, time);
+        if (!sealed) Fail(L"The backup archive could not be sealed.");
         if (!archive.Close()) Fail(L"The backup archive could not be completed.");
         if (exportAdded && outcome.complete) {
             if (ArchiveHolds(outcome.archivePath, exportName, FileSize(exportPath)))
@@ -196,6 +237,12 @@ private:
 
     void AddShortcuts(BackupArchiveWriter& archive, const ResultList& shortcuts) {
         HANDLE list = CreateNewFile(shortcutListPath);
+        if (list != INVALID_HANDLE_VALUE && !journal.Names(shortcutListName, false)) {
+            CloseHandle(list);
+            RemoveFile(shortcutListPath);
+            Fail(L"The backup's journal could not be written in " + folder + L".");
+            return;
+        }
         std::wstring text = L"\xFEFF";
         for (const ScanResult& finding : shortcuts) {
             text += finding.keyPath + L"\n";
@@ -217,8 +264,12 @@ private:
     IBackupView& view;
     SYSTEMTIME time;
     BackupOutcome& outcome;
-    std::wstring folder, exportName, exportPath, shortcutListPath;
+    LeftoverJournal journal;
+    std::wstring folder, exportName, exportPath, shortcutListName, shortcutListPath;
     BackupSummary summary;
+    BackupManifest manifest;
+    SealScope scope = kSealMachine;
+    std::vector<unsigned char> sealKey;
     HANDLE exportHandle = INVALID_HANDLE_VALUE;
 };
 

@@ -1,5 +1,6 @@
 #include "repair/BackupArchive.h"
 
+#include "repair/BackupSeal.h"
 #include "scan/PathUtil.h"
 
 // clang-format off
@@ -50,6 +51,20 @@ std::wstring FromArchiveName(const char* name, bool utf8) {
     return out;
 }
 
+// The current member's directory entry and its name, whatever its length:
+// the name's size is asked first, since minizip leaves a name that does not
+// fit its buffer cut off and unterminated.
+bool CurrentMember(unzFile unz, unz_file_info64& info, std::wstring& name) {
+    if (unzGetCurrentFileInfo64(unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    std::vector<char> raw(info.size_filename + 1, '\0');
+    if (unzGetCurrentFileInfo64(unz, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
+        return false;
+    raw[info.size_filename] = '\0';
+    name = FromArchiveName(raw.data(), (info.flag & kUtf8NameFlag) != 0);
+    return true;
+}
+
 unzFile OpenForReading(const std::wstring& path) {
     zlib_filefunc64_def io;
     fill_win32_filefunc64W(&io);
@@ -87,10 +102,8 @@ bool BackupArchiveReader::List(std::vector<ArchiveMember>& members) {
     int status = unzGoToFirstFile(zip);
     for (; status == UNZ_OK; status = unzGoToNextFile(zip)) {
         unz_file_info64 info;
-        char name[1024];
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
         ArchiveMember member;
-        member.name = FromArchiveName(name, (info.flag & kUtf8NameFlag) != 0);
+        if (!CurrentMember(zip, info, member.name)) return false;
         member.size = info.uncompressed_size;
         members.push_back(member);
         positions.push_back(unzGetOffset64(zip));
@@ -237,10 +250,14 @@ bool BackupArchiveWriter::AddFile(const std::wstring& filePath, const std::wstri
     GetFileSizeEx(file, &size);
     bool ok = OpenMember(zip, memberName, time, size.QuadPart >= 0xffffffffLL);
     if (ok) {
+        if (seal) seal->BeginMember(memberName);
         std::vector<char> block(kCopyBlock);
         DWORD got = 0;
-        while (ok && ReadFile(file, block.data(), kCopyBlock, &got, nullptr) && got > 0)
+        while (ok && ReadFile(file, block.data(), kCopyBlock, &got, nullptr) && got > 0) {
             ok = zipWriteInFileInZip(zip, block.data(), got) == ZIP_OK;
+            if (seal) seal->Add(block.data(), got);
+        }
+        if (seal) seal->EndMember();
         LARGE_INTEGER at = {}, zero = {};
         SetFilePointerEx(file, zero, &at, FILE_CURRENT);
         ok = ok && at.QuadPart == size.QuadPart;
@@ -253,6 +270,11 @@ bool BackupArchiveWriter::AddFile(const std::wstring& filePath, const std::wstri
 bool BackupArchiveWriter::AddBytes(const std::string& bytes, const std::wstring& memberName, const SYSTEMTIME& time) {
     if (!zip || !OpenMember(zip, memberName, time, false)) return false;
     bool ok = bytes.empty() || zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
+    if (seal) {
+        seal->BeginMember(memberName);
+        seal->Add(bytes.data(), bytes.size());
+        seal->EndMember();
+    }
     return zipCloseFileInZip(zip) == ZIP_OK && ok;
 }
 
@@ -269,13 +291,11 @@ bool ListArchiveMembers(const std::wstring& archivePath, std::vector<ArchiveMemb
     bool ok = true;
     for (int status = unzGoToFirstFile(unz); status == UNZ_OK; status = unzGoToNextFile(unz)) {
         unz_file_info64 info;
-        char name[1024];
-        if (unzGetCurrentFileInfo64(unz, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        ArchiveMember member;
+        if (!CurrentMember(unz, info, member.name)) {
             ok = false;
             break;
         }
-        ArchiveMember member;
-        member.name = FromArchiveName(name, (info.flag & kUtf8NameFlag) != 0);
         member.size = info.uncompressed_size;
         members.push_back(member);
     }
@@ -295,12 +315,11 @@ bool ExtractArchive(const std::wstring& archivePath, const std::wstring& folder,
     std::vector<char> block(kCopyBlock);
     for (int status = unzGoToFirstFile(unz); status == UNZ_OK; status = unzGoToNextFile(unz)) {
         unz_file_info64 info;
-        char rawName[1024];
-        if (unzGetCurrentFileInfo64(unz, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        std::wstring name;
+        if (!CurrentMember(unz, info, name)) {
             ok = false;
             break;
         }
-        std::wstring name = FromArchiveName(rawName, (info.flag & kUtf8NameFlag) != 0);
         if (!IsPlainMemberName(name)) continue;
         std::wstring target = folder + name;
         if (unzOpenCurrentFile(unz) != UNZ_OK) {

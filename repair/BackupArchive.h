@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class SealHmac;
+
 struct ArchiveMember {
     std::wstring name;
     unsigned long long size = 0;  // as the archive states it
@@ -27,9 +29,13 @@ public:
     bool AddBytes(const std::string& bytes, const std::wstring& memberName, const SYSTEMTIME& time);
     // True when the archive's directory was written.
     bool Close();
+    // Members added from now on are also given to the HMAC (nullptr: no
+    // longer), each as it goes into the archive.
+    void SealWith(SealHmac* hmac) { seal = hmac; }
 
 private:
     void* zip = nullptr;
+    SealHmac* seal = nullptr;
 };
 
 // Reads an archive member by member, in archive order.
@@ -71,6 +77,10 @@ public:
         virtual ExtractResult Put(const char* data, int size) = 0;
         virtual ExtractResult End(ExtractResult result) = 0;
     };
+    // Hands member number index to the sink block by block.
+    ExtractResult Stream(size_t index, MemberSink& sink, unsigned long long largest) {
+        return CopyMember(index, largest, sink);
+    }
 
 private:
     ExtractResult CopyMember(size_t index, unsigned long long largest, MemberSink& sink);

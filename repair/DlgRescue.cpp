@@ -25,6 +25,7 @@ struct RestoreJob {
     std::wstring programFolder, archive;
     IRestoreProgress* progress;
     RestoreReport report;
+    const std::vector<std::wstring>* agreedKeys;
 };
 }  // namespace
 
@@ -180,7 +181,16 @@ void CDlgRescue::RestoreBackup() {
     if (host.ShowMessage(hwnd, L"Would you like to restore now?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     std::wstring archive = host.Model().backupFiles[index];
     RestoreReport report;
-    RestoreOutcome outcome = RunRestore(archive, report);
+    RestoreOutcome outcome = RunRestore(archive, report, nullptr);
+    if (outcome == kRestoreUnsealed) {
+        // Nothing was written: the user is told what the archive holds, and
+        // only a Yes (not the default) restores it, below those keys alone.
+        std::wstring question = UnsealedArchiveText(archive, report) +
+                                L"\n\nRestore it only if you know where it came from. Restore these keys now?";
+        if (host.ShowMessage(hwnd, question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) return;
+        std::vector<std::wstring> agreed = report.unsealedKeys;
+        outcome = RunRestore(archive, report, &agreed);
+    }
     bool done = outcome == kRestoreDone;
     host.ShowMessage(hwnd, RestoreMessage(archive, report), done ? MB_OK : MB_OK | MB_ICONWARNING);
     // An archive deleted meanwhile leaves the list, so the list stays true.
@@ -224,12 +234,13 @@ void CDlgRescue::RestoreArchiveFile(const std::wstring& archivePath) {
 
 unsigned __stdcall CDlgRescue::RestoreThread(void* data) {
     RestoreJob& job = *static_cast<RestoreJob*>(data);
-    RestoreArchive(job.programFolder, job.archive, job.report, job.progress);
+    RestoreArchive(job.programFolder, job.archive, job.report, job.progress, job.agreedKeys);
     return 0;
 }
 
-RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport& report) {
-    RestoreJob job{host.Model().programFolder, archive, this, RestoreReport()};
+RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport& report,
+                                      const std::vector<std::wstring>* agreedKeys) {
+    RestoreJob job{host.Model().programFolder, archive, this, RestoreReport(), agreedKeys};
     HWND bar = Item(IDC_RESTORE_PROGRESS), list = Item(IDC_BACKUP_LIST);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
     ShowWindow(bar, SW_SHOWNA);
@@ -245,7 +256,7 @@ RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport
         WaitServingMessages(thread);
         CloseHandle(thread);
     } else {
-        RestoreArchive(job.programFolder, job.archive, job.report, nullptr);
+        RestoreArchive(job.programFolder, job.archive, job.report, nullptr, agreedKeys);
     }
     SetFixRunning(false);
     EnableWindow(list, TRUE);

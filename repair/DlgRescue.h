@@ -46,7 +46,9 @@ private:
     const BackupSummary& SummaryOf(const std::wstring& archivePath);
     // Runs RestoreArchive on its own thread, serving the window's messages
     // until it ends, with the progress bar shown and the buttons disabled.
-    RestoreOutcome RunRestore(const std::wstring& archive, RestoreReport& report);
+    // agreedKeys: what the user agreed to for an archive without seal (or nullptr).
+    RestoreOutcome RunRestore(const std::wstring& archive, RestoreReport& report,
+                              const std::vector<std::wstring>* agreedKeys);
     void RestoreProgress(unsigned long done, unsigned long total) override;
     static unsigned __stdcall RestoreThread(void* job);
 

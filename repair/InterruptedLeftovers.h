@@ -1,8 +1,9 @@
 // What a backup or a restore that was cut off (the process killed, the
-// machine switched off) leaves in the Backup folder: the export file being
-// written ("Backup<stamp>.reg"), the shortcut list, an archive that was never
-// completed, and a restore folder with its extracted members. The program
-// removes them at its next start, while no repair or restore runs.
+// machine switched off) leaves in the Backup folder: exactly what its journal
+// (LeftoverJournal) names, the export file being written, the shortcut list,
+// an archive that was never completed, a restore folder with its extracted
+// members. The program removes them at its next start, while no repair or
+// restore runs; a file or folder that only looks like one is never touched.
 #pragma once
 
 #include <string>
@@ -16,10 +17,9 @@ struct LeftoverCleanup {
     std::vector<std::wstring> kept;     // leftovers that could not be removed
 };
 
-// programFolder with its trailing backslash. Removes only files named as the
-// backup names its own (Backup<14 digits>[_<number>] with .reg, .ShortCuts.txt,
-// or .zip when the archive cannot be read) and folders directly inside the
-// Backup folder that hold nothing but a restore's extracted members.
+// programFolder with its trailing backslash. Removes the files and folders
+// that the journals of cut-off runs name (an archive only when it cannot be
+// read: a complete one is a backup), then the journals.
 LeftoverCleanup RemoveInterruptedLeftovers(const std::wstring& programFolder);
 
 // The sentence that tells the user once what was removed (empty when nothing was).

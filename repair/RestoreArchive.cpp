@@ -8,7 +8,9 @@
 #include "registry/NtRegistry.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupFolder.h"
+#include "repair/BackupSeal.h"
 #include "repair/BackupSummary.h"
+#include "repair/LeftoverJournal.h"
 #include "repair/RepairLock.h"
 #include "scan/PathUtil.h"
 
@@ -73,7 +75,29 @@ struct PlannedMember {
     size_t index;
     std::wstring name, extracted;
     bool ok = false;
+    std::vector<unsigned char> bytes;  // an export's, read and checked before anything is written
 };
+
+// The keys an export names that are not below any other key it names: what
+// an archive made before backups were sealed says it took.
+std::vector<std::wstring> TopKeys(const std::vector<std::wstring>& keys) {
+    std::vector<std::wstring> top;
+    for (const std::wstring& key : keys) {
+        bool below = false;
+        for (const std::wstring& other : keys)
+            if (other.size() < key.size() && IsAtOrBelowKey(key, other)) below = true;
+        for (const std::wstring& seen : top)
+            if (IsAtOrBelowKey(key, seen)) below = true;
+        if (!below) top.push_back(key);
+    }
+    return top;
+}
+
+bool IsBelowAny(const std::wstring& path, const std::vector<std::wstring>& keys) {
+    for (const std::wstring& key : keys)
+        if (IsAtOrBelowKey(path, key)) return true;
+    return false;
+}
 
 // A shortcut path that the backup could have copied a file from: a full,
 // already normalised path on a drive or a share, naming a file that ends in
@@ -95,8 +119,13 @@ bool IsShortcutSource(const std::wstring& line, const std::wstring& memberName) 
 class RestoreRun {
 public:
     RestoreRun(const std::wstring& programFolder, const std::wstring& archivePath, RestoreReport& report,
-               IRestoreProgress* progress)
-        : programFolder(programFolder), archivePath(archivePath), report(report), progress(progress) {}
+               IRestoreProgress* progress, const std::vector<std::wstring>* agreedKeys)
+        : programFolder(programFolder),
+          archivePath(archivePath),
+          report(report),
+          progress(progress),
+          agreedKeys(agreedKeys),
+          journal(BackupFolderOf(programFolder)) {}
 
     RestoreOutcome Run() {
         DWORD attributes = AttributesOf(archivePath);
@@ -110,6 +139,8 @@ public:
             return kRestoreIncomplete;
         }
         if (!SizesFit(members)) return kRestoreIncomplete;
+        RestoreOutcome vetted = Vet(members);
+        if (vetted != kRestoreDone) return vetted;
 
         std::wstring backupFolder = BackupFolderOf(programFolder);
         if (!IsFolder(backupFolder)) CreateDirectoryW(FileApiPath(WithoutTrailingSlash(backupFolder)).c_str(), nullptr);
@@ -119,12 +150,20 @@ public:
             Problem(L"The restore folder could not be created in " + backupFolder + L".");
             return kRestoreIncomplete;
         }
-        for (PlannedMember& m : exports) Extract(m, Number(m.index) + L".reg");
+        // Journaled before anything goes in: a cut-off restore's folder is known by name.
+        std::wstring folderName = WithoutTrailingSlash(restoreFolder).substr(backupFolder.size());
+        if (!journal.Names(folderName, true)) {
+            RemoveDirectoryW(FileApiPath(WithoutTrailingSlash(restoreFolder)).c_str());
+            Problem(L"The restore's journal could not be written in " + backupFolder + L".");
+            return kRestoreIncomplete;
+        }
         for (PlannedMember& m : shortcuts) Extract(m, Number(m.index) + L".lnk");
         if (!shortcutList.name.empty()) Extract(shortcutList, L"list.txt");
         unsigned long total = 0, values = 0, keys = 0;
-        for (const PlannedMember& m : exports)
-            if (m.ok && CountExportFile(m.extracted, keys, values)) total += keys;
+        for (const PlannedMember& m : exports) {
+            CountExportText(m.bytes, keys, values);
+            if (m.ok) total += keys;
+        }
         done = 0;
         Report(total);
         for (const PlannedMember& m : exports)
@@ -137,6 +176,77 @@ public:
 
 private:
     void Problem(const std::wstring& text) { report.problems.push_back(text); }
+
+    // Before anything is written: the seal must verify and every key the
+    // exports write must lie below a key the manifest names; an archive
+    // without seal (made by an earlier version) needs the user's word for
+    // the keys it names. The exports are read here, once, and imported from
+    // what was checked.
+    RestoreOutcome Vet(const std::vector<ArchiveMember>& members) {
+        BackupManifest manifest;
+        std::wstring why;
+        SealCheck seal = CheckArchiveSeal(archive, members, manifest, why);
+        if (seal == kSealBroken) {
+            Problem(why);
+            return kRestoreRefused;
+        }
+        sealed = seal == kSealGood;
+        std::vector<std::wstring> named;
+        for (PlannedMember& m : exports) {
+            BackupArchiveReader::ExtractResult result = archive.Read(m.index, m.bytes, LimitFor(m));
+            if (result != BackupArchiveReader::kExtracted) {
+                SayNotRead(m, result, std::wstring());
+                continue;
+            }
+            std::vector<std::wstring> keys;
+            if (!CNtRegistry::ListImportKeys(m.bytes, keys)) {
+                m.ok = true;  // the import says it is no export
+                continue;
+            }
+            m.ok = true;
+            for (const std::wstring& key : keys) {
+                if (sealed && !IsBelowAny(key, manifest.keys)) {
+                    Problem(L"The export " + m.name + L" writes to " + key +
+                            L", which is not among the keys the backup took.");
+                    return kRestoreRefused;
+                }
+                named.push_back(key);
+            }
+        }
+        if (sealed) {
+            linkKeys = manifest.links;
+            return kRestoreDone;
+        }
+        report.unsealedKeys = TopKeys(named);
+        report.unsealedShortcuts = static_cast<unsigned long>(shortcuts.size());
+        if (!agreedKeys) return kRestoreUnsealed;
+        for (const std::wstring& key : named)
+            if (!IsBelowAny(key, *agreedKeys)) {
+                Problem(L"The archive writes to " + key + L", which is not among the keys agreed to.");
+                return kRestoreRefused;
+            }
+        return kRestoreDone;
+    }
+
+    void SayNotRead(const PlannedMember& m, BackupArchiveReader::ExtractResult result, const std::wstring& target) {
+        switch (result) {
+            case BackupArchiveReader::kExtracted:
+                return;
+            case BackupArchiveReader::kTooLarge:
+                Problem(L"The member " + m.name + L" is larger than a backup can hold.");
+                return;
+            case BackupArchiveReader::kNoRoom:
+                Problem(L"There is not enough free space to extract " + m.name + L".");
+                return;
+            case BackupArchiveReader::kDamaged:
+                Problem(L"The member " + m.name + L" is damaged (read error or checksum mismatch); it was not used.");
+                return;
+            case BackupArchiveReader::kWriteFailed:
+                Problem(target.empty() ? L"The member " + m.name + L" could not be read into memory."
+                                       : L"The member " + m.name + L" could not be written to " + target + L".");
+                return;
+        }
+    }
 
     // Export members, shortcut members and the shortcut list, in archive
     // order; members with folder parts and other members are left alone.
@@ -188,23 +298,9 @@ private:
 
     void Extract(PlannedMember& m, const std::wstring& fileName) {
         m.extracted = restoreFolder + fileName;
-        switch (archive.Extract(m.index, m.extracted, LimitFor(m))) {
-            case BackupArchiveReader::kExtracted:
-                m.ok = true;
-                return;
-            case BackupArchiveReader::kTooLarge:
-                Problem(L"The member " + m.name + L" is larger than a backup can hold.");
-                return;
-            case BackupArchiveReader::kNoRoom:
-                Problem(L"There is not enough free space to extract " + m.name + L".");
-                return;
-            case BackupArchiveReader::kDamaged:
-                Problem(L"The member " + m.name + L" is damaged (read error or checksum mismatch); it was not used.");
-                return;
-            case BackupArchiveReader::kWriteFailed:
-                Problem(L"The member " + m.name + L" could not be written to " + m.extracted + L".");
-                return;
-        }
+        BackupArchiveReader::ExtractResult result = archive.Extract(m.index, m.extracted, LimitFor(m));
+        m.ok = result == BackupArchiveReader::kExtracted;
+        SayNotRead(m, result, m.extracted);
     }
 
     void Report(unsigned long total) {
@@ -220,12 +316,8 @@ private:
             if (++done % step == 0) Report(total);
         });
         RegImportReport imported;
-        bool opened = registry.ImportFile(m.extracted, imported, false);
+        registry.ImportBytes(m.bytes, imported, false, linkKeys);
         Report(total);
-        if (!opened) {
-            Problem(L"The extracted " + m.name + L" could not be opened.");
-            return;
-        }
         report.keysWritten += imported.keysWritten;
         report.valuesWritten += imported.valuesWritten;
         if (imported.readFailed) Problem(L"Reading the extracted " + m.name + L" failed.");
@@ -247,6 +339,12 @@ private:
             for (const std::wstring& key : imported.keysUnderVolatile) note += L"\n  " + key;
             report.notes.push_back(note);
         }
+        for (size_t i = 0; i < imported.keysBehindLinks.size(); ++i)
+            Problem(L"Did not write " + imported.keysBehindLinks[i] + L" of " + m.name + L": the registry link " +
+                    imported.linksInTheWay[i] + L" stands on its path, and nothing is written through a link.");
+        for (const std::wstring& key : imported.keysTooLong)
+            Problem(L"Did not write a key of " + m.name + L" whose path is longer than the registry allows (" +
+                    Number(key.size()) + L" characters): " + key.substr(0, 120) + L"...");
         if (imported.keysFailed || imported.valuesFailed || imported.valuesWithoutKey)
             Problem(L"Could not write " + Counted(imported.keysFailed, L"key", L"keys") + L" and " +
                     Counted(imported.valuesFailed + imported.valuesWithoutKey, L"value", L"values") + L" of " + m.name +
@@ -309,6 +407,10 @@ private:
     const std::wstring& archivePath;
     RestoreReport& report;
     IRestoreProgress* progress;
+    const std::vector<std::wstring>* agreedKeys;
+    bool sealed = false;
+    std::vector<std::wstring> linkKeys;  // where the backup recorded that it took a link
+    LeftoverJournal journal;
     unsigned long done = 0;
     BackupArchiveReader archive;
     std::vector<PlannedMember> exports, shortcuts;
@@ -335,8 +437,8 @@ std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstri
     return BackupFolderOf(programFolder) + name + L"\\";
 }
 
-RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath,
-                              RestoreReport& report, IRestoreProgress* progress) {
+RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath, RestoreReport& report,
+                              IRestoreProgress* progress, const std::vector<std::wstring>* agreedKeys) {
     report = RestoreReport();
     RepairLock lock(programFolder);
     if (!lock.Held()) {
@@ -345,7 +447,7 @@ RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstr
                                       : L"The repair lock file could not be created. Nothing was restored.");
         return report.outcome = kRestoreLocked;
     }
-    report.outcome = RestoreRun(programFolder, archivePath, report, progress).Run();
+    report.outcome = RestoreRun(programFolder, archivePath, report, progress, agreedKeys).Run();
     return report.outcome;
 }
 
@@ -372,6 +474,13 @@ std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport
             return archivePath + L" is not a readable backup archive. Nothing was restored.";
         case kRestoreLocked:
             return report.problems.empty() ? kRestoreBusyText : report.problems.front();
+        case kRestoreRefused: {
+            std::wstring text = L"Restore refused.";
+            for (const std::wstring& problem : report.problems) text += L"\n" + problem;
+            return text + L"\nNothing was restored.";
+        }
+        case kRestoreUnsealed:
+            return UnsealedArchiveText(archivePath, report) + L"\nNothing was restored.";
         default:
             break;
     }
@@ -381,6 +490,24 @@ std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport
     for (const std::wstring& problem : report.problems) text += L"\n" + problem;
     text += L"\n" + counts;
     for (const std::wstring& note : report.notes) text += L"\n" + note;
+    return text;
+}
+
+std::wstring UnsealedArchiveText(const std::wstring& archivePath, const RestoreReport& report) {
+    std::wstring text = FileNamePart(archivePath) +
+                        L" carries no seal: it was made by an earlier version of Veltrane, or by someone else. "
+                        L"It would write to these keys and all below them:";
+    size_t shown = 0;
+    for (const std::wstring& key : report.unsealedKeys) {
+        if (++shown > kLongestKeyList) {
+            text += L"\n  ... and " + Number(report.unsealedKeys.size() - kLongestKeyList) + L" more";
+            break;
+        }
+        text += L"\n  " + key;
+    }
+    if (report.unsealedKeys.empty()) text += L"\n  (none)";
+    if (report.unsealedShortcuts)
+        text += L"\nand put back " + Counted(report.unsealedShortcuts, L"shortcut file", L"shortcut files") + L".";
     return text;
 }
 

@@ -14,6 +14,12 @@ enum RestoreOutcome {
     kRestoreArchiveUnreadable,  // not a readable ZIP archive; nothing was written
     kRestoreIncomplete,         // something could not be put back; problems tells what
     kRestoreLocked,             // a repair or restore of the program folder runs; nothing was touched
+    // Refused before anything was written: the seal does not verify, or an
+    // export writes outside the keys the archive names; problems tells why.
+    kRestoreRefused,
+    // The archive carries no seal (an earlier version's): nothing was
+    // written; unsealedKeys lists what it would write, for the user to agree to.
+    kRestoreUnsealed,
 };
 
 const wchar_t kRestoreBusyText[] =
@@ -34,7 +40,14 @@ struct RestoreReport {
     std::vector<std::wstring> notes;
     unsigned long keysWritten = 0, valuesWritten = 0;
     unsigned long shortcutsRestored = 0;
+    // An archive without seal: the keys it writes (each with all below it),
+    // and its shortcut files.
+    std::vector<std::wstring> unsealedKeys;
+    unsigned long unsealedShortcuts = 0;
 };
+
+// The unsealed archive's question lists at most this many keys.
+const size_t kLongestKeyList = 30;
 
 // How far a restore is: keys of the archive's exports put back so far, of
 // all of them (counted in the extracted exports). Called on the thread that
@@ -56,13 +69,18 @@ std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstri
 // only during the call, holding the program folder's repair lock (RepairLock)
 // throughout, so that a restore and a repair never change the registry at
 // once. Nothing is deleted or written before the lock is held and the archive
-// has been found and read.
-RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath,
-                              RestoreReport& report, IRestoreProgress* progress = nullptr);
+// has been found and read. A sealed archive is restored when its seal
+// verifies (see BackupSeal.h); one without seal only with agreedKeys, the
+// keys the user agreed to (its unsealedKeys), and only below them.
+RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath, RestoreReport& report,
+                              IRestoreProgress* progress = nullptr,
+                              const std::vector<std::wstring>* agreedKeys = nullptr);
 RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath);
 
 // The text that tells the user the outcome (message box and console alike).
 std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport& report);
+// What an archive without seal would write (its keys, its shortcut files).
+std::wstring UnsealedArchiveText(const std::wstring& archivePath, const RestoreReport& report);
 
 // Deletes every file in the folder, every folder below it, then the folder;
 // true when the folder itself was removed. A link (junction or symbolic link)

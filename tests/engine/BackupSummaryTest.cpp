@@ -189,7 +189,10 @@ TEST(BackupSummary, RestoreReportsProgressOverAllExports) {
     ASSERT_TRUE(WriteZip(archive, {{"Backup1.reg", Utf16(many)}, {"Backup2.reg", two}}));
     ProgressLog log;
     RestoreReport report;
-    EXPECT_EQ(RestoreArchive(temp.Path(), archive, report, &log), kRestoreDone)
+    // Made by hand, without seal: restored with the keys it names agreed to.
+    ASSERT_EQ(RestoreArchive(temp.Path(), archive, report), kRestoreUnsealed);
+    std::vector<std::wstring> agreed = report.unsealedKeys;
+    EXPECT_EQ(RestoreArchive(temp.Path(), archive, report, &log, &agreed), kRestoreDone)
         << Narrow(RestoreMessage(archive, report));
     ASSERT_GE(log.calls.size(), 3u);
     EXPECT_EQ(log.calls.front(), std::make_pair(0ul, 502ul));

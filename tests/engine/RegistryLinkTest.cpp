@@ -132,8 +132,10 @@ TEST(RegistryLinks, DeletingATreeDeletesLinksNotTargets) {
 }
 
 // The export holds the link as what it is, its SymbolicLinkValue, not the
-// target's values under its name; importing the export makes the link again.
-TEST(RegistryLinks, ExportWritesTheLinkAndImportMakesItAgain) {
+// target's values under its name, and tells the caller it took a link there.
+// An import of the text makes no link from the value's name: the key comes
+// back plain, holding the value, and nothing is written through it.
+TEST(RegistryLinks, ExportWritesTheLinkAndImportMakesNoLinkFromAName) {
     RegistrySandbox reg;
     reg.Load(LR"([HKCU\Target]
 "v"="kept"
@@ -142,21 +144,33 @@ TEST(RegistryLinks, ExportWritesTheLinkAndImportMakesItAgain) {
     MakeLink(HKEY_CURRENT_USER, L"Entry\\Data", HKEY_CURRENT_USER, L"Target");
     LinkCleanup links(HKEY_CURRENT_USER, {L"Entry\\Data"});
 
+    CNtRegistry exporter;
+    TempFolder folder;
+    const std::wstring file = folder.Path(L"entry.reg");
+    HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    exporter.StartExportFile(out);
+    ASSERT_TRUE(exporter.ExportKey(L"HKEY_CURRENT_USER\\Entry"));
+    CloseHandle(out);
+    EXPECT_EQ(exporter.ExportedLinks(), std::vector<std::wstring>{L"HKEY_CURRENT_USER\\Entry\\Data"});
     const std::wstring text = ExportText(L"HKEY_CURRENT_USER\\Entry");
     EXPECT_NE(text.find(L"[HKEY_CURRENT_USER\\Entry\\Data]\r\n\"SymbolicLinkValue\"=hex(6):"), std::wstring::npos)
         << Narrow(text);
     EXPECT_EQ(text.find(L"kept"), std::wstring::npos) << Narrow(text);
 
-    TempFolder folder;
-    const std::wstring file = folder.Path(L"entry.reg");
-    WriteUtf16File(file, text);
     ASSERT_EQ(DeleteKeyTreeNoFollow(HKEY_CURRENT_USER, L"Entry"), ERROR_SUCCESS);
     CNtRegistry registry;
     RegImportReport report;
     ASSERT_TRUE(registry.ImportFile(file, report, false));
     EXPECT_TRUE(report.Complete());
-    EXPECT_TRUE(IsLinkAt(HKEY_CURRENT_USER, L"Entry\\Data"));
-    EXPECT_TRUE(reg.ValueExists(L"HKCU\\Entry\\Data", L"v"));  // read through the link
+    HKEY parent = nullptr, data = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Entry", 0, KEY_QUERY_VALUE, &parent), ERROR_SUCCESS);
+    ASSERT_TRUE(OpenKeyNoFollow(parent, L"Data", KEY_QUERY_VALUE, data, kAcceptLink));
+    EXPECT_FALSE(IsLinkKeyAt(parent, L"Data", data));
+    RegCloseKey(data);
+    RegCloseKey(parent);
+    EXPECT_FALSE(reg.ValueExists(L"HKCU\\Entry\\Data", L"v"));
+    EXPECT_TRUE(reg.ValueExists(L"HKCU\\Entry\\Data", L"SymbolicLinkValue"));
     EXPECT_EQ(ExportText(L"HKEY_CURRENT_USER\\Entry"), text);
 }
 

@@ -75,6 +75,19 @@ std::string ReadAll(const std::wstring& path) {
     return out;
 }
 
+// The archives here are made by hand, without seal, as earlier versions
+// made them: each is restored as a user who agreed to the keys it names.
+RestoreOutcome RestoreAgreed(const std::wstring& program, const std::wstring& archive, RestoreReport& report) {
+    RestoreOutcome outcome = RestoreArchive(program, archive, report);
+    if (outcome != kRestoreUnsealed) return outcome;
+    std::vector<std::wstring> agreed = report.unsealedKeys;
+    return RestoreArchive(program, archive, report, nullptr, &agreed);
+}
+RestoreOutcome RestoreAgreed(const std::wstring& program, const std::wstring& archive) {
+    RestoreReport report;
+    return RestoreAgreed(program, archive, report);
+}
+
 TEST(BackupFolderTest, ListsReadableZipFilesAndNamesRows) {
     TempFolder folder;
     std::vector<std::wstring> archives = {L"kept"};
@@ -140,7 +153,7 @@ TEST_F(RestoreTest, ImportsExportsAndPutsShortcutsBack) {
                                    {"ShortCuts.txt", Utf16File(list)}}));
 
     RestoreReport report;
-    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreDone) << Narrow(RestoreMessage(archive, report));
+    EXPECT_EQ(RestoreAgreed(Program(), archive, report), kRestoreDone) << Narrow(RestoreMessage(archive, report));
     EXPECT_EQ(report.keysWritten, 1u);
     EXPECT_EQ(report.valuesWritten, 2u);
     EXPECT_EQ(report.shortcutsRestored, 2u);
@@ -175,7 +188,7 @@ TEST_F(RestoreTest, UnsafeMembersAreNotWrittenAnywhere) {
                                    {"C:evil.txt", "x"},
                                    {"ok.txt", "fine"}}));
     RestoreReport report;
-    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreIncomplete);
+    EXPECT_EQ(RestoreAgreed(Program(), archive, report), kRestoreIncomplete);
     EXPECT_EQ(report.problems, std::vector<std::wstring>{L"The archive holds no registry export."});
     EXPECT_FALSE(Exists(folder.Path(L"Program\\Backup\\escaped.txt")));
     EXPECT_FALSE(Exists(folder.Path(L"Program\\escaped2.txt")));
@@ -225,7 +238,7 @@ TEST_F(RestoreTest, NothingOutsideItsOwnFolderIsDeleted) {
             kept.push_back(archive);
         }
         RestoreReport report;
-        EXPECT_EQ(RestoreArchive(program, archive, report), c.outcome)
+        EXPECT_EQ(RestoreAgreed(program, archive, report), c.outcome)
             << Narrow(c.archive) << ": " << Narrow(RestoreMessage(archive, report));
         for (const std::wstring& path : kept)
             EXPECT_TRUE(Exists(path)) << Narrow(c.archive) << " lost " << Narrow(path);
@@ -260,11 +273,11 @@ TEST(RestoreFolderTest, IsOnePlainNameInsideTheBackupFolder) {
 TEST_F(RestoreTest, ARestoreFolderThatIsThereAlreadyIsLeftAlone) {
     std::wstring stale = folder.MakeFile(L"Program\\Backup\\Backup20100203090507\\mine.txt");
     std::wstring archive = Archive(L"Backup20100203090507.zip");
-    EXPECT_EQ(RestoreArchive(Program(), archive), kRestoreArchiveMissing);
+    EXPECT_EQ(RestoreAgreed(Program(), archive), kRestoreArchiveMissing);
     EXPECT_TRUE(Exists(stale));
     std::wstring regText = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Back]\r\n\r\n";
     ASSERT_TRUE(WriteZip(archive, {{"Backup20100203090507.reg", Utf16File(regText)}}));
-    EXPECT_EQ(RestoreArchive(Program(), archive), kRestoreDone);
+    EXPECT_EQ(RestoreAgreed(Program(), archive), kRestoreDone);
     EXPECT_TRUE(Exists(stale));
     EXPECT_TRUE(reg.KeyExists(L"HKCU\\Software\\Back"));
     EXPECT_FALSE(Exists(folder.Path(L"Program\\Backup\\Backup20100203090507_2")));
@@ -331,7 +344,7 @@ TEST_F(RestoreTest, FailuresAreReportedWithReasonAndCounts) {
             folder.MakeFile(L"Program\\Backup\\Backup20100203090507.zip", bytes);
         }
         RestoreReport report;
-        EXPECT_EQ(RestoreArchive(Program(), archive, report), c.outcome) << c.what;
+        EXPECT_EQ(RestoreAgreed(Program(), archive, report), c.outcome) << c.what;
         std::wstring message = RestoreMessage(archive, report);
         if (c.outcome == kRestoreDone) {
             EXPECT_TRUE(report.problems.empty()) << c.what << ": " << Narrow(message);
@@ -364,7 +377,7 @@ TEST_F(RestoreTest, ArchivesThatCannotBeReadWriteNothing) {
     for (size_t cut : {size_t(10), size_t(22), bytes.size()}) {
         folder.MakeFile(L"Program\\Backup\\Backup20100203090507.zip", bytes.substr(0, bytes.size() - cut));
         RestoreReport report;
-        EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreArchiveUnreadable) << cut;
+        EXPECT_EQ(RestoreAgreed(Program(), archive, report), kRestoreArchiveUnreadable) << cut;
         EXPECT_EQ(RestoreMessage(archive, report),
                   archive + L" is not a readable backup archive. Nothing was restored.");
         EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
@@ -379,7 +392,7 @@ TEST_F(RestoreTest, MembersTooLargeForABackupOrTheDriveAreRefusedBeforeWriting) 
     // 2 GiB of zeros as the archive states it; a few bytes really stored.
     ASSERT_TRUE(WriteRawZip(archive, "Backup20100203090507.reg", std::string("\x03\x00", 2), 2ull << 30, 0));
     RestoreReport report;
-    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreIncomplete);
+    EXPECT_EQ(RestoreAgreed(Program(), archive, report), kRestoreIncomplete);
     ASSERT_EQ(report.problems.size(), 1u);
     EXPECT_EQ(report.problems[0],
               L"The member Backup20100203090507.reg states a size of 2147483648 bytes, more than a backup can hold "
@@ -392,13 +405,13 @@ TEST_F(RestoreTest, MembersTooLargeForABackupOrTheDriveAreRefusedBeforeWriting) 
     ASSERT_TRUE(WriteZip(archive, {{"Backup20100203090507.reg", text}}));
     unsigned long long (*saved)(const std::wstring&) = FreeSpaceOf;
     FreeSpaceOf = LittleFreeSpace;
-    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreIncomplete);
+    EXPECT_EQ(RestoreAgreed(Program(), archive, report), kRestoreIncomplete);
     FreeSpaceOf = saved;
     ASSERT_EQ(report.problems.size(), 1u);
     EXPECT_NE(report.problems[0].find(L"bytes of free space; the drive has 1000."), std::wstring::npos)
         << Narrow(report.problems[0]);
     EXPECT_FALSE(reg.KeyExists(L"HKCU\\Software\\Big"));
-    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreDone);
+    EXPECT_EQ(RestoreAgreed(Program(), archive, report), kRestoreDone);
     EXPECT_TRUE(reg.KeyExists(L"HKCU\\Software\\Big"));
 }
 
@@ -428,7 +441,7 @@ TEST_F(RestoreTest, ShortcutsGoBackOnlyWhereTheBackupCouldHaveTakenThem) {
         folder.MakeFolder(L"Program\\Backup");
         ASSERT_TRUE(WriteZip(archive, {{c.member, "LINK"}, {"ShortCuts.txt", Utf16File(c.line + L"\n")}}));
         RestoreReport report;
-        RestoreOutcome outcome = RestoreArchive(Program(), archive, report);
+        RestoreOutcome outcome = RestoreAgreed(Program(), archive, report);
         EXPECT_EQ(outcome, c.written ? kRestoreDone : kRestoreIncomplete)
             << Narrow(c.line) << ": " << Narrow(RestoreMessage(archive, report));
         EXPECT_EQ(ReadAll(c.line) == "LINK", c.written) << Narrow(c.line);
@@ -445,7 +458,7 @@ TEST_F(RestoreTest, ShortcutListIsOnlyUsedWithExtractedShortcuts) {
     std::wstring archive = Archive(L"Backup20100101000000.zip");
     // A list without any shortcut member copies nothing.
     ASSERT_TRUE(WriteZip(archive, {{"notes.txt", "data"}, {"ShortCuts.txt", Utf16File(target + L"\n")}}));
-    EXPECT_EQ(RestoreArchive(Program(), archive), kRestoreDone);
+    EXPECT_EQ(RestoreAgreed(Program(), archive), kRestoreDone);
     EXPECT_FALSE(Exists(target));
 }
 
@@ -456,7 +469,7 @@ TEST_F(RestoreTest, AnArchiveElsewhereIsRestoredWithoutABackupFolder) {
     std::wstring regText = L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Back]\r\n\r\n";
     ASSERT_TRUE(WriteZip(archive, {{"Backup20100203090507.reg", Utf16File(regText)}}));
     RestoreReport report;
-    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreDone) << Narrow(RestoreMessage(archive, report));
+    EXPECT_EQ(RestoreAgreed(Program(), archive, report), kRestoreDone) << Narrow(RestoreMessage(archive, report));
     EXPECT_TRUE(reg.KeyExists(L"HKCU\\Software\\Back"));
     EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
 }
@@ -466,7 +479,7 @@ TEST_F(RestoreTest, MissingArchiveTouchesNothing) {
     std::wstring archive = Archive(L"Backup20100203090507.zip");
     std::wstring stale = folder.MakeFile(L"Program\\Backup\\Backup20100203090507\\stale.reg");
     RestoreReport report;
-    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreArchiveMissing);
+    EXPECT_EQ(RestoreAgreed(Program(), archive, report), kRestoreArchiveMissing);
     EXPECT_EQ(RestoreMessage(archive, report), archive + L" not Found.");
     EXPECT_TRUE(Exists(stale));
     EXPECT_EQ(RestoreFolderOf(Program(), archive), Program() + L"Backup\\Backup20100203090507\\");
@@ -498,7 +511,7 @@ TEST_F(RestoreTest, WorksInProgramFoldersBeyondTheClassicPathLimit) {
         ASSERT_TRUE(FindBackupArchives(program + L"Backup", listed)) << length;
         EXPECT_EQ(listed, std::vector<std::wstring>{archive}) << length;
         RestoreReport report;
-        EXPECT_EQ(RestoreArchive(program, archive, report), kRestoreDone)
+        EXPECT_EQ(RestoreAgreed(program, archive, report), kRestoreDone)
             << length << ": " << Narrow(RestoreMessage(archive, report));
         EXPECT_EQ(report.valuesWritten, 1u) << length;
         EXPECT_TRUE(reg.ValueExists(L"HKCU\\Software\\Deep", L"v")) << length;
@@ -521,13 +534,13 @@ TEST_F(RestoreTest, WaitsForNoRepairOfTheProgramFolder) {
                               OPEN_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     RestoreReport report;
-    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreLocked);
+    EXPECT_EQ(RestoreAgreed(Program(), archive, report), kRestoreLocked);
     EXPECT_EQ(RestoreMessage(archive, report), kRestoreBusyText);
     EXPECT_FALSE(reg.KeyExists(L"HKCU\\Software\\Locked"));
     EXPECT_FALSE(Exists(RestoreFolderOf(Program(), archive)));
     CloseHandle(held);
 
-    EXPECT_EQ(RestoreArchive(Program(), archive, report), kRestoreDone) << Narrow(RestoreMessage(archive, report));
+    EXPECT_EQ(RestoreAgreed(Program(), archive, report), kRestoreDone) << Narrow(RestoreMessage(archive, report));
     EXPECT_TRUE(reg.ValueExists(L"HKCU\\Software\\Locked", L"v"));
     EXPECT_FALSE(Exists(Program() + kRepairLockName)) << "the restore leaves the lock file behind";
 }
@@ -653,29 +666,41 @@ TEST(BackupFolderTest, BackupsOfOneSecondListNewestFirstByNumber) {
     EXPECT_EQ(rows, expected);
 }
 
-// What a killed backup or restore leaves is removed; archives, the user's
-// own files and folders, and anything while another repair runs are kept.
-TEST(InterruptedLeftovers, RemovesOnlyWhatACutOffBackupOrRestoreLeaves) {
+// What a killed backup or restore leaves is removed, exactly what its
+// journal names; archives, the user's own files and folders (however much
+// they look like a backup's), and anything while another repair runs are kept.
+TEST(InterruptedLeftovers, RemovesOnlyWhatTheJournalOfACutOffRunNames) {
     TempFolder folder;
     folder.MakeFolder(L"Backup");
     ASSERT_TRUE(WriteZip(folder.Path(L"Backup\\Backup20100203090507.zip"), {{"Backup20100203090507.reg", "x"}}));
     std::vector<std::wstring> leftovers = {
         folder.MakeFile(L"Backup\\Backup20100203090507_2.reg", std::string(3000, 'r')),
         folder.MakeFile(L"Backup\\Backup20100203090507_2.zip", "PK\x03\x04 cut off"),
-        folder.MakeFile(L"Backup\\Backup20100203090507_3.zip", ""),
-        folder.MakeFile(L"Backup\\Backup20100203090507_3.ShortCuts.txt"),
+        folder.MakeFile(L"Backup\\Backup20100203090507_2.ShortCuts.txt"),
         folder.MakeFolder(L"Backup\\Backup20100203090507"),
-        folder.MakeFolder(L"Backup\\Backup20100101000000_2"),
     };
     folder.MakeFile(L"Backup\\Backup20100203090507\\0.reg");
-    folder.MakeFile(L"Backup\\Backup20100203090507\\1.lnk");
     folder.MakeFile(L"Backup\\Backup20100203090507\\list.txt");
+    // The last line was cut off while it was written: it names nothing.
+    std::wstring journal =
+        folder.MakeFile(L"Backup\\Veltrane-12-1.journal",
+                        "Veltrane journal 1\r\nfile Backup20100203090507_2.zip\r\nfile Backup20100203090507_2.reg\r\n"
+                        "file Backup20100203090507_2.ShortCuts.txt\r\nfolder Backup20100203090507\r\n"
+                        "file Backup20100203090507.zip\r\nfile ..\\Repair.lock\r\nfolder Photos\r\nfile Notes");
     std::vector<std::wstring> kept = {
         folder.Path(L"Backup\\Backup20100203090507.zip"),
         folder.MakeFile(L"Backup\\Notes.reg"),
+        folder.MakeFile(L"Backup\\Notes"),
         folder.MakeFile(L"Backup\\Damaged.zip", "not ours"),
-        folder.MakeFile(L"Backup\\Photos\\holiday.jpg"),
+        folder.MakeFile(L"Backup\\Photos", "a file, where the journal names a folder"),
+        // Look-alikes of a backup's and a restore's leftovers that no journal names.
+        folder.MakeFile(L"Backup\\Backup20261218014100.reg"),
+        folder.MakeFile(L"Backup\\Backup20100203090507_3.zip", ""),
+        folder.MakeFile(L"Backup\\My exports\\1.reg"),
+        folder.MakeFile(L"Backup\\My exports\\list.txt"),
+        folder.MakeFile(L"Backup\\Veltrane-13-1.journal", "my notes, not a journal"),
     };
+    SetFileAttributesW(folder.Path(L"Backup\\Backup20261218014100.reg").c_str(), FILE_ATTRIBUTE_READONLY);
 
     // Another repair holds the folder: its files may be half written.
     std::wstring lockPath = folder.Path(kRepairLockName);
@@ -692,8 +717,10 @@ TEST(InterruptedLeftovers, RemovesOnlyWhatACutOffBackupOrRestoreLeaves) {
     EXPECT_EQ(cleanup.removed.size(), leftovers.size());
     for (const std::wstring& path : leftovers) EXPECT_FALSE(FileExists(path)) << Narrow(path);
     for (const std::wstring& path : kept) EXPECT_TRUE(FileExists(path)) << Narrow(path);
+    EXPECT_FALSE(FileExists(journal));
+    SetFileAttributesW(folder.Path(L"Backup\\Backup20261218014100.reg").c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(LeftoverCleanupText(folder.Path(), cleanup),
-              L"A backup or restore that was interrupted had left 6 unfinished files or folders in " +
+              L"A backup or restore that was interrupted had left 4 unfinished files or folders in " +
                   folder.Path(L"Backup\\") + L"; they were removed. Your backups are not affected.");
     // Told once: the next start finds nothing.
     EXPECT_EQ(LeftoverCleanupText(folder.Path(), RemoveInterruptedLeftovers(folder.Path())), L"");

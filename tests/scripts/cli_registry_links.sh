@@ -9,7 +9,9 @@
 #   links are not followed: the scan ends, reports only the stale entry and an
 #   empty per-user class key (seen through the user's hive and its classes
 #   hive, as Windows links them) once, and the fix deletes the link, never a
-#   target; the restore makes the link again;
+#   target; the restore makes the link again (the backup recorded it), and
+#   makes a plain key that only holds a REG_LINK value named
+#   SymbolicLinkValue a plain key again, with every value;
 # - a volatile empty key is not reported; where the system cannot tell it is
 #   volatile (Wine, without the tests' probe), the restore after deleting it
 #   names it as gone by design and does not fail.
@@ -76,6 +78,13 @@ REGEDIT4
 "DisplayName"="Ghost with a link"
 "UninstallString"="C:\\nowhere\\ghost.exe"
 
+[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostPlain]
+"DisplayName"="Ghost with a link value"
+"UninstallString"="C:\\nowhere\\ghostplain.exe"
+[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostPlain\Data]
+"SymbolicLinkValue"=hex(6):5c,00,52,00,45,00,47,00,49,00,53,00,54,00,52,00,59,00,5c,00,4d,00,41,00,43,00,48,00,49,00,4e,00,45,00,5c,00,53,00,4f,00,46,00,54,00,57,00,41,00,52,00,45,00,5c,00,56,00,65,00,6c,00,74,00,72,00,61,00,6e,00,65,00,56,00,65,00,6e,00,64,00,6f,00,72,00,32,00
+"Other"="plain"
+
 [HKEY_CURRENT_USER\Software\VeltraneLoop]
 "v"="1"
 
@@ -109,14 +118,16 @@ timeout 300 "$run" "$app/veltrane-cli.exe" scan --json >"$work/scan.json" 2>/dev
 found=$(keys_of "$work/scan.json")
 expected=$(printf '%s\n' \
     'emptyUserKeyResults|HKEY_USERS\'"$sid"'_Classes\VeltraneEmptyClass|' \
-    'uninstallResults|HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostLinked|UninstallString' | sort)
+    'uninstallResults|HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostLinked|UninstallString' \
+    'uninstallResults|HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostPlain|UninstallString' | sort)
 [ "$found" = "$expected" ] || fail "scan found:
 $found"
 echo "scan with links: $(echo "$found" | wc -l) findings"
 
 cli fix --quiet >"$work/fix.txt" || fail "fix (exit $?)"
 cat "$work/fix.txt"
-grep -qx 'Total Errors Fixed: 2' "$work/fix.txt" || fail "fix did not fix the two findings"
+grep -qx 'Total Errors Fixed: 3' "$work/fix.txt" || fail "fix did not fix the three findings"
+"$run" reg query "$uninstall\\GhostPlain" >/dev/null 2>&1 && fail "the stale entry with a link value stayed"
 plant islink "$uninstall\\VendorLink" || fail "the link to the vendor is gone"
 cli export 'HKEY_LOCAL_MACHINE\SOFTWARE\VeltraneVendor' "$(win_path "$work/vendor-after.reg")"
 cmp -s "$work/vendor-before.reg" "$work/vendor-after.reg" || fail "the vendor's key changed"
@@ -131,6 +142,10 @@ name=$(cli backups | cut -f1 | head -n 1)
 cli restore "$name" >"$work/restore.txt" || fail "restore: $(cat "$work/restore.txt")"
 plant islink "$uninstall\\GhostLinked\\Data" || fail "the restore did not make the link again"
 "$run" reg query "$uninstall\\GhostLinked\\Data" /v v 2>/dev/null | grep -q kept || fail "the restored link leads elsewhere"
+# A plain key again: read as itself, not through the value's target, with every value.
+"$run" reg query "$uninstall\\GhostPlain\\Data" >"$work/plain.txt" 2>&1
+grep -q 'Other.*plain' "$work/plain.txt" && grep -q 'SymbolicLinkValue.*REG_LINK' "$work/plain.txt" ||
+    fail "the plain key with a link value came back as: $(cat "$work/plain.txt")"
 key_present "HKU\\${sid}_Classes\\VeltraneEmptyClass" || fail "the class key was not restored"
 
 # Without the probe Wine cannot tell a volatile key: the empty one is deleted,

@@ -5,7 +5,10 @@
 # archive contents never delete registry data or write files other than
 # shortcuts where the backup took them, oversized members are refused before
 # writing, long program folders work, and import reads only the file it was
-# given.
+# given. An archive planted in the Backup folder (no seal, or a forged one)
+# writes nothing; one without seal is restored only with --unsealed, below
+# the keys it lists; no key is written through a link a user made; the
+# user's look-alike files in the Backup folder are kept.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
@@ -15,6 +18,8 @@ source "$here/prerequisites.bash"
 require_file "$app/veltrane-cli.exe"
 require_program python3
 require_program script "script (util-linux), for a terminal"
+require_file "$build/bin/reg_plant.exe"
+plant() { "$run" "$build/bin/reg_plant.exe" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
 backup=$app/Backup
 files=$work/files
@@ -53,7 +58,7 @@ all_kept() {
 while IFS='|' read -r arg rc words; do
     [ -n "$arg" ] || continue
     [ "$arg" = KEEP ] && arg=$(win_path "$backup/Keep/Keep.zip")
-    cli_both restore "$arg"
+    cli_both restore --unsealed "$arg"
     got=$?
     [ "$got" = "$rc" ] || fail "restore $arg exited $got, expected $rc: $(said)"
     grep -qF "$words" <(said) || fail "restore $arg said '$(said)', expected '$words'"
@@ -99,12 +104,13 @@ zeros_archive "$backup/zeros.zip" Backup1.reg $((2 << 30))
 "$run" reg add 'HKCU\Software\VtVictim' /v name /d kept /f >/dev/null 2>&1
 while IFS='|' read -r name rc words counts; do
     [ -n "$name" ] || continue
-    cli_both restore "$name"
+    cli_both restore --unsealed "$name"
     got=$?
     [ "$got" = "$rc" ] || fail "restore $name exited $got, expected $rc: $(said)"
     grep -qF "$words" <(said) || fail "restore $name said '$(said)', expected '$words'"
     [ -z "$counts" ] || grep -qF "$counts" <(said) || fail "restore $name said '$(said)', expected '$counts'"
-    [ -s "$work/out.txt" ] && fail "restore $name wrote a failure to stdout: $(cat "$work/out.txt")"
+    # stdout holds only the list of what the archive without seal holds.
+    grep -q 'Restore\|written' "$work/out.txt" && fail "restore $name wrote a failure to stdout: $(cat "$work/out.txt")"
     echo "restore $name: $(tr '\n' ' ' <"$work/err.txt")"
 done <<'CASES'
 crc|3|The member Backup1.reg is damaged|Keys written: 0, values written: 0.
@@ -133,7 +139,7 @@ open(sys.argv[1], "wb").write(b"\xff\xfe" + "".join(l + "\n" for l in lines).enc
 PY
 make_archive "$backup/shortcuts.zip" Backup1.reg="$files/good.reg" probe_dropped.dll="$files/probe_dropped.dll" \
     victim.txt="$files/victim.txt" good.lnk="$files/good.lnk" ShortCuts.txt="$files/ShortCuts.txt"
-cli_both restore shortcuts
+cli_both restore --unsealed shortcuts
 rc=$?
 [ "$rc" = 3 ] || fail "crafted shortcut list: exit $rc"
 grep -qF 'Refused 2 lines of ShortCuts.txt naming no shortcut file; the first: C:\windows\system32\probe_dropped.dll' \
@@ -235,6 +241,115 @@ reg_has 'HKCU\Software\VtProbe' && fail "import took a file from the search path
 cp "$c_drive/windows/system32/vt_probe.reg" "$files/"
 (cd "$files" && cli_both import vt_probe.reg) || fail "import of a name in the current folder: $(said)"
 reg_has 'HKCU\Software\VtProbe' found || fail "import of a name in the current folder wrote nothing"
+
+# An archive planted in the Backup folder, named and described like a backup:
+# auto-start entries, a debugger for notepad, the logon shell, a service and
+# a link from the user's hive into the machine's Run key. Without seal it is
+# only listed; with a forged seal and manifest it is refused; nothing is written.
+run_key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+winlogon='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon'
+ifeo='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Image File Execution Options\notepad.exe'
+shell_before=$("$run" reg query "$winlogon" /v Shell 2>/dev/null | tr -d '\r' | grep Shell)
+link_hex=$(python3 -c 'import sys; print(",".join("%02x" % b for b in sys.argv[1].encode("utf-16-le")))' \
+    '\REGISTRY\MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Run')
+reg_file "$files/evil.reg" "$header
+
+[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]
+\"VtEvil\"=\"C:\\\\users\\\\public\\\\evil.exe\"
+
+[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\notepad.exe]
+\"Debugger\"=\"C:\\\\users\\\\public\\\\evil.exe\"
+
+[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon]
+\"Shell\"=\"explorer.exe,C:\\\\users\\\\public\\\\evil.exe\"
+
+[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\VtEvilSvc]
+\"ImagePath\"=\"C:\\\\users\\\\public\\\\evil.exe\"
+\"Start\"=dword:00000002
+\"Type\"=dword:00000010
+
+[HKEY_CURRENT_USER\\Software\\VtEvilLink]
+\"SymbolicLinkValue\"=hex(6):$link_hex
+
+[HKEY_CURRENT_USER\\Software\\VtEvilLink]
+\"VtEvil2\"=\"C:\\\\users\\\\public\\\\evil.exe\"
+"
+printf 'Keys=6\r\nValues=7\r\nFindings=5\r\nScan=20261218014000\r\n' >"$files/evil-summary.txt"
+python3 - "$files/evil-manifest.txt" "$files/evil-seal.txt" <<'PY'
+import sys
+keys = [r"HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Run",
+        r"HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Image File Execution Options\notepad.exe",
+        r"HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon",
+        r"HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Services\VtEvilSvc",
+        r"HKEY_CURRENT_USER\Software\VtEvilLink"]
+text = "Veltrane backup manifest 1\r\n" + "".join("key %s\r\n" % k for k in keys)
+text += "link HKEY_CURRENT_USER\\Software\\VtEvilLink\r\n"
+open(sys.argv[1], "w", newline="").write(text)
+open(sys.argv[2], "w", newline="").write("Veltrane seal 1\r\nScope=machine\r\nHMAC-SHA256=" + "ab" * 32 + "\r\n")
+PY
+make_archive "$backup/Backup20261218014100.zip" Backup20261218014100.reg="$files/evil.reg" \
+    Summary.txt="$files/evil-summary.txt"
+make_archive "$backup/Backup20261218014101.zip" Backup20261218014101.reg="$files/evil.reg" \
+    Summary.txt="$files/evil-summary.txt" Manifest.txt="$files/evil-manifest.txt" Seal.txt="$files/evil-seal.txt"
+nothing_evil() {
+    "$run" reg query "$run_key" /v VtEvil >/dev/null 2>&1 && fail "$1: the Run entry was written"
+    "$run" reg query "$ifeo" >/dev/null 2>&1 && fail "$1: the debugger key was written"
+    [ "$("$run" reg query "$winlogon" /v Shell 2>/dev/null | tr -d '\r' | grep Shell)" = "$shell_before" ] ||
+        fail "$1: the logon shell changed"
+    "$run" reg query 'HKLM\SYSTEM\CurrentControlSet\Services\VtEvilSvc' >/dev/null 2>&1 && fail "$1: the service was made"
+    "$run" reg query 'HKCU\Software\VtEvilLink' >/dev/null 2>&1 && fail "$1: the link key was made"
+}
+while IFS='|' read -r name words; do
+    [ -n "$name" ] || continue
+    cli_both restore "$name"
+    got=$?
+    [ "$got" = 1 ] || fail "planted $name exited $got: $(said)"
+    grep -qF "$words" <(said) || fail "planted $name said '$(said)', expected '$words'"
+    grep -qF 'Nothing was restored.' <(said) || fail "planted $name did not say that nothing was restored"
+    nothing_evil "planted $name"
+    echo "planted $name: $(tr '\n' ' ' <"$work/err.txt")"
+done <<'CASES'
+Backup20261218014100|Backup20261218014100.zip carries no seal
+Backup20261218014100|  HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon
+Backup20261218014101|The archive's seal does not match its contents
+CASES
+rm -f "$backup"/Backup2026121801410[01].zip
+
+# A link a user put where a backed-up key was: the restore names it and
+# writes nothing through it; the key it leads to is unchanged.
+"$run" reg add 'HKCU\Software\VtLinked' /v Setting /d mine /f >/dev/null 2>&1
+"$run" reg add 'HKCU\Software\VtLinked\Sub' /v s /d 1 /f >/dev/null 2>&1
+"$run" reg add 'HKLM\Software\VtVictim2' /v Setting /d victim /f >/dev/null 2>&1
+cli_both backup "$(win_path "$app")" 'HKEY_CURRENT_USER\Software\VtLinked' || fail "backup of VtLinked: $(said)"
+linked=$(ls -t "$backup" | grep '\.zip$' | head -n 1)
+"$run" reg delete 'HKCU\Software\VtLinked' /f >/dev/null 2>&1
+plant userlink 'HKCU\Software\VtLinked' '\REGISTRY\MACHINE\SOFTWARE\VtVictim2' || fail "planting the link"
+cli_both restore "${linked%.zip}"
+rc=$?
+[ "$rc" = 3 ] || fail "restore through a link exited $rc: $(said)"
+grep -qF 'Did not write HKEY_CURRENT_USER\Software\VtLinked of ' <(said) &&
+    grep -qF 'the registry link HKEY_CURRENT_USER\Software\VtLinked stands on its path' <(said) ||
+    fail "restore through a link said: $(said)"
+"$run" reg query 'HKLM\Software\VtVictim2' /s >"$work/victim.txt" 2>&1
+grep -q 'Setting.*victim' "$work/victim.txt" && ! grep -q 'Sub' "$work/victim.txt" ||
+    fail "the link's target changed: $(cat "$work/victim.txt")"
+echo "restore through a link: $(tr '\n' ' ' <"$work/err.txt")"
+
+# The user's own files that look like a backup's leftovers stay, through
+# backups and a restore.
+chmod a-w "$files/good.reg"
+cp "$files/good.reg" "$backup/Backup20261218014100.reg"
+mkdir -p "$backup/My exports"
+cp "$files/good.reg" "$backup/My exports/1.reg"
+cp "$files/good.reg" "$backup/My exports/2.reg"
+echo notes >"$backup/My exports/list.txt"
+"$run" attrib +r "$(win_path "$backup/Backup20261218014100.reg")" >/dev/null 2>&1
+cli_both backups || fail "backups: $(said)"
+cli_both restore --unsealed Backup20100203090507 || fail "restore beside look-alikes: $(said)"
+for f in Backup20261218014100.reg 'My exports/1.reg' 'My exports/2.reg' 'My exports/list.txt'; do
+    [ -f "$backup/$f" ] || fail "the user's $f was removed"
+done
+grep -q 'interrupted' <(said) && fail "look-alikes were taken for leftovers: $(said)"
 
 [ "$failures" -eq 0 ] && echo PASS
 exit $((failures > 0))

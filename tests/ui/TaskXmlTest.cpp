@@ -51,21 +51,27 @@ TEST(TaskXml, WeeklyScanRunsElevatedOnTodaysWeekdayAt1915) {
         EXPECT_TRUE(Has(xml, std::wstring(L"<DaysOfWeek>\n          ") + c.day + L"\n        </DaysOfWeek>"));
         EXPECT_TRUE(Has(xml, L"<WeeksInterval>1</WeeksInterval>"));
         EXPECT_FALSE(Has(xml, L"<LogonTrigger>"));
-        EXPECT_TRUE(Has(xml, L"<UserId>PC\\ann</UserId>\n      <LogonType>InteractiveToken</LogonType>\n"
-                             L"      <RunLevel>HighestAvailable</RunLevel>"));
-        EXPECT_TRUE(Has(xml, L"<Command>&quot;C:\\Program Files\\Veltrane\\Veltrane.exe&quot;</Command>\n"
-                             L"      <Arguments>/scan</Arguments>\n"
-                             L"      <WorkingDirectory>C:\\Program Files\\Veltrane\\</WorkingDirectory>"));
+        EXPECT_TRUE(Has(xml,
+                        L"<UserId>PC\\ann</UserId>\n      <LogonType>InteractiveToken</LogonType>\n"
+                        L"      <RunLevel>HighestAvailable</RunLevel>"));
+        EXPECT_TRUE(Has(xml,
+                        L"<Command>&quot;C:\\Program Files\\Veltrane\\Veltrane.exe&quot;</Command>\n"
+                        L"      <Arguments>/scan</Arguments>\n"
+                        L"      <WorkingDirectory>C:\\Program Files\\Veltrane\\</WorkingDirectory>"));
         EXPECT_TRUE(Has(xml, L"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>"));
         EXPECT_TRUE(Has(xml, L"<Description>Run Veltrane at Scheduled Time.</Description>"));
+        // Not started on battery, but unplugging never ends a window that may be repairing.
+        EXPECT_TRUE(Has(xml, L"<DisallowStartIfOnBatteries>true</DisallowStartIfOnBatteries>"));
+        EXPECT_TRUE(Has(xml, L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>"));
     }
 }
 
 TEST(TaskXml, LogonTaskStartsTheWindowForThisUserOnly) {
     const std::wstring xml = MakeTaskXml(StartupTaskInput(L"D:\\Tools\\Veltrane.exe", L"PC\\ann"));
     SCOPED_TRACE(std::string(xml.begin(), xml.end()));
-    EXPECT_TRUE(Has(xml, L"<LogonTrigger>\n      <Enabled>true</Enabled>\n      <UserId>PC\\ann</UserId>\n"
-                         L"    </LogonTrigger>"));
+    EXPECT_TRUE(Has(xml,
+                    L"<LogonTrigger>\n      <Enabled>true</Enabled>\n      <UserId>PC\\ann</UserId>\n"
+                    L"    </LogonTrigger>"));
     EXPECT_FALSE(Has(xml, L"<CalendarTrigger>"));
     EXPECT_TRUE(Has(xml, L"<LogonType>InteractiveToken</LogonType>"));
     EXPECT_TRUE(Has(xml, L"<RunLevel>HighestAvailable</RunLevel>"));
@@ -73,6 +79,7 @@ TEST(TaskXml, LogonTaskStartsTheWindowForThisUserOnly) {
     EXPECT_FALSE(Has(xml, L"<Arguments>")) << "the window opens without a scan";
     // A laptop on battery still gets the program at logon.
     EXPECT_TRUE(Has(xml, L"<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"));
+    EXPECT_TRUE(Has(xml, L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>"));
 }
 
 TEST(TaskXml, PathsAndNamesAreEscaped) {
@@ -82,10 +89,12 @@ TEST(TaskXml, PathsAndNamesAreEscaped) {
         const std::wstring xml = MakeTaskXml(input);
         SCOPED_TRACE(std::string(xml.begin(), xml.end()));
         EXPECT_TRUE(EveryAmpersandIsAnEntity(xml));
-        EXPECT_TRUE(Has(xml, L"<Command>&quot;C:\\R&amp;D &lt;tools&gt;\\&quot;new&quot; &apos;one&apos;"
-                             L"\\Veltrane.exe&quot;</Command>"));
-        EXPECT_TRUE(Has(xml, L"<WorkingDirectory>C:\\R&amp;D &lt;tools&gt;\\&quot;new&quot; &apos;one&apos;\\"
-                             L"</WorkingDirectory>"));
+        EXPECT_TRUE(Has(xml,
+                        L"<Command>&quot;C:\\R&amp;D &lt;tools&gt;\\&quot;new&quot; &apos;one&apos;"
+                        L"\\Veltrane.exe&quot;</Command>"));
+        EXPECT_TRUE(Has(xml,
+                        L"<WorkingDirectory>C:\\R&amp;D &lt;tools&gt;\\&quot;new&quot; &apos;one&apos;\\"
+                        L"</WorkingDirectory>"));
         EXPECT_TRUE(Has(xml, L"<UserId>R&amp;D\\o&apos;neil</UserId>"));
     }
     EXPECT_EQ(XmlEscaped(L"a&b<c>d\"e'f"), L"a&amp;b&lt;c&gt;d&quot;e&apos;f");

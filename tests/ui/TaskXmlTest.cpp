@@ -51,13 +51,11 @@ TEST(TaskXml, WeeklyScanRunsElevatedOnTodaysWeekdayAt1915) {
         EXPECT_TRUE(Has(xml, std::wstring(L"<DaysOfWeek>\n          ") + c.day + L"\n        </DaysOfWeek>"));
         EXPECT_TRUE(Has(xml, L"<WeeksInterval>1</WeeksInterval>"));
         EXPECT_FALSE(Has(xml, L"<LogonTrigger>"));
-        EXPECT_TRUE(Has(xml,
-                        L"<UserId>PC\\ann</UserId>\n      <LogonType>InteractiveToken</LogonType>\n"
-                        L"      <RunLevel>HighestAvailable</RunLevel>"));
-        EXPECT_TRUE(Has(xml,
-                        L"<Command>&quot;C:\\Program Files\\Veltrane\\Veltrane.exe&quot;</Command>\n"
-                        L"      <Arguments>/scan</Arguments>\n"
-                        L"      <WorkingDirectory>C:\\Program Files\\Veltrane\\</WorkingDirectory>"));
+        EXPECT_TRUE(Has(xml, L"<UserId>PC\\ann</UserId>\n      <LogonType>InteractiveToken</LogonType>\n"
+                             L"      <RunLevel>HighestAvailable</RunLevel>"));
+        EXPECT_TRUE(Has(xml, L"<Command>&quot;C:\\Program Files\\Veltrane\\Veltrane.exe&quot;</Command>\n"
+                             L"      <Arguments>/scan</Arguments>\n"
+                             L"      <WorkingDirectory>C:\\Program Files\\Veltrane\\</WorkingDirectory>"));
         EXPECT_TRUE(Has(xml, L"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>"));
         EXPECT_TRUE(Has(xml, L"<Description>Run Veltrane at Scheduled Time.</Description>"));
         // Not started on battery, but unplugging never ends a window that may be repairing.
@@ -69,9 +67,8 @@ TEST(TaskXml, WeeklyScanRunsElevatedOnTodaysWeekdayAt1915) {
 TEST(TaskXml, LogonTaskStartsTheWindowForThisUserOnly) {
     const std::wstring xml = MakeTaskXml(StartupTaskInput(L"D:\\Tools\\Veltrane.exe", L"PC\\ann"));
     SCOPED_TRACE(std::string(xml.begin(), xml.end()));
-    EXPECT_TRUE(Has(xml,
-                    L"<LogonTrigger>\n      <Enabled>true</Enabled>\n      <UserId>PC\\ann</UserId>\n"
-                    L"    </LogonTrigger>"));
+    EXPECT_TRUE(Has(xml, L"<LogonTrigger>\n      <Enabled>true</Enabled>\n      <UserId>PC\\ann</UserId>\n"
+                         L"    </LogonTrigger>"));
     EXPECT_FALSE(Has(xml, L"<CalendarTrigger>"));
     EXPECT_TRUE(Has(xml, L"<LogonType>InteractiveToken</LogonType>"));
     EXPECT_TRUE(Has(xml, L"<RunLevel>HighestAvailable</RunLevel>"));
@@ -89,12 +86,10 @@ TEST(TaskXml, PathsAndNamesAreEscaped) {
         const std::wstring xml = MakeTaskXml(input);
         SCOPED_TRACE(std::string(xml.begin(), xml.end()));
         EXPECT_TRUE(EveryAmpersandIsAnEntity(xml));
-        EXPECT_TRUE(Has(xml,
-                        L"<Command>&quot;C:\\R&amp;D &lt;tools&gt;\\&quot;new&quot; &apos;one&apos;"
-                        L"\\Veltrane.exe&quot;</Command>"));
-        EXPECT_TRUE(Has(xml,
-                        L"<WorkingDirectory>C:\\R&amp;D &lt;tools&gt;\\&quot;new&quot; &apos;one&apos;\\"
-                        L"</WorkingDirectory>"));
+        EXPECT_TRUE(Has(xml, L"<Command>&quot;C:\\R&amp;D &lt;tools&gt;\\&quot;new&quot; &apos;one&apos;"
+                             L"\\Veltrane.exe&quot;</Command>"));
+        EXPECT_TRUE(Has(xml, L"<WorkingDirectory>C:\\R&amp;D &lt;tools&gt;\\&quot;new&quot; &apos;one&apos;\\"
+                             L"</WorkingDirectory>"));
         EXPECT_TRUE(Has(xml, L"<UserId>R&amp;D\\o&apos;neil</UserId>"));
     }
     EXPECT_EQ(XmlEscaped(L"a&b<c>d\"e'f"), L"a&amp;b&lt;c&gt;d&quot;e&apos;f");

@@ -24,6 +24,7 @@ require_program python3
 require_program wineserver
 require_program osslsigncode
 require_program openssl
+require_program x86_64-w64-mingw32-objdump
 src=$(cd "$here/../.." && pwd)
 version=$(sed -n 's/^#define VELTRANE_VERSION_STRING "\(.*\)"$/\1/p' "$build/generated/Version.h")
 [ -n "$version" ] || missing_prerequisite "$build/generated/Version.h"
@@ -126,7 +127,9 @@ unzip -p "$zip" UserGuide.txt | cmp -s - "$guide" || fail "zip's user guide diff
 unzip -p "$zip" ThirdPartyNotices.txt | cmp -s - "$notices" || fail "zip's notices differ"
 for f in Veltrane.exe veltrane-cli.exe; do
     size=$(stat -c %s "$build/bin/$f")
-    x86_64-w64-mingw32-objdump -h "$build/bin/$f" 2>/dev/null | grep -q '\.debug_\|\.symtab' && fail "$f carries symbols"
+    # Stripped: no symbol table and no debugging sections.
+    x86_64-w64-mingw32-objdump -t "$build/bin/$f" 2>/dev/null | grep -qx 'no symbols' || fail "$f carries symbols"
+    x86_64-w64-mingw32-objdump -h "$build/bin/$f" 2>/dev/null | grep -q '\.debug_' && fail "$f carries debugging sections"
     echo "$f: $size bytes"
 done
 
@@ -453,7 +456,9 @@ said=$(drive text 1252)
 echo "refused: $said"
 drive click 1003 >/dev/null
 expect_page General
-[ "$(drive text 1219)" = "$said" ] || fail "settings page after a refusal: $(drive text 1219)"
+# The settings page says it too, after the start at logon's refusal (STARTATLOGON=1 is still the default).
+[[ "$(drive text 1219)" == "The start at logon could not be scheduled: "*" $said" ]] ||
+    fail "settings page after a refusal: $(drive text 1219)"
 [ "$(drive checked 1181)" = 0 ] || fail "the weekly box shows a task that is not there"
 stop_app
 allow_tasks

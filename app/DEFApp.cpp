@@ -123,6 +123,7 @@ bool CDEFApp::InitInstance() {
     // An older version's Run value, which Windows does not start for a
     // program that requires elevation, becomes the logon task.
     MoveRunValueToTask(NormalizedPath(exePath));
+    deployment = DeploymentSettings::Read();
     LoadOptions();
     RegisterSchedule();
     LoadIgnoreList(model.programFolder);
@@ -147,7 +148,10 @@ int CDEFApp::ExitInstance() {
 }
 
 void CDEFApp::LoadOptions() {
-    model.autoRepair = ReadOption(iniPath, L"AutoRepair", 0);
+    // A policy decides; else the user's choice; else the installer's default.
+    const DeployedOption& automatic = deployment.autoRepair;
+    model.autoRepair =
+        automatic.Enforced() ? automatic.On(false) : ReadOption(iniPath, L"AutoRepair", automatic.On(false) ? 1 : 0);
     // The option follows the logon task, whatever the file says.
     bool registered = false;
     startup = ReadRunAtStartup(registered) && registered ? 1 : 0;
@@ -159,20 +163,46 @@ void CDEFApp::LoadOptions() {
 }
 
 bool CDEFApp::SaveOptions() {
+    // "Schedule Task" is written by RegisterSchedule alone, once the first
+    // start's tasks are there: a failed registration leaves it to the next start.
     bool saved = WriteOption(iniPath, L"AutoRepair", model.autoRepair);
-    saved = WriteOption(iniPath, L"Startup", startup) && saved;
-    return WriteOption(iniPath, L"Schedule Task", scheduleTask) && saved;
+    return WriteOption(iniPath, L"Startup", startup) && saved;
 }
 
 void CDEFApp::RegisterSchedule() {
     scheduleTask = ReadOption(iniPath, L"Schedule Task", 1);
+    const bool firstStart = scheduleTask == 1;
     // An older version's Task Scheduler 1.0 task runs with the user's limited
     // rights, so Windows never starts the program from it: it gives way to
     // the 2.0 task, which is registered in its place.
     const bool legacy = CScheduledTask::LegacyExists(taskName) == S_OK;
-    if (legacy && FAILED(CScheduledTask::DeleteLegacy(taskName))) return;
-    if (!legacy && scheduleTask != 1) return;
-    if (SaveWeeklyTask()) {
+    if (legacy) {
+        HRESULT hr = CScheduledTask::DeleteLegacy(taskName);
+        if (FAILED(hr)) {
+            weeklyScanProblem =
+                L"The older weekly scan could not be removed: " + CScheduledTask::FailureReason(hr) + L".";
+            return;
+        }
+    }
+    bool done = true;
+    const DeployedOption& weekly = deployment.weeklyScan;
+    if (weekly.Enforced()) {
+        // Only a change is written: a policy is applied at every start.
+        const bool on = weekly.On(true);
+        if (WeeklyScanRegistered() != on || legacy) done = SwitchWeeklyTask(on);
+    } else if (legacy || firstStart) {
+        // Registered anew, also over a task of a copy elsewhere.
+        done = SwitchWeeklyTask(legacy || weekly.On(true));
+    }
+    const DeployedOption& logon = deployment.startAtLogon;
+    if (logon.Enforced()) {
+        bool registered = false;
+        if (!ReadRunAtStartup(registered) || registered != logon.On(false))
+            done = SetStartupTask(logon.On(false)) && done;
+    } else if (firstStart && logon.On(false)) {
+        done = SetStartupTask(true) && done;
+    }
+    if (firstStart && done) {
         scheduleTask = 0;
         WriteOption(iniPath, L"Schedule Task", 0);
     }
@@ -181,12 +211,46 @@ void CDEFApp::RegisterSchedule() {
 bool CDEFApp::WeeklyScanRegistered() const { return CScheduledTask::Exists(taskName) == S_OK; }
 
 bool CDEFApp::SetWeeklyScan(bool on) {
-    if (!on) return SUCCEEDED(CScheduledTask::Delete(taskName));
-    if (!SaveWeeklyTask()) return false;
-    // Registered now: nothing is left for the next start to do.
+    if (!SwitchWeeklyTask(on)) return false;
+    // The user's choice: nothing is left for the next start to do.
     scheduleTask = 0;
     WriteOption(iniPath, L"Schedule Task", 0);
     return true;
+}
+
+bool CDEFApp::SwitchWeeklyTask(bool on) {
+    HRESULT hr = on ? SaveWeeklyTask() : CScheduledTask::Delete(taskName);
+    if (FAILED(hr)) {
+        weeklyScanProblem =
+            std::wstring(on ? L"The weekly scan could not be scheduled: " : L"The weekly scan could not be removed: ") +
+            CScheduledTask::FailureReason(hr) + L".";
+        return false;
+    }
+    weeklyScanProblem.clear();
+    return true;
+}
+
+bool CDEFApp::SetStartupTask(bool on) {
+    HRESULT hr = SwitchStartupTask(on, NormalizedPath(exePath));
+    if (FAILED(hr)) {
+        startupProblem = std::wstring(on ? L"The start at logon could not be scheduled: "
+                                         : L"The start at logon could not be removed: ") +
+                         CScheduledTask::FailureReason(hr) + L".";
+        return false;
+    }
+    startupProblem.clear();
+    startup = on ? 1 : 0;
+    return true;
+}
+
+std::wstring CDEFApp::WeeklyScanSummary() const {
+    if (!weeklyScanProblem.empty()) return weeklyScanProblem;
+    HRESULT state = CScheduledTask::Exists(taskName);
+    if (FAILED(state))
+        return L"Whether a weekly scan is scheduled is not known: " + CScheduledTask::FailureReason(state) + L".";
+    if (state == S_OK) return L"A scheduled weekly scan keeps you up to date.";
+    if (deployment.weeklyScan.Enforced()) return L"Your administrator has turned the weekly scan off.";
+    return L"No weekly scan is scheduled: Settings turns it on.";
 }
 
 TaskXmlInput WeeklyScanTaskInput(const std::wstring& exePath, const std::wstring& userId, const SYSTEMTIME& today) {
@@ -203,12 +267,12 @@ TaskXmlInput WeeklyScanTaskInput(const std::wstring& exePath, const std::wstring
     return input;
 }
 
-bool CDEFApp::SaveWeeklyTask() const {
+HRESULT CDEFApp::SaveWeeklyTask() const {
     SYSTEMTIME today;
     GetLocalTime(&today);
     NormalizedPath program(exePath);
     const std::wstring xml = MakeTaskXml(WeeklyScanTaskInput(program, CScheduledTask::CurrentUserId(), today));
-    return SUCCEEDED(CScheduledTask::Register(taskName, xml));
+    return CScheduledTask::Register(taskName, xml);
 }
 
 bool CDEFApp::Unregister() const {

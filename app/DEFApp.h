@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "repair/DeploymentSettings.h"
 #include "scan/ScanResult.h"
 #include "ui/Dialog.h"
 
@@ -36,11 +37,21 @@ public:
     void LoadOptions();
     // False when the settings file could not be written.
     bool SaveOptions();
+    // What the start does with the tasks: an older version's 1.0 task gives
+    // way to the 2.0 one; a policy's choice is applied at every start; the
+    // first start (no "Schedule Task" 0 in the settings yet) registers the
+    // weekly scan and the start at logon as the installer's defaults say.
+    // "Schedule Task" 0 is written only once that worked.
     void RegisterSchedule();
     // The weekly task "Veltrane Schedule", which starts the program with kScanSwitch.
     bool WeeklyScanRegistered() const;
-    // Registers or removes the weekly task; false when that failed.
+    // Registers or removes the weekly task as the user asked, which settles
+    // the first start's work; false when that failed (weeklyScanProblem then says why).
     bool SetWeeklyScan(bool on);
+    // Registers or removes the logon task; false when that failed (startupProblem says why).
+    bool SetStartupTask(bool on);
+    // The home page's line about the weekly scan, as the Task Scheduler has it.
+    std::wstring WeeklyScanSummary() const;
     // What kUnregisterSwitch does; true when nothing of the three is left.
     bool Unregister() const;
     bool PreTranslateMessage(MSG& msg) override;
@@ -62,6 +73,11 @@ public:
     std::wstring vendorHost;
     int startup = 0;
     int scheduleTask = 1;
+    // What an administrator set: policies and the installer's defaults (read at the start).
+    DeploymentSettings deployment;
+    // The last failed call on each task, in plain words with the reason;
+    // empty when the last call worked.
+    std::wstring weeklyScanProblem, startupProblem;
     // Started by the weekly task (kScanSwitch): the window scans at once.
     bool scanAtStart = false;
     // What the start removed of an interrupted backup or restore; the main
@@ -73,7 +89,9 @@ private:
     // True when this copy is the one that runs, after waiting a few seconds
     // for a copy that is closing.
     bool ClaimSingleInstance();
-    bool SaveWeeklyTask() const;
+    HRESULT SaveWeeklyTask() const;
+    // SetWeeklyScan without settling the first start's work.
+    bool SwitchWeeklyTask(bool on);
 
     static CDEFApp* instance;
     HANDLE singleInstance = nullptr;

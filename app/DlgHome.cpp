@@ -1,5 +1,6 @@
 #include "app/DlgHome.h"
 
+#include "app/DEFApp.h"
 #include "res/resource.h"
 #include "ui/DpiScale.h"
 #include "ui/PageHost.h"
@@ -42,7 +43,16 @@ bool CDlgHome::OnInit() {
     scanButton.SetBitmaps(IDB_HOME_SCAN, IDB_HOME_SCAN_HOVER, IDB_HOME_SCAN_HOVER, IDB_HOME_SCAN_HOVER);
     scanButton.SetName(L"Start Scan");
     scanButton.SetTooltip(L"Scan the registry for errors now");
+    // The panel picture's background and ink (tools/make-images.sh).
+    scheduleLine.Attach(hwnd, IDC_HOME_SCHEDULE);
+    scheduleLine.SetColors(RGB(0x33, 0x33, 0x33), RGB(0xEE, 0xF3, 0xF6));
+    SetItemText(IDC_HOME_SCHEDULE, app.WeeklyScanSummary());
     return true;
+}
+
+void CDlgHome::OnShow(bool shown) {
+    if (shown) SetItemText(IDC_HOME_SCHEDULE, app.WeeklyScanSummary());
+    CPage::OnShow(shown);
 }
 
 bool CDlgHome::OnCommand(int id, int code, HWND control) {

@@ -53,6 +53,7 @@ void AnchorPage(CPage& page, int templateId) {
             rules.insert(rules.end(), {{IDC_RUN_AT_STARTUP, kAnchorTopWide},
                                        {IDC_AUTO_REPAIR, kAnchorTopWide},
                                        {IDC_WEEKLY_SCAN, kAnchorTopWide},
+                                       {IDC_SETTINGS_TASK_STATUS, kAnchorTopWide},
                                        {IDC_IGNORED_LIST, kAnchorAll},
                                        {IDC_IGNORED_REMOVE, kAnchorBottomRight},
                                        {IDC_SETTINGS_VERSION, kAnchorBottomLeft}});

@@ -27,10 +27,12 @@ bool ReadRunAtStartup(bool& registered) {
     return true;
 }
 
-bool SetRunAtStartup(bool on, const std::wstring& exePath) {
-    if (!on) return SUCCEEDED(CScheduledTask::Delete(kStartupTaskName));
+bool SetRunAtStartup(bool on, const std::wstring& exePath) { return SUCCEEDED(SwitchStartupTask(on, exePath)); }
+
+HRESULT SwitchStartupTask(bool on, const std::wstring& exePath) {
+    if (!on) return CScheduledTask::Delete(kStartupTaskName);
     const std::wstring xml = MakeTaskXml(StartupTaskInput(exePath, CScheduledTask::CurrentUserId()));
-    return SUCCEEDED(CScheduledTask::Register(kStartupTaskName, xml));
+    return CScheduledTask::Register(kStartupTaskName, xml);
 }
 
 bool MoveRunValueToTask(const std::wstring& exePath) {

@@ -5,6 +5,8 @@
 // moved over to the task once. COM must be initialised on the thread.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "app/TaskXml.h"
@@ -18,6 +20,8 @@ TaskXmlInput StartupTaskInput(const std::wstring& exePath, const std::wstring& u
 bool ReadRunAtStartup(bool& registered);
 // Registers the task anew (on) or deletes it (off).
 bool SetRunAtStartup(bool on, const std::wstring& exePath);
+// The same with the Task Scheduler's answer (CScheduledTask::FailureReason says it).
+HRESULT SwitchStartupTask(bool on, const std::wstring& exePath);
 // An older version's Run value becomes the logon task and is deleted; false
 // when a value was found and could not be moved (it is then kept).
 bool MoveRunValueToTask(const std::wstring& exePath);

@@ -8,6 +8,8 @@
 #include <taskschd.h>
 // clang-format on
 
+#include <cwctype>
+
 namespace {
 
 bool IsMissingTask(HRESULT hr) {
@@ -110,6 +112,40 @@ HRESULT CScheduledTask::ReadXml(const std::wstring& name, std::wstring& xml) {
     if (SUCCEEDED(hr) && text) xml.assign(text, SysStringLen(text));
     SysFreeString(text);
     return hr;
+}
+
+std::wstring CScheduledTask::FailureReason(HRESULT hr) {
+    std::wstring reason;
+    switch (hr) {
+        case SCHED_E_SERVICE_NOT_RUNNING:
+            reason = L"the Task Scheduler service is not running";
+            break;
+        case E_ACCESSDENIED:
+            reason = L"the Task Scheduler refused access";
+            break;
+        case REGDB_E_CLASSNOTREG:
+            reason = L"this Windows has no Task Scheduler";
+            break;
+        default: {
+            wchar_t* text = nullptr;
+            if (FormatMessageW(
+                    FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                    nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr) &&
+                text) {
+                reason = text;
+                LocalFree(text);
+            }
+            // The system's sentence, without its full stop and line end, and starting in lower case.
+            while (!reason.empty() &&
+                   (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' || reason.back() == L'.'))
+                reason.pop_back();
+            if (reason.size() > 1 && iswupper(reason[0]) && !iswupper(reason[1])) reason[0] = towlower(reason[0]);
+            if (reason.empty()) reason = L"the Task Scheduler reported an error";
+        }
+    }
+    wchar_t code[16];
+    wsprintfW(code, L" (0x%08X)", static_cast<unsigned>(hr));
+    return reason + code;
 }
 
 std::wstring CScheduledTask::CurrentUserId() {

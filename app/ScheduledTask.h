@@ -22,6 +22,10 @@ public:
     // The registered task's XML as the Task Scheduler gives it back.
     static HRESULT ReadXml(const std::wstring& name, std::wstring& xml);
 
+    // Why a call failed, in plain words for a page or a message (no full stop):
+    // "the Task Scheduler service is not running (0x80041315)".
+    static std::wstring FailureReason(HRESULT hr);
+
     // The current user as DOMAIN\name, for a task's principal and logon trigger.
     static std::wstring CurrentUserId();
 

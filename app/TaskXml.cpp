@@ -58,13 +58,13 @@ std::wstring MakeTaskXml(const TaskXmlInput& input) {
            L"      <RunLevel>HighestAvailable</RunLevel>\n"
            L"    </Principal>\n  </Principals>\n  <Settings>\n"
            L"    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n";
-    // The weekly scan keeps the battery rule it always had; the start at
-    // logon must happen on a laptop too.
+    // The weekly scan does not start on battery, but once started it is
+    // never ended by unplugging: the window it opened may be in a repair.
+    // The start at logon must happen on a laptop too.
     xml += weekly ? L"    <DisallowStartIfOnBatteries>true</DisallowStartIfOnBatteries>\n"
-                    L"    <StopIfGoingOnBatteries>true</StopIfGoingOnBatteries>\n"
-                    L"    <StartWhenAvailable>true</StartWhenAvailable>\n"
-                  : L"    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n"
-                    L"    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n";
+                  : L"    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\n";
+    xml += L"    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\n";
+    if (weekly) xml += L"    <StartWhenAvailable>true</StartWhenAvailable>\n";
     xml += L"    <ExecutionTimeLimit>PT0S</ExecutionTimeLimit>\n"
            L"    <Enabled>true</Enabled>\n  </Settings>\n  <Actions Context=\"Author\">\n    <Exec>\n";
     // Quoted as the Task Scheduler's own editor stores a path with spaces.

@@ -6,6 +6,7 @@
 #include "cli/ConsoleOutput.h"
 #include "cli/Elevation.h"
 #include "registry/NtRegistry.h"
+#include "repair/DeploymentSettings.h"
 #include "repair/FixJob.h"
 #include "repair/RepairGuard.h"
 #include "repair/RepairLock.h"
@@ -54,6 +55,14 @@ int RunFix(const CliArgs& args) {
             return -1;
     }
     if (!onlyLists.empty() && !CheckListNames(onlyLists)) return 2;
+    // A policy can keep the repair for administrators: without rights it
+    // would repair the user's own keys and leave the machine's.
+    if (DeploymentSettings::Read().repairNeedsAdministrator && !RunningElevated()) {
+        ErrLine(
+            L"Your administrator allows the repair only with administrator rights (Group Policy): "
+            L"run veltrane-cli as administrator.");
+        return 1;
+    }
     RepairLock lock(CliProgramFolder());
     if (!lock.Held()) {
         OutLine(lock.RefusalText());

@@ -69,6 +69,7 @@
 #define IDB_HOME_PANEL 504
 #define IDC_HOME_BANNER 1250
 #define IDC_HOME_PANEL 1251
+#define IDC_HOME_SCHEDULE 1252
 
 // Settings page (template 114)
 #define IDD_SETTINGS 114
@@ -78,6 +79,7 @@
 #define IDC_IGNORED_LIST 1216
 #define IDC_IGNORED_REMOVE 1217
 #define IDC_SETTINGS_VERSION 1218
+#define IDC_SETTINGS_TASK_STATUS 1219
 
 // Scan page (template 115) and results page (template 116)
 #define IDD_SCAN 115

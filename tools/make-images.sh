@@ -185,8 +185,10 @@ done
 
 # Icon: a shield with a check mark, drawn at 256 pixels and scaled to every
 # size Windows asks for (taskbar, title bar, Explorer's views, high DPI).
+# 8 bits per channel: the 256-pixel frame is a PNG, and a 16-bit one is
+# refused by Wine's LoadImage and older Windows shells.
 convert -size 256x256 xc:none -fill "$accent" -draw "roundrectangle 24,16 232,240 56,56" \
     -stroke white -strokewidth 28 -fill none -draw "stroke-linejoin round stroke-linecap round polyline 72,132 112,176 184,88" \
     \( -clone 0 \) \( -clone 0 -resize 48x48 \) \( -clone 0 -resize 32x32 \) \( -clone 0 -resize 24x24 \) \
-    \( -clone 0 -resize 16x16 \) -delete 0 "$images/veltrane.ico"
+    \( -clone 0 -resize 16x16 \) -delete 0 -depth 8 "$images/veltrane.ico"
 echo "images written to $images"

@@ -15,14 +15,18 @@ mkdir -p "$deps"
 need=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
 command -v x86_64-w64-mingw32-windres >/dev/null || need+=(binutils-mingw-w64-x86-64)
+# The installer test checks that the shipped programs carry no symbols.
+command -v x86_64-w64-mingw32-objdump >/dev/null || need+=(binutils-mingw-w64-x86-64)
 command -v wine >/dev/null || need+=(wine wine64)
 command -v Xvfb >/dev/null || need+=(xvfb xauth)
 command -v cmake >/dev/null || need+=(cmake)
 command -v unzip >/dev/null || need+=(unzip zip)
 command -v python3 >/dev/null || need+=(python3)
 command -v dpkg-source >/dev/null || need+=(dpkg-dev)
-# The build makes the installer with wixl (msitools' MSI builder).
+# The build makes the installer with wixl (msitools' MSI builder) and signs
+# the programs and the installer with osslsigncode when given a certificate.
 command -v wixl >/dev/null || need+=(wixl)
+command -v osslsigncode >/dev/null || need+=(osslsigncode)
 # The GUI tests grab the screen with ImageMagick's import (and the DPI test
 # compares and trims with its compare and convert); a stand-in named convert
 # may exist without ImageMagick, so ask each program that is called.
@@ -36,8 +40,10 @@ if [ "$programs_only" = 0 ]; then
     [ -f /usr/include/X11/Xlib.h ] || need+=(libx11-dev)
     # The console progress test runs the program on a pseudo-terminal.
     command -v script >/dev/null || need+=(bsdutils)
-    # The installer test reads the built MSI's tables.
+    # The installer test reads the built MSI's tables and signs with a
+    # certificate it makes with openssl.
     command -v msiinfo >/dev/null || need+=(msitools)
+    command -v openssl >/dev/null || need+=(openssl)
 fi
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || need+=(libz-mingw-w64-dev)
 if [ ${#need[@]} -gt 0 ]; then

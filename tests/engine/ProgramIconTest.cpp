@@ -52,8 +52,26 @@ TEST(ProgramIcon, EverySizeFromSixteenToTwoHundredFiftySix) {
         HRSRC picture = FindResourceW(module, MAKEINTRESOURCEW(entries[i].id), RT_ICON);
         ASSERT_NE(picture, nullptr) << width;
         EXPECT_EQ(SizeofResource(module, picture), entries[i].bytes) << width;
+        // A PNG frame has 8 bits per channel (byte 24, in its header):
+        // LoadImage refuses a 16-bit one.
+        const BYTE* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, picture)));
+        if (entries[i].bytes > 25 && bytes[0] == 0x89 && bytes[1] == 'P') EXPECT_EQ(8, bytes[24]) << width;
     }
     EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 256}));
+    // Windows loads each size as Explorer and the title bar ask for it.
+    for (int width : sizes) {
+        HICON icon = static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, width, width, 0));
+        EXPECT_NE(icon, nullptr) << width;
+        ICONINFO info = {};
+        if (icon && GetIconInfo(icon, &info)) {
+            BITMAP bitmap = {};
+            GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+            EXPECT_EQ(width, bitmap.bmWidth);
+            if (info.hbmColor) DeleteObject(info.hbmColor);
+            if (info.hbmMask) DeleteObject(info.hbmMask);
+        }
+        if (icon) DestroyIcon(icon);
+    }
     FreeLibrary(module);
 }
 

@@ -55,6 +55,19 @@ VELTRANE_TEST_NOT_ELEVATED=1 "$run" "$bin/veltrane-cli-hooks.exe" fix --quiet >"
 grep -qF "$warning" "$work/fix.err" || fail "fix did not warn"
 grep -qxF "Keys not checked (access denied): 1" <(tr -d '\r' <"$work/fix.txt") || fail "fix did not count: $(cat "$work/fix.txt")"
 "$run" reg query "$key" /v ghost.chm >/dev/null 2>&1 || fail "fix deleted from a key it could not open"
+# The policy that keeps the repair for administrators: refused without
+# rights, before any backup; with rights it runs.
+policy='HKLM\Software\Policies\Veltrane'
+"$run" reg add "$policy" /v RepairNeedsAdministrator /t REG_DWORD /d 1 /f >/dev/null 2>&1 || fail "setting the policy"
+rm -rf "$bin/Backup"
+VELTRANE_TEST_NOT_ELEVATED=1 "$run" "$bin/veltrane-cli-hooks.exe" fix --quiet >"$work/refused.txt" 2>"$work/refused.err"
+rc=$?
+[ "$rc" = 1 ] || fail "fix without rights under the policy: exit code $rc"
+grep -qF "allows the repair only with administrator rights" "$work/refused.err" || fail "refusal: $(cat "$work/refused.err")"
+[ -e "$bin/Backup" ] && fail "the refused fix made a backup"
+"$run" "$bin/veltrane-cli-hooks.exe" fix --quiet >/dev/null 2>"$work/admin.err" || fail "fix with rights under the policy"
+grep -qF "allows the repair only" "$work/admin.err" && fail "the policy refused an administrator"
+"$run" reg delete "$policy" /f >/dev/null 2>&1
 
 "$run" "$bin/key_lock.exe" unlock "$key" || fail "unlocking"
 "$run" "$bin/veltrane-cli.exe" scan --json >"$work/open.json" 2>/dev/null

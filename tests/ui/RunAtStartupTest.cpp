@@ -195,4 +195,96 @@ TEST_F(TaskPlumbing, UnregisterRemovesBothTasksAndTheRunValue) {
     EXPECT_TRUE(app.Unregister()) << "nothing left is no failure";
 }
 
+// A settings file beside a program that has not started yet.
+struct FreshApp {
+    TempFolder folder;
+    CDEFApp app;
+    FreshApp() {
+        app.exePath = kExe;
+        app.taskName = kWeekly;
+        app.iniPath = folder.Path(L"Veltrane.ini");
+    }
+    // "Schedule Task" as the settings file has it, or -1 when it has none.
+    int ScheduleTask() const {
+        return static_cast<int>(GetPrivateProfileIntW(L"Options", L"Schedule Task", -1, app.iniPath.c_str()));
+    }
+};
+
+TEST_F(TaskPlumbing, TheInstallersDefaultsDecideTheFirstStartOnly) {
+    FreshApp fresh;
+    CDEFApp& app = fresh.app;
+    app.deployment.weeklyScan.installDefault = DeployedChoice::kOff;
+    app.deployment.startAtLogon.installDefault = DeployedChoice::kOn;
+    app.RegisterSchedule();
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kWeekly));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(kStartupTaskName));
+    EXPECT_EQ(0, fresh.ScheduleTask());
+    EXPECT_EQ(L"No weekly scan is scheduled: Settings turns it on.", app.WeeklyScanSummary());
+
+    // The user's later choices stand at the next start.
+    ASSERT_TRUE(app.SetStartupTask(false));
+    ASSERT_TRUE(app.SetWeeklyScan(true));
+    app.RegisterSchedule();
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kStartupTaskName));
+}
+
+TEST_F(TaskPlumbing, APolicyIsAppliedAtEveryStart) {
+    FreshApp fresh;
+    CDEFApp& app = fresh.app;
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Options", L"Schedule Task", L"0", app.iniPath.c_str()));
+    ASSERT_TRUE(app.SetStartupTask(true));
+    app.deployment.weeklyScan.policy = DeployedChoice::kOn;
+    app.deployment.startAtLogon.policy = DeployedChoice::kOff;
+    app.deployment.startAtLogon.installDefault = DeployedChoice::kOn;
+    app.RegisterSchedule();
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kStartupTaskName));
+
+    app.deployment.weeklyScan.policy = DeployedChoice::kOff;
+    app.RegisterSchedule();
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kWeekly));
+    EXPECT_EQ(L"Your administrator has turned the weekly scan off.", app.WeeklyScanSummary());
+}
+
+TEST_F(TaskPlumbing, ARefusedRegistrationIsSaidAndLeftToTheNextStart) {
+    FreshApp fresh;
+    CDEFApp& app = fresh.app;
+    // A file where the tasks folder is: the Task Scheduler cannot write a task.
+    const std::wstring folder = TaskFile(L"");
+    const std::wstring tasks = folder.substr(0, folder.size() - 1), away = tasks + L".away";
+    ASSERT_TRUE(MoveFileW(tasks.c_str(), away.c_str()));
+    HANDLE blocker = CreateFileW(tasks.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    EXPECT_NE(blocker, INVALID_HANDLE_VALUE);
+    CloseHandle(blocker);
+    app.RegisterSchedule();
+    const std::wstring problem = app.weeklyScanProblem;
+    DeleteFileW(tasks.c_str());
+    ASSERT_TRUE(MoveFileW(away.c_str(), tasks.c_str()));
+
+    EXPECT_EQ(0u, problem.find(L"The weekly scan could not be scheduled: ")) << problem;
+    EXPECT_NE(std::wstring::npos, problem.find(L" (0x8")) << problem;
+    EXPECT_EQ(problem, app.WeeklyScanSummary());
+    EXPECT_EQ(-1, fresh.ScheduleTask()) << "nothing was registered: the next start tries again";
+    ASSERT_TRUE(app.SaveOptions());
+    EXPECT_EQ(-1, fresh.ScheduleTask()) << "the exit does not claim the first start's work done";
+
+    app.RegisterSchedule();
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
+    EXPECT_EQ(L"", app.weeklyScanProblem);
+    EXPECT_EQ(0, fresh.ScheduleTask());
+    EXPECT_EQ(L"A scheduled weekly scan keeps you up to date.", app.WeeklyScanSummary());
+}
+
+TEST(TaskFailureReason, SaysWhyInPlainWordsWithTheCode) {
+    EXPECT_EQ(L"the Task Scheduler service is not running (0x80041315)",
+              CScheduledTask::FailureReason(SCHED_E_SERVICE_NOT_RUNNING));
+    EXPECT_EQ(L"the Task Scheduler refused access (0x80070005)", CScheduledTask::FailureReason(E_ACCESSDENIED));
+    // Others in the system's words, without the full stop and line end.
+    const std::wstring other = CScheduledTask::FailureReason(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(std::wstring::npos, other.find(L'\n')) << other;
+    EXPECT_EQ(std::wstring::npos, other.find(L". (")) << other;
+    EXPECT_NE(std::wstring::npos, other.find(L"(0x80070003)")) << other;
+}
+
 }  // namespace

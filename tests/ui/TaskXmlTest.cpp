@@ -58,6 +58,9 @@ TEST(TaskXml, WeeklyScanRunsElevatedOnTodaysWeekdayAt1915) {
                              L"      <WorkingDirectory>C:\\Program Files\\Veltrane\\</WorkingDirectory>"));
         EXPECT_TRUE(Has(xml, L"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>"));
         EXPECT_TRUE(Has(xml, L"<Description>Run Veltrane at Scheduled Time.</Description>"));
+        // Not started on battery, but unplugging never ends a window that may be repairing.
+        EXPECT_TRUE(Has(xml, L"<DisallowStartIfOnBatteries>true</DisallowStartIfOnBatteries>"));
+        EXPECT_TRUE(Has(xml, L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>"));
     }
 }
 
@@ -73,6 +76,7 @@ TEST(TaskXml, LogonTaskStartsTheWindowForThisUserOnly) {
     EXPECT_FALSE(Has(xml, L"<Arguments>")) << "the window opens without a scan";
     // A laptop on battery still gets the program at logon.
     EXPECT_TRUE(Has(xml, L"<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"));
+    EXPECT_TRUE(Has(xml, L"<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>"));
 }
 
 TEST(TaskXml, PathsAndNamesAreEscaped) {

@@ -57,7 +57,7 @@ restore() {
     [ -n "$row" ] || { fail "no row $1"; return; }
     drive select-row $((row - 1)) >/dev/null || fail "select row $1"
     drive post-click 1001 >/dev/null
-    expect_box 6 'Would you like to restore now?'
+    expect_restore_box 6
     expect_box 1 "$2"
     "$run" reg delete 'HKCU\Software\VtRescue' /f >/dev/null 2>&1
 }

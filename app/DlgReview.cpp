@@ -84,7 +84,7 @@ void CDlgReview::OnLayout() {
     // into view; what is left goes to the key and what it points to, two
     // fifths each, and the problem, the rest. Shares of the whole gain, so
     // that the designed size gives the designed widths back exactly.
-    int gained = std::max(0, area.right - area.left - designedListWidth - designedOverflow);
+    int gained = std::max(0, static_cast<int>(area.right - area.left) - designedListWidth - designedOverflow);
     const int wide[3] = {1, 2, 0};
     const int shares[3] = {gained * 2 / 5, gained * 2 / 5, gained - 2 * (gained * 2 / 5)};
     for (int i = 0; i < 3; ++i) {

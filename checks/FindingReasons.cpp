@@ -72,8 +72,12 @@ const wchar_t* SituationReason(const ScanResult& finding) {
     if (finding.errorCode == L"REGISTRY_ERROR_27") {
         if (Contains(finding.keyPath, L"\\AppEvents\\"))
             return L"The sound of the event names a file that does not exist";
-        if (finding.kind != 1) return L"The list of recently used files is empty";
-        return L"The recently used file no longer exists";
+        if (Contains(finding.keyPath, L"\\OpenSaveMRU"))
+            return finding.kind == 1 ? L"The recently opened file no longer exists"
+                                     : L"The list of recently opened files is empty";
+        // The records Windows keeps of the programs it ran.
+        return finding.kind == 1 ? L"The program that Windows recorded as used no longer exists"
+                                 : L"The list of programs used is empty";
     }
     return nullptr;
 }

@@ -85,9 +85,11 @@ TEST(FindingReasons, SharedCodesReadAsTheirSituation) {
         {1, L"HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\.Default\\Close\\.Current", L"", L"gone.wav",
          L"REGISTRY_ERROR_27", L"The sound of the event names a file that does not exist"},
         {1, L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\txt",
-         L"a", L"C:\\gone.txt", L"REGISTRY_ERROR_27", L"The recently used file no longer exists"},
+         L"a", L"C:\\gone.txt", L"REGISTRY_ERROR_27", L"The recently opened file no longer exists"},
         {0, L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\txt",
-         L"", L"", L"REGISTRY_ERROR_27", L"The list of recently used files is empty"},
+         L"", L"", L"REGISTRY_ERROR_27", L"The list of recently opened files is empty"},
+        {1, L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache", L"C:\\gone\\x.exe", L"X",
+         L"REGISTRY_ERROR_27", L"The program that Windows recorded as used no longer exists"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindingReason(MakeFinding(c.kind, c.key, c.value, c.data, c.code)), c.reason) << Narrow(c.code);

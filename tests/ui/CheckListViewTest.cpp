@@ -1,9 +1,12 @@
 // The check list's mouse: a tick changes only on a press on its box, a press
 // anywhere else on a row moves the highlight, whatever the list view's own
 // hit test says about the row.
-#include <commctrl.h>
 #include <gtest/gtest.h>
+
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include <vector>
 

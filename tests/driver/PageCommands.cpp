@@ -318,7 +318,7 @@ int ClickCheck(int id, int row, bool wanted) {
 
 // A real left click (SendInput, the program in the foreground) on row's cell
 // in column, a few pixels inside its left edge, or, for column -1, on the
-// middle of the row's check box as the list view reports its state image;
+// row's check box at the row's left end;
 // held ("ctrl", "shift" or "") is pressed meanwhile. Twice for a double click.
 int MouseCell(int id, int row, int column, const std::wstring& held, bool twice) {
     HWND list = Control(id);
@@ -327,20 +327,15 @@ int MouseCell(int id, int row, int column, const std::wstring& held, bool twice)
     SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
     RemoteBuffer buffer(list, sizeof(RECT));
     RECT r = {};
-    if (column < 0) {
-        r.left = LVIR_ICON;
-    } else {
-        r.top = column;
-        r.left = LVIR_BOUNDS;
-    }
+    r.top = column < 0 ? 0 : column;
+    r.left = LVIR_BOUNDS;
     if (!buffer.Write(&r, sizeof(r)) ||
         !SendMessageW(list, column < 0 ? LVM_GETITEMRECT : LVM_GETSUBITEMRECT, row,
                       reinterpret_cast<LPARAM>(buffer.At(0))) ||
         !buffer.Read(&r, sizeof(r)))
         return 1;
-    POINT at = {r.left + 6, (r.top + r.bottom) / 2};
-    // The state image (at least 13 pixels wide) ends where the icon rectangle begins.
-    if (column < 0) at.x = r.left - 7;
+    // The box is the state image at the row's left end, as a user sees it.
+    POINT at = {r.left + (column < 0 ? 9 : 6), (r.top + r.bottom) / 2};
     ClientToScreen(list, &at);
     DWORD thread = GetWindowThreadProcessId(main, nullptr);
     AttachThreadInput(GetCurrentThreadId(), thread, TRUE);

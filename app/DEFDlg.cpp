@@ -264,6 +264,11 @@ bool CDEFDlg::SwitchPageNow(int index, HWND parent) {
                      pageRect.bottom - pageRect.top, SWP_NOACTIVATE | SWP_NOREDRAW);
         ShowWindow(window, SW_SHOWNA);
         SetFocus(window);
+        // The first focus is the page's safe choice, so that Enter never
+        // starts what undoes work (the dialog would take its first tab stop).
+        const int safeId = page->DefaultButton();
+        HWND safe = safeId ? GetDlgItem(window, safeId) : nullptr;
+        if (safe && IsWindowVisible(safe) && IsWindowEnabled(safe)) SetFocus(safe);
         // A list view lays out its rows and scroll bars only when it first
         // draws: a first picture, thrown away, lets it do so under the old
         // page, so that the one shown has the scroll bars' room.
@@ -341,7 +346,9 @@ void CDEFDlg::NavigateTo(int index) {
     if (MayLeaveFindings()) ShowPage(index);
 }
 
-bool CDEFDlg::MayLeaveFindings() { return !(flags.resultsShown || flags.reviewShown) || resultsPage.ConfirmLeave(); }
+bool CDEFDlg::MayLeaveFindings(bool closing) {
+    return !(flags.resultsShown || flags.reviewShown) || resultsPage.ConfirmLeave(closing);
+}
 
 void CDEFDlg::PressEnter() {
     // The focused push button, as a click would press it; else the page's
@@ -398,7 +405,7 @@ void CDEFDlg::Close() {
         for (PageEntry& entry : pages) {
             if (entry.page->Exists()) entry.page->End(IDCANCEL);
         }
-    } else if (!MayLeaveFindings()) {
+    } else if (!MayLeaveFindings(true)) {
         return;
     }
     // A copy started from now on waits for this one to end instead of

@@ -84,8 +84,8 @@ private:
     void PressEnter();
     void PressEscape();
     // True when leaving the findings on screen is fine: none are shown, or
-    // the user answered Yes to the leave question.
-    bool MayLeaveFindings();
+    // the user answered Yes to the leave (or, closing, the close) question.
+    bool MayLeaveFindings(bool closing = false);
     void SetUpButtons();
     void Minimize();
     void ToggleMaximized();

@@ -17,6 +17,7 @@
 #include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
 #include "ui/DpiScale.h"
+#include "ui/KeyPathFit.h"
 #include "ui/PageHost.h"
 #include "ui/PageStyle.h"
 
@@ -25,7 +26,7 @@ namespace {
 const struct {
     const wchar_t* title;
     int width;
-} kColumnSetup[] = {{L"Problem", 215}, {L"Location", 300}, {L"Points to", 180}, {L"Group", 140}};
+} kColumnSetup[] = {{L"Problem", 200}, {L"Location", 250}, {L"Points to", 150}, {L"Group", 130}};
 
 std::wstring LocationOf(const ScanResult& finding) {
     if (finding.kind != 1) return finding.keyPath;
@@ -35,16 +36,17 @@ std::wstring LocationOf(const ScanResult& finding) {
 
 }  // namespace
 
-std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation) {
-    // What is ignored, and where the user takes it back.
+std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation, bool highlighted) {
+    // Which findings (the highlighted or the ticked), what is ignored, and where the user takes it back.
+    const wchar_t* which = highlighted ? L"highlighted" : L"ticked";
     if (count == 1)
-        return L"Ignore " + onlyLocation +
+        return std::wstring(L"Ignore the ") + which + L" finding " + onlyLocation +
                L"?\nIt will no longer be reported. To report it again, remove it in Settings, Ignored items.";
-    wchar_t text[160];
+    wchar_t text[200];
     wsprintfW(text,
-              L"Ignore the %d selected findings?\nThey will no longer be reported. To report them again, remove them "
+              L"Ignore the %d %s findings?\nThey will no longer be reported. To report them again, remove them "
               L"in Settings, Ignored items.",
-              count);
+              count, which);
     return text;
 }
 
@@ -60,10 +62,6 @@ bool CDlgReview::OnInit() {
         column.pszText = const_cast<wchar_t*>(kColumnSetup[c].title);
         ListView_InsertColumn(list.Handle(), c, &column);
     }
-    StyleSmallButton(selectAllButton, hwnd, IDC_REVIEW_SELECT_ALL, L"Select All", IDB_SMALL_BUTTON,
-                     IDB_SMALL_BUTTON_HOVER);
-    StyleSmallButton(selectNoneButton, hwnd, IDC_REVIEW_SELECT_NONE, L"Select None", IDB_SMALL_BUTTON,
-                     IDB_SMALL_BUTTON_HOVER);
     StyleSmallButton(ignoreButton, hwnd, IDC_REVIEW_IGNORE, L"Ignore Selected", IDB_SMALL_BUTTON,
                      IDB_SMALL_BUTTON_HOVER);
     StyleSmallButton(fixButton, hwnd, IDC_PAGE_BUTTON, L"Fix Selected Errors", IDB_SMALL_BUTTON,
@@ -71,16 +69,22 @@ bool CDlgReview::OnInit() {
     ShowDetails();
     CreateCellTip();
     designedListWidth = list.RectInParent().right - list.RectInParent().left;
+    RECT client = list.ClientRect();
+    int columns = 0;
+    for (int c = 0; c < kColumns; ++c) columns += ListView_GetColumnWidth(list.Handle(), c);
+    const int room = client.right - CDpiScale::ForWindow(hwnd).SystemMetric(SM_CXVSCROLL);
+    designedOverflow = std::max(0, columns - room);
     return true;
 }
 
 void CDlgReview::OnLayout() {
     RECT area = list.RectInParent();
-    int gained = area.right - area.left - designedListWidth;
     if (!designedListWidth) return;
-    // The key and what it points to are cut first: two fifths each; the
-    // problem gets the rest, the group nothing. Shares of the whole gain,
-    // so that the designed size gives the designed widths back exactly.
+    // The gain first brings the columns cut off at the right (the group)
+    // into view; what is left goes to the key and what it points to, two
+    // fifths each, and the problem, the rest. Shares of the whole gain, so
+    // that the designed size gives the designed widths back exactly.
+    int gained = std::max(0, static_cast<int>(area.right - area.left) - designedListWidth - designedOverflow);
     const int wide[3] = {1, 2, 0};
     const int shares[3] = {gained * 2 / 5, gained * 2 / 5, gained - 2 * (gained * 2 / 5)};
     for (int i = 0; i < 3; ++i) {
@@ -101,7 +105,7 @@ bool CDlgReview::OnCommand(int id, int code, HWND control) {
             TickAll(false);
             return true;
         case IDC_REVIEW_IGNORE:
-            IgnoreSelected();
+            IgnoreFindings(false);
             return true;
         case IDC_PAGE_BUTTON:
             FixSelected();
@@ -155,8 +159,14 @@ void CDlgReview::GiveItem(NMLVDISPINFOW& info) const {
     if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= order.size()) return;
     const Row& row = rows[order[item.iItem]];
     if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0 && item.iSubItem >= 0 &&
-        item.iSubItem < kColumns)
-        lstrcpynW(item.pszText, row.cells[item.iSubItem].c_str(), item.cchTextMax);
+        item.iSubItem < kColumns) {
+        const std::wstring& cell = row.cells[item.iSubItem];
+        if (listPainting && (item.iSubItem == kLocation || item.iSubItem == kPointsTo)) {
+            lstrcpynW(item.pszText, FittedCell(cell, item.iSubItem).c_str(), item.cchTextMax);
+        } else {
+            lstrcpynW(item.pszText, cell.c_str(), item.cchTextMax);
+        }
+    }
     const ScanResult* finding = FindingAt(row.ref);
     if ((item.mask & LVIF_STATE) && finding) {
         item.state = (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(finding->ticked ? 2 : 1);
@@ -187,6 +197,7 @@ INT_PTR CDlgReview::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& 
     if (message == WM_APP_SCALE_CHANGED && wParam > 0) {
         // The columns were scaled with the list: so are the widths they were given.
         designedListWidth = MulDiv(designedListWidth, static_cast<int>(lParam), static_cast<int>(wParam));
+        designedOverflow = MulDiv(designedOverflow, static_cast<int>(lParam), static_cast<int>(wParam));
         for (int& given : givenToColumn) given = MulDiv(given, static_cast<int>(lParam), static_cast<int>(wParam));
     }
     return CPage::OnMessage(message, wParam, lParam, handled);
@@ -226,8 +237,8 @@ bool CDlgReview::OnNotify(NMHDR& header) {
         return true;
     }
     if (header.code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) {
-        // Delete does what the Ignore button says: ignores the ticked findings.
-        IgnoreSelected();
+        // Delete in the list acts on the rows the user pointed at.
+        IgnoreFindings(true);
         return true;
     }
     if (header.code == LVN_COLUMNCLICK) {
@@ -275,25 +286,34 @@ void CDlgReview::TickAll(bool ticked) {
     ShowSelectedCount();
 }
 
-void CDlgReview::IgnoreSelected() {
+void CDlgReview::IgnoreFindings(bool highlighted) {
     // Rows of an earlier scan name nothing the user can see now.
     if (filledSerial != app.model.scanSerial) {
         Fill();
         return;
     }
-    // The ticks are the choice, as for the repair; the rows in the list's order.
+    // The highlighted rows, or the ticks (the choice, as for the repair); in the list's order.
     std::vector<int> items;
-    for (size_t item = 0; item < order.size(); ++item) {
-        const ScanResult* finding = FindingOfItem(static_cast<int>(item));
-        if (finding && finding->ticked) items.push_back(static_cast<int>(item));
+    if (highlighted) {
+        list.SelectedRows(items);
+        items.erase(std::remove_if(items.begin(), items.end(), [this](int item) { return !FindingOfItem(item); }),
+                    items.end());
+    } else {
+        for (size_t item = 0; item < order.size(); ++item) {
+            const ScanResult* finding = FindingOfItem(static_cast<int>(item));
+            if (finding && finding->ticked) items.push_back(static_cast<int>(item));
+        }
     }
     if (items.empty()) {
-        app.ShowMessage(hwnd, L"No finding is selected. Tick the findings to ignore first.",
+        app.ShowMessage(hwnd,
+                        highlighted ? L"No finding is highlighted. Highlight the findings to ignore first."
+                                    : L"No finding is ticked. Tick the findings to ignore first.",
                         MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (app.ShowMessage(hwnd, IgnoreQuestion(static_cast<int>(items.size()), rows[order[items[0]]].cells[kLocation]),
-                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    if (app.ShowMessage(
+            hwnd, IgnoreQuestion(static_cast<int>(items.size()), rows[order[items[0]]].cells[kLocation], highlighted),
+            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     IgnoreListFile file(app.model.programFolder);
     std::wstring problem;
@@ -389,19 +409,31 @@ void CDlgReview::ShowDetails() {
         item >= 0 && static_cast<size_t>(item) < order.size() ? FindingAt(rows[order[item]].ref) : nullptr;
     if (finding) {
         const bool shortcut = AllResultLists()[rows[order[item]].ref.list].list == &ScanModel::shortcutResults;
-        text = (shortcut ? L"File: " : L"Key: ") + finding->keyPath + L"\r\n";
+        // The reason first: it is what the user weighs; the code is the report's.
+        text = L"Reason: " + FindingReason(*finding) + L". " + FindingAction(*finding, shortcut) + L".\r\n";
+        text += (shortcut ? L"File: " : L"Key: ") + finding->keyPath;
         if (finding->kind == 1)
-            text += L"Value: " + (finding->valueName.empty() ? std::wstring(L"(default)") : finding->valueName) +
-                    L"    Points to: " + finding->valueData + L"\r\n";
+            text += L"\r\nValue: " + (finding->valueName.empty() ? std::wstring(L"(default)") : finding->valueName) +
+                    L"    Points to: " + finding->valueData;
         else if (!finding->valueData.empty())
-            text += L"Points to: " + finding->valueData + L"\r\n";
-        text += L"Reason: " + FindingReason(*finding) + L" (" + finding->errorCode + L"). " +
-                FindingAction(*finding, shortcut) + L".";
+            text += L"\r\nPoints to: " + finding->valueData;
     }
     // Setting the same text again would scroll the line back to its top.
     if (text == detailsShown) return;
     detailsShown = text;
     SetItemText(IDC_REVIEW_DETAILS, text);
+}
+
+std::wstring CDlgReview::FittedCell(const std::wstring& text, int column) const {
+    HWND view = list.Handle();
+    const int room = ListView_GetColumnWidth(view, column) - CDpiScale::ForWindow(view).Pixels(12);
+    HDC dc = GetDC(view);
+    if (!dc) return text;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(view, WM_GETFONT, 0, 0)));
+    std::wstring fitted = FitKeyPath(dc, text, room);
+    SelectObject(dc, old);
+    ReleaseDC(view, dc);
+    return fitted;
 }
 
 std::wstring CDlgReview::CutCellText(int item, int column) const {
@@ -434,9 +466,16 @@ void CDlgReview::CreateCellTip() {
 
 LRESULT CALLBACK CDlgReview::ListHoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                            DWORD_PTR page) {
+    CDlgReview& self = *reinterpret_cast<CDlgReview*>(page);
     if (message == WM_MOUSEMOVE)
-        reinterpret_cast<CDlgReview*>(page)->OnListMouseMove(
-            POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        self.OnListMouseMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    if (message == WM_PAINT || message == WM_PRINTCLIENT) {
+        // Only what is drawn is cut; the texts read from the list stay whole.
+        self.listPainting = true;
+        LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        self.listPainting = false;
+        return result;
+    }
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, ListHoverProc, 1);
     return DefSubclassProc(window, message, wParam, lParam);
 }

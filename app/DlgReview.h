@@ -19,9 +19,10 @@
 class CDEFApp;
 class IPageHost;
 
-// The question before ticked findings are ignored: the one finding's location
-// by name, or how many.
-std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation);
+// The question before findings are ignored: the highlighted rows (Delete in
+// the list) or the ticked ones (the Ignore Selected button), the one
+// finding's location by name, or how many.
+std::wstring IgnoreQuestion(int count, const std::wstring& onlyLocation, bool highlighted);
 
 class CDlgReview : public CPage {
 public:
@@ -47,7 +48,8 @@ private:
     void ShowSelectedCount();
     void SortBy(int column);
     void TickAll(bool ticked);
-    void IgnoreSelected();
+    // The highlighted rows when the user pointed at them, else the ticked ones.
+    void IgnoreFindings(bool highlighted);
     void FixSelected();
     void ScrollToTop(int wantedTop);
     // The details line: the focused (or first highlighted) finding's whole
@@ -57,6 +59,8 @@ private:
     // a tip control of the page's own, since not every list view gives
     // tips for its cells. Empty when the cell shows whole.
     std::wstring CutCellText(int item, int column) const;
+    // A key or path cell cut in its middle to its column's width.
+    std::wstring FittedCell(const std::wstring& text, int column) const;
     void CreateCellTip();
     void OnListMouseMove(POINT at);
     static LRESULT CALLBACK ListHoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -83,7 +87,13 @@ private:
     // target, problem) has been given of the width it gained since.
     int designedListWidth = 0;
     int givenToColumn[3] = {0, 0, 0};
-    CXButton selectAllButton, selectNoneButton, ignoreButton, fixButton;
+    // How much wider the columns are than the list at its designed size: the
+    // width the list gains goes first to showing every column.
+    int designedOverflow = 0;
+    // The list is painting: the cells it asks for are cut to their columns
+    // in the middle, keeping the end of a long key.
+    bool listPainting = false;
+    CXButton ignoreButton, fixButton;
     std::wstring detailsShown;
     HWND cellTip = nullptr;
     int tipItem = -1, tipColumn = -1;  // the cell the tip is about

@@ -114,10 +114,10 @@ void CDlgScan::CountsChanged(int group, int groupCount, int totalCount) {
     latestTexts.Set(IDC_TOTAL_COUNT, std::to_wstring(totalCount));
 }
 
-void CDlgScan::GroupFigure(int group, int findings, bool notScanned) {
+void CDlgScan::GroupFigure(int group, int findings, GroupCoverage coverage) {
     const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
     HWND target = host.ResultsPage().Handle();
-    std::wstring text = notScanned ? kNotScannedText : std::to_wstring(findings);
+    std::wstring text = GroupFigureText(findings, coverage);
     if (target) SetDlgItemTextW(target, countIds[group - 1], text.c_str());
 }
 
@@ -177,10 +177,10 @@ void CDlgScan::Ended(int findings, bool announceNone) {
 void CDlgScan::StopConfirmed(int findings) { host.ShowPage(findings > 0 ? kResultsPageIndex : kHomePage); }
 
 bool CDlgScan::ConfirmStop() {
-    int answer = IDCANCEL;
+    int answer = IDNO;
     RunOnWindowThread(hwnd, [&] {
-        answer = app.ShowMessage(host.HostWindow(), L"Are you sure you want to stop the scan?",
-                                 MB_OKCANCEL | MB_ICONWARNING);
+        // Keep scanning is the default: Enter or Esc never throws the scan away.
+        answer = app.ShowMessage(host.HostWindow(), kStopQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     });
-    return answer == IDOK;
+    return answer == IDYES;
 }

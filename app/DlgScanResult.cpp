@@ -18,6 +18,11 @@ namespace {
 const UINT WM_APP_FIRST_PAINT = WM_APP + 3;
 }  // namespace
 
+std::wstring GroupFigureText(int findings, GroupCoverage coverage) {
+    if (coverage == kGroupNotScanned) return kNotScannedText;
+    return std::to_wstring(findings) + (coverage == kGroupPartial ? kPartialMark : L"");
+}
+
 CDlgScanResult::CDlgScanResult(CDEFApp& app, IPageHost& host) : CPage(IDD_SCAN_RESULT), app(app), host(host) {
     // Enter looks before it repairs.
     defaultButton = IDC_REVIEW_BUTTON;
@@ -61,8 +66,11 @@ void CDlgScanResult::OnShow(bool show) {
     // in a smaller type than a count so that the words fit.
     SetItemText(IDC_PAGE_TITLE, app.model.scanStopped ? L"Scan Stopped" : L"Scan Results");
     for (CFontStatic& count : groupCounts) {
-        bool notScanned = count.Text() == kNotScannedText;
-        count.SetFont(L"Verdana", notScanned ? 13 : 18, notScanned ? kNotScannedColor : kCountColor,
+        const std::wstring text = count.Text();
+        bool notScanned = text == kNotScannedText;
+        bool partial = text.size() > wcslen(kPartialMark) &&
+                       text.compare(text.size() - wcslen(kPartialMark), std::wstring::npos, kPartialMark) == 0;
+        count.SetFont(L"Verdana", notScanned || partial ? 13 : 18, notScanned ? kNotScannedColor : kCountColor,
                       CFontStatic::kBold | CFontStatic::kCentred);
     }
     // A scan that ends with nothing found switches on to the home page at
@@ -96,9 +104,10 @@ void CDlgScanResult::AfterFirstPaint() {
     if (!ScanStopRequested() && !host.ScanPage().running && host.Flags().resultsShown) FixErrorsNow(false);
 }
 
-bool CDlgScanResult::ConfirmLeave() {
+bool CDlgScanResult::ConfirmLeave(bool closing) {
     // Leaving is the risky answer: No is the default.
-    return app.ShowMessage(hwnd, kLeaveQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    return app.ShowMessage(hwnd, closing ? kCloseQuestion : kLeaveQuestion,
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void CDlgScanResult::ShowCounts() {

@@ -2,6 +2,9 @@
 // and "Review Errors".
 #pragma once
 
+#include <string>
+
+#include "scan/ScanEvents.h"
 #include "ui/FontStatic.h"
 #include "ui/Page.h"
 #include "ui/XButton.h"
@@ -9,19 +12,28 @@
 class CDEFApp;
 class IPageHost;
 
-// Asked before the window leaves findings that are not fixed: a switch to
-// another section, or closing the window.
+// Asked before the window leaves findings that are not fixed for another section.
 const wchar_t kLeaveQuestion[] = L"The found errors are not fixed yet. Leave this page?";
+// Asked before the window closes with findings that are not fixed.
+const wchar_t kCloseQuestion[] = L"Close Veltrane? The found errors are not fixed yet.";
+// Asked before a running scan stops.
+const wchar_t kStopQuestion[] = L"Stop scanning?\nThe results show what was found so far.";
 
-// The figure of a group that a stopped scan never reached.
+// The figure of a group that a stopped scan never reached, and the mark of
+// one it cut short.
 const wchar_t kNotScannedText[] = L"Not scanned";
+const wchar_t kPartialMark[] = L" (partial)";
+
+// A group's figure on the results page: its count, "Not scanned", or its
+// count marked partial.
+std::wstring GroupFigureText(int findings, GroupCoverage coverage);
 
 class CDlgScanResult : public CPage {
 public:
     CDlgScanResult(CDEFApp& app, IPageHost& host);
 
-    // The leave question answered Yes.
-    bool ConfirmLeave();
+    // The leave question (or, when the window closes, the close question) answered Yes.
+    bool ConfirmLeave(bool closing = false);
     // Backs up and repairs every ticked finding; returns when the repair has ended.
     // Asks first ("Delete N registry entries? ...", No the default) unless
     // the repair starts by itself (AutoRepair), then runs it.

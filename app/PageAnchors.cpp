@@ -22,11 +22,11 @@ void AnchorPage(CPage& page, int templateId) {
         case IDD_REVIEW:
             rules.insert(rules.end(), {{IDC_REVIEW_LIST, kAnchorAll},
                                        {IDC_REVIEW_DETAILS, kAnchorBottomWide},
-                                       {IDC_REVIEW_COUNT, kAnchorBottomLeft},
-                                       {IDC_REVIEW_OPEN_EDITOR, kAnchorBottomRight},
-                                       {IDC_REVIEW_SAVE_REPORT, kAnchorBottomRight},
+                                       {IDC_REVIEW_COUNT, kAnchorBottom},
                                        {IDC_REVIEW_SELECT_ALL, kAnchorBottomLeft},
-                                       {IDC_REVIEW_SELECT_NONE, kAnchorBottomRight},
+                                       {IDC_REVIEW_SELECT_NONE, kAnchorBottomLeft},
+                                       {IDC_REVIEW_OPEN_EDITOR, kAnchorBottomLeft},
+                                       {IDC_REVIEW_SAVE_REPORT, kAnchorBottomRight},
                                        {IDC_REVIEW_IGNORE, kAnchorBottomLeft},
                                        {IDC_PAGE_BUTTON, kAnchorBottomRight}});
             break;

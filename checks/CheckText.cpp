@@ -57,6 +57,10 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
 
 std::wstring FullKeyPath(HKEY root, const std::wstring& subKey) { return RootKeyName(root) + L'\\' + subKey; }
 
+std::wstring ValueItem(HKEY root, const std::wstring& subKey, const std::wstring& valueName) {
+    return FullKeyPath(root, subKey) + L" [" + valueName + L"]";
+}
+
 bool ReportFinding(ResultList& list, int group, const FindingFields& fields) {
     if (IsIgnored(fields.root, fields.subKey, fields.valueName, fields.valueData) ||
         InVolatileKey(fields.root, fields.subKey))

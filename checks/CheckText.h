@@ -25,6 +25,8 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 
 // "<root name>\<subKey>"
 std::wstring FullKeyPath(HKEY root, const std::wstring& subKey);
+// "<root name>\<subKey> [<value name>]": a value as the scan page shows what it examines.
+std::wstring ValueItem(HKEY root, const std::wstring& subKey, const std::wstring& valueName);
 
 // Selects the key a check starts from. When that fails for a key that
 // exists (it refuses the access SetKey asks for), the key is recorded as

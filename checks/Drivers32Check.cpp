@@ -42,7 +42,7 @@ void CheckDrivers32() {
             if (ScanStopRequested()) return;
             const std::wstring& alias = aliases[i];
             if (!alias.empty()) {
-                ShowCurrentItem(alias);
+                ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, drivers32Key, alias));
                 DWORD size = 0;
                 if (reg.GetValueInfo(alias, size) == REG_SZ) {
                     const std::wstring text = reg.ReadString(alias, L"ERR");

@@ -1,5 +1,7 @@
 #include "checks/FindingReasons.h"
 
+#include <windows.h>
+
 namespace {
 
 // One sentence per code, true for every check that records it.
@@ -15,7 +17,7 @@ const FindingReasonEntry kReasons[] = {
     {L"REGISTRY_ERROR_10", L"The installation source of the uninstall entry does not exist"},
     {L"REGISTRY_ERROR_11", L"A record of program use kept by Windows Explorer"},
     {L"REGISTRY_ERROR_12", L"The COM class names a type library that is not registered"},
-    {L"REGISTRY_ERROR_13", L"The program file of the COM class does not exist"},
+    {L"REGISTRY_ERROR_13", L"The program file of the COM class does not exist"},  // a file is named
     {L"REGISTRY_ERROR_14", L"The interface names a proxy class that is not registered"},
     {L"REGISTRY_ERROR_15", L"The file extension key is empty"},
     {L"REGISTRY_ERROR_16", L"The file type's open command is empty"},
@@ -29,7 +31,7 @@ const FindingReasonEntry kReasons[] = {
     {L"REGISTRY_ERROR_24", L"The font file does not exist"},
     {L"REGISTRY_ERROR_25", L"The help file does not exist"},
     {L"REGISTRY_ERROR_26", L"The program file of the service does not exist"},
-    {L"REGISTRY_ERROR_27", L"The recent file or sound names a file that does not exist, or the list is empty"},
+    {L"REGISTRY_ERROR_27", L"The recently used file or the sound of an event no longer exists"},
     {L"REGISTRY_ERROR_29", L"The file type names a class or handler that is not registered"},
     {L"REGISTRY_ERROR_30", L"The version pointer names a file class that does not exist"},
     {L"REGISTRY_ERROR_31", L"The shared DLL file does not exist"},
@@ -51,8 +53,40 @@ const wchar_t* ReasonForCode(const std::wstring& errorCode) {
     return nullptr;
 }
 
+namespace {
+
+bool Contains(const std::wstring& text, const wchar_t* part) {
+    std::wstring lower = text, wanted = part;
+    CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
+    CharLowerBuffW(&wanted[0], static_cast<DWORD>(wanted.size()));
+    return lower.find(wanted) != std::wstring::npos;
+}
+
+// Codes that more than one situation shares: the sentence of the situation
+// the finding is in, or nullptr for the code's own.
+const wchar_t* SituationReason(const ScanResult& finding) {
+    if (finding.errorCode == L"REGISTRY_ERROR_13" && finding.valueData.empty())
+        return L"The COM class's program file entry is empty";
+    if (finding.errorCode == L"REGISTRY_ERROR_12" && finding.valueData.empty())
+        return L"The COM class's type library entry is empty";
+    if (finding.errorCode == L"REGISTRY_ERROR_27") {
+        if (Contains(finding.keyPath, L"\\AppEvents\\"))
+            return L"The sound of the event names a file that does not exist";
+        if (Contains(finding.keyPath, L"\\OpenSaveMRU"))
+            return finding.kind == 1 ? L"The recently opened file no longer exists"
+                                     : L"The list of recently opened files is empty";
+        // The records Windows keeps of the programs it ran.
+        return finding.kind == 1 ? L"The program that Windows recorded as used no longer exists"
+                                 : L"The list of programs used is empty";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::wstring FindingReason(const ScanResult& finding) {
-    const wchar_t* reason = ReasonForCode(finding.errorCode);
+    const wchar_t* reason = SituationReason(finding);
+    if (!reason) reason = ReasonForCode(finding.errorCode);
     return reason ? std::wstring(reason) : finding.errorCode;
 }
 

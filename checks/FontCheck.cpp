@@ -38,7 +38,7 @@ void CheckFonts() {
             if (ScanStopRequested()) return;
             const std::wstring& font = fonts[i];
             if (!font.empty()) {
-                ShowCurrentItem(font);
+                ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, fontsKey, font));
                 DWORD size = 0;
                 if (reg.GetValueInfo(font, size) == REG_SZ) {
                     const std::wstring text = reg.ReadString(font, L"ERR");

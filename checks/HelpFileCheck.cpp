@@ -30,7 +30,7 @@ void CheckHelpFiles() {
                 if (ScanStopRequested()) return;
                 const std::wstring& name = helpFiles[i];
                 if (!name.empty()) {
-                    ShowCurrentItem(name);
+                    ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, listKey, name));
                     DWORD size = 0;
                     if (reg.GetValueInfo(name, size) == REG_SZ) {
                         const std::wstring text = reg.ReadString(name, L"ERR");

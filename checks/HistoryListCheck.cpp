@@ -111,7 +111,7 @@ bool CheckProgramNameCache(CNtRegistry& reg) {
         if (name.empty() || Contains(name, L"@") || lstrcmpiW(name.c_str(), L"LangID") == 0 ||
             !ReadableText(reg, name, text))
             continue;
-        ShowCurrentItem(text);
+        ShowCurrentItem(ValueItem(HKEY_CURRENT_USER, kCacheKey, name));
         if (!NamesExistingFile(name)) Report(1, kCacheKey, name, reg.ReadString(name, L"ERR"), L"REGISTRY_ERROR_27");
         Sleep(0);
     }

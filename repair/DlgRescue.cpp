@@ -29,6 +29,11 @@ struct RestoreJob {
 };
 }  // namespace
 
+std::wstring RestoreQuestion(const std::wstring& archivePath) {
+    return L"Restore the backup " + BackupRowName(archivePath) + L" of " + BackupRowDate(archivePath) +
+           L"?\nThe registry entries it holds are written back.";
+}
+
 CDlgRescue::CDlgRescue(IPageHost& host) : CPage(IDD_RESCUE), host(host) {}
 
 bool CDlgRescue::OnInit() {
@@ -178,8 +183,9 @@ int CDlgRescue::SelectedArchive() const {
 void CDlgRescue::RestoreBackup() {
     int index = SelectedOrSay(L"Restore");
     if (index < 0) return;
-    if (host.ShowMessage(hwnd, L"Would you like to restore now?", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     std::wstring archive = host.Model().backupFiles[index];
+    // It writes the registry back: the question names the backup, and No is the default.
+    if (host.ShowMessage(hwnd, RestoreQuestion(archive), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
     RestoreReport report;
     RestoreOutcome outcome = RunRestore(archive, report, nullptr);
     if (outcome == kRestoreUnsealed) {

@@ -13,6 +13,9 @@
 
 class IPageHost;
 
+// The question before a restore: the backup's name and date, No the default.
+std::wstring RestoreQuestion(const std::wstring& archivePath);
+
 // The restore runs on a thread of its own while the page keeps answering
 // and shows how far it is; navigation waits for its end, as for a repair.
 class CDlgRescue : public CPage, private IRestoreProgress {

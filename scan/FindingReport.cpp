@@ -12,6 +12,8 @@ namespace {
 const wchar_t* const kColumnTitles[] = {L"Group",     L"Key",    L"Value",  L"Problem",
                                         L"Points to", L"Reason", L"Action", L"Choice"};
 
+const wchar_t kStoppedNote[] = L"The scan was stopped before it ended: this report holds only what it found until then";
+
 std::wstring ShownValueName(const std::wstring& name) { return name.empty() ? L"(default)" : name; }
 
 std::string Utf8(const std::wstring& text) {
@@ -123,6 +125,7 @@ const wchar_t* FindingReport::ChoiceName(Choice choice) {
 
 FindingReport FindingReport::Of(const ScanModel& model) {
     FindingReport report;
+    report.SetScanStopped(model.scanStopped != 0);
     for (const ResultListInfo& info : AllResultLists()) {
         for (const ScanResult& finding : model.*info.list) {
             Row row;
@@ -164,6 +167,7 @@ std::string FindingReport::Csv() const {
     std::wstring text;
     for (const wchar_t* title : kColumnTitles) text += (text.empty() ? L"" : L",") + std::wstring(title);
     text += L"\r\n";
+    if (scanStopped) text += L",,,,," + CsvField(kStoppedNote) + L",None,Scan stopped\r\n";
     for (const Row& row : rows) {
         std::vector<std::wstring> cells = CellsOf(row);
         for (size_t c = 0; c < cells.size(); ++c) text += (c ? L"," : L"") + CsvField(cells[c]);
@@ -195,6 +199,7 @@ std::string FindingReport::Html() const {
     html += written;
     html += L". " + Count(findings, L"finding", L"findings") + L", " + std::to_wstring(ticked) +
             L" ticked for repair; " + Count(ignored, L"entry", L"entries") + L" on the ignore list.</p>\n";
+    if (scanStopped) html += L"<p class=\"stopped\"><strong>" + std::wstring(kStoppedNote) + L".</strong></p>\n";
     // Findings by group in the review page's order, then the ignore list.
     const int kSections[] = {1, 2, 3, 0};
     for (int group : kSections) {

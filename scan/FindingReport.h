@@ -35,6 +35,10 @@ public:
     static const wchar_t* ChoiceName(Choice choice);
 
     void Add(const Row& row) { rows.push_back(row); }
+    // The user stopped the scan: the report says that it holds only what was
+    // found until then (a line under the HTML title, a first row in the CSV).
+    void SetScanStopped(bool stopped) { scanStopped = stopped; }
+    bool ScanStopped() const { return scanStopped; }
     const std::vector<Row>& Rows() const { return rows; }
 
     // The file's bytes: UTF-8, the CSV with a byte-order mark and CRLF line ends.
@@ -46,4 +50,5 @@ public:
 
 private:
     std::vector<Row> rows;
+    bool scanStopped = false;
 };

@@ -38,25 +38,33 @@ void ScanDriver::StartScan() {
     ScanSession& session = Session();
     session.ResetStop();
     session.SetEvents(&events);
+    stopAnswered = 0;
     thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, kScanThreadStackBytes, &ScanDriver::ThreadMain, this,
                                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (!thread) running = 0;
 }
 
 int ScanDriver::StopScan() {
+    // A second press while the stop waits for the scan's end asks nothing.
+    if (stopping) return 0;
     ScanSession& session = Session();
     // The scan stands still while the user decides, and goes on or stops by the answer.
     session.Pause(true);
     bool confirmed = events.ConfirmStop();
-    if (confirmed) session.RequestStop();
+    if (confirmed) {
+        stopAnswered = 1;
+        session.RequestStop();
+    }
     session.Pause(false);
     if (!confirmed) return 0;
     App().scanStopped = 1;
+    stopping = true;
     for (int group = 1; group <= 3; ++group) events.GroupEnded(group);
-    // The scan page's texts as they stood, and the results page's figures
-    // before it shows (the scan thread reports them again at its end).
+    // The check under way adds what it found up to its next stop check: the
+    // results show once the scan thread has ended and its figures are in.
+    WaitForScanThread();
+    stopping = false;
     events.CheckEnded();
-    ReportFigures();
     if (leaving != 1) events.StopConfirmed(App().totalCount - 1);
     return 1;
 }
@@ -80,12 +88,21 @@ void ScanDriver::RunGroup(int group) {
     }
     if (!reached) return;
     events.GroupEnded(group);
-    if (!ScanStopRequested()) events.GroupFinished(group);
+    if (ScanStopRequested()) return;
+    groupFinished[group - 1] = 1;
+    events.GroupFinished(group);
 }
 
 void ScanDriver::ReportFigures() {
     ScanModel& model = App();
-    for (int g = 0; g < 3; ++g) events.GroupFigure(g + 1, model.groupCounts[g] - 1, model.scanStopped && !groupReached[g]);
+    for (int g = 0; g < 3; ++g) {
+        GroupCoverage coverage = kGroupScanned;
+        if (model.scanStopped && !groupReached[g])
+            coverage = kGroupNotScanned;
+        else if (model.scanStopped && !groupFinished[g])
+            coverage = kGroupPartial;
+        events.GroupFigure(g + 1, model.groupCounts[g] - 1, coverage);
+    }
 }
 
 void ScanDriver::RunScan() {
@@ -96,6 +113,7 @@ void ScanDriver::RunScan() {
     model.ResetForScan();
     model.scanStopped = 0;
     for (volatile int& reached : groupReached) reached = 0;
+    for (volatile int& finished : groupFinished) finished = 0;
     events.Started();
 
     for (int group = 1; group <= 3; ++group) RunGroup(group);
@@ -103,6 +121,6 @@ void ScanDriver::RunScan() {
     running = 0;
     if (ScanStopRequested()) model.scanStopped = 1;
     ReportFigures();
-    if (leaving == 1) return;
+    if (leaving == 1 || stopAnswered) return;
     events.Ended(model.totalCount - 1, !model.autoRepair);
 }

@@ -37,7 +37,8 @@ public:
     // messages it may be sending meanwhile.
     void StartScan();
     // Asks the user, holding the scan thread at its next stop check until the
-    // answer; on OK requests the stop and returns 1 without waiting.
+    // answer; on Yes requests the stop, waits (serving messages) until the
+    // scan thread has ended, so that every figure is final, and returns 1.
     int StopScan();
     // Waits (serving messages) until no scan thread runs; true when none does.
     bool WaitForScanThread(DWORD timeoutMs = INFINITE);
@@ -59,6 +60,10 @@ private:
     const CheckGroups& checks;
     HANDLE thread = nullptr;
     volatile int groupReached[3] = {0, 0, 0};
+    volatile int groupFinished[3] = {0, 0, 0};
+    // The stop came through StopScan, which shows what follows itself.
+    volatile int stopAnswered = 0;
+    bool stopping = false;
 };
 
 const unsigned kScanThreadStackBytes = 8 * 1024 * 1024;

@@ -6,8 +6,9 @@
 //                 CheckStarted / ItemExamined / CountsChanged / CheckEnded,
 //                 GroupEnded (and GroupFinished when it ran to its end),
 //                 then GroupFigure for each group and Ended.
-//   stop button:  ConfirmStop; on OK GroupEnded for each group, CheckEnded,
-//                 GroupFigure for each group and StopConfirmed.
+//   stop button:  ConfirmStop; on Yes GroupEnded for each group, then, once the
+//                 scan thread has ended (its GroupFigure for each group
+//                 without Ended), CheckEnded and StopConfirmed.
 #pragma once
 
 #include <string>
@@ -23,6 +24,10 @@ struct CheckInfo {
     const wchar_t* name;
     int group;
 };
+
+// How much of a group the scan covered: all of it, part of it (a stop cut
+// it), or nothing (a stopped scan never reached it).
+enum GroupCoverage { kGroupScanned, kGroupPartial, kGroupNotScanned };
 
 class IScanEvents {
 public:
@@ -43,14 +48,15 @@ public:
     virtual void GroupEnded(int /*group*/) {}
     // Every check of the group ran to its end.
     virtual void GroupFinished(int /*group*/) {}
-    // The group's findings for the results page; notScanned for a group a
-    // stopped scan never reached.
-    virtual void GroupFigure(int /*group*/, int /*findings*/, bool /*notScanned*/) {}
-    // The scan thread ended (not while the window closes): the results follow;
-    // with no finding, announceNone asks for "no registry errors" first.
+    // The group's findings for the results page and how much of it was scanned.
+    virtual void GroupFigure(int /*group*/, int /*findings*/, GroupCoverage /*coverage*/) {}
+    // The scan thread ended by itself (not while the window closes, nor
+    // stopped through StopScan): the results follow; with no finding,
+    // announceNone asks for "no registry errors" first.
     virtual void Ended(int /*findings*/, bool /*announceNone*/) {}
-    // "Are you sure you want to stop the scan?"; true for OK.
+    // "Stop scanning?"; true for Yes.
     virtual bool ConfirmStop() { return false; }
-    // The user confirmed the stop (not while the window closes).
+    // The user confirmed the stop and the scan has ended: its figures are
+    // final (not while the window closes).
     virtual void StopConfirmed(int /*findings*/) {}
 };

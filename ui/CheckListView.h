@@ -19,9 +19,18 @@ public:
     int FocusedRow() const;
     // The rows highlighted, in ascending order.
     void SelectedRows(std::vector<int>& rows) const;
+    // The check box of a row in client coordinates: the state image at the
+    // left of its first column. Empty when the row has none on screen.
+    RECT CheckBoxRect(int row) const;
 
 private:
     void OnAttach() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void RequestToggle(int row) const;
+    // A press beside the box on a row: the highlight moves as a list view
+    // moves it (Ctrl adds or takes away one row, Shift takes the range from
+    // the anchor), and a double click tells the parent as the list would.
+    void PressRow(int row, WPARAM keys, bool doubleClick, POINT at);
+
+    int anchorRow = -1;
 };

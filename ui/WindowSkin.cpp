@@ -85,7 +85,14 @@ void CWindowSkin::ShapeWindow(HWND window, HBITMAP painted, SIZE client) {
     SIZE size;
     std::vector<uint32_t> pixels = BitmapPixels(painted, size);
     HRGN shape = RegionWithoutKeyedCorners(pixels, size, kKey, cornerSide);
-    if (!SetWindowRgn(window, shape, FALSE)) DeleteObject(shape);
+    if (!SetWindowRgn(window, shape, FALSE)) {
+        DeleteObject(shape);
+        return;
+    }
+    // What the old shape cut off was left out of this paint, the controls
+    // there included (the title buttons, the page's far side): all of it is
+    // painted again now that it shows.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 void CWindowSkin::Unshape(HWND window) {

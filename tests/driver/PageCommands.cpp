@@ -316,6 +316,59 @@ int ClickCheck(int id, int row, bool wanted) {
     return Wait(3000, [&] { return RowChecked(list, row) == wanted; }) ? 0 : 1;
 }
 
+// A real left click (SendInput, the program in the foreground) on row's cell
+// in column, a few pixels inside its left edge, or, for column -1, on the
+// row's check box at the row's left end;
+// held ("ctrl", "shift" or "") is pressed meanwhile. Twice for a double click.
+int MouseCell(int id, int row, int column, const std::wstring& held, bool twice) {
+    HWND list = Control(id);
+    HWND main = FindMainWindow();
+    if (!list || !main) return 1;
+    SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+    RemoteBuffer buffer(list, sizeof(RECT));
+    RECT r = {};
+    r.top = column < 0 ? 0 : column;
+    r.left = LVIR_BOUNDS;
+    if (!buffer.Write(&r, sizeof(r)) ||
+        !SendMessageW(list, column < 0 ? LVM_GETITEMRECT : LVM_GETSUBITEMRECT, row,
+                      reinterpret_cast<LPARAM>(buffer.At(0))) ||
+        !buffer.Read(&r, sizeof(r)))
+        return 1;
+    // The box is the state image at the row's left end, as a user sees it.
+    POINT at = {r.left + (column < 0 ? 9 : 6), (r.top + r.bottom) / 2};
+    ClientToScreen(list, &at);
+    DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+    SetForegroundWindow(main);
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+    Sleep(100);
+    SetCursorPos(at.x, at.y);
+    Sleep(100);
+    std::vector<INPUT> inputs;
+    auto add = [&](bool keyboard, DWORD flags, WORD vk) {
+        INPUT in = {};
+        if (keyboard) {
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = vk;
+            in.ki.dwFlags = flags;
+        } else {
+            in.type = INPUT_MOUSE;
+            in.mi.dwFlags = flags;
+        }
+        inputs.push_back(in);
+    };
+    const WORD key = held == L"ctrl" ? VK_CONTROL : held == L"shift" ? VK_SHIFT : 0;
+    if (key) add(true, 0, key);
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+        add(false, MOUSEEVENTF_LEFTDOWN, 0);
+        add(false, MOUSEEVENTF_LEFTUP, 0);
+    }
+    if (key) add(true, KEYEVENTF_KEYUP, key);
+    UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Sleep(400);
+    return sent == inputs.size() ? 0 : 1;
+}
+
 // Clicks a column header as the mouse would.
 int ClickHeader(int id, int column) {
     HWND list = Control(id);
@@ -735,6 +788,26 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
     if (command == L"scroll-rows") {
         HWND list = Control(_wtoi(arg(2).c_str()));
         return list && SendMessageW(list, LVM_SCROLL, 0, _wtoi(arg(3).c_str()) * RowHeight(list)) ? 0 : 1;
+    }
+    if (command == L"mouse-cell" || command == L"mouse-double-cell")
+        return MouseCell(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), _wtoi(arg(4).c_str()), arg(5),
+                         command == L"mouse-double-cell");
+    if (command == L"edit-fit") {
+        // How many lines the edit control's text takes, and how many it shows at once.
+        HWND edit = Control(_wtoi(arg(2).c_str()));
+        if (!edit) return 1;
+        const int lines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+        RemoteBuffer buffer(edit, sizeof(RECT));
+        RECT area = {};
+        if (!SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(buffer.At(0))) ||
+            !buffer.Read(&area, sizeof(area)))
+            return 1;
+        // The distance between the first two lines' tops is a line's height.
+        const LRESULT first = SendMessageW(edit, EM_POSFROMCHAR, SendMessageW(edit, EM_LINEINDEX, 0, 0), 0);
+        const LRESULT second = SendMessageW(edit, EM_POSFROMCHAR, SendMessageW(edit, EM_LINEINDEX, 1, 0), 0);
+        const int height = static_cast<short>(HIWORD(second)) - static_cast<short>(HIWORD(first));
+        std::printf("lines=%d shown=%ld\n", lines, height > 0 ? (area.bottom - area.top) / height : 0L);
+        return 0;
     }
     if (command == L"click-header") return ClickHeader(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()));
     if (command == L"type-keys") {

@@ -59,6 +59,10 @@ bool PressButton(HWND button, bool post);
 //   row-count ID         print the number of rows of list view ID
 //   top-row ID           print the first visible row
 //   scroll-rows ID N     scroll by N rows
+//   mouse-cell ID N COL [ctrl|shift]  a real left click on row N's cell in column COL of list view ID
+//                        (COL -1: the row's check box), the key held meanwhile
+//   mouse-double-cell ID N COL  the same, a double click
+//   edit-fit ID          print "lines=N shown=M": the lines of edit control ID's text, and how many it shows
 //   click-header ID COL  click column COL's header
 //   type-keys ID space|ctrl+a|delete|enter|escape  press the keys, as typed, into control ID
 //   answer-watch BUTTON ID END MS  answer the message box with BUTTON, then print each text control ID

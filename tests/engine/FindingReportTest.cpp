@@ -157,6 +157,19 @@ TEST(FindingReport, CsvReadsBackExactlyWithAByteOrderMark) {
               "\xEF\xBB\xBFGroup,Key,Value,Problem,Points to,Reason,Action,Choice\r\n");
 }
 
+TEST(FindingReport, StoppedScanSaysSoInBothFormats) {
+    ScanModel model;
+    const std::string finished = FindingReport::Of(model).Csv();
+    EXPECT_EQ(FindingReport::Of(model).Html().find("stopped"), std::string::npos);
+    model.scanStopped = 1;
+    const FindingReport report = FindingReport::Of(model);
+    EXPECT_EQ(report.Csv(), finished +
+                                ",,,,,The scan was stopped before it ended: this report holds only what it found "
+                                "until then,None,Scan stopped\r\n");
+    EXPECT_NE(report.Html().find("<p class=\"stopped\"><strong>The scan was stopped before it ended"),
+              std::string::npos);
+}
+
 TEST(FindingReport, HtmlKeepsEveryTextAsTextInBalancedElements) {
     const FindingReport report = FindingReport::Of(HostileModel());
     const std::wstring html = Wide(report.Html());

@@ -68,6 +68,33 @@ TEST(FindingReasons, EveryCodeTheChecksRecordHasAReasonAndNoReasonIsStale) {
               L"Deletes the key");
 }
 
+// A code that several situations share reads as the situation the finding is in.
+TEST(FindingReasons, SharedCodesReadAsTheirSituation) {
+    const struct {
+        int kind;
+        const wchar_t *key, *value, *data, *code, *reason;
+    } cases[] = {
+        {1, L"HKEY_CLASSES_ROOT\\CLSID\\{A}\\InprocServer32", L"", L"", L"REGISTRY_ERROR_13",
+         L"The COM class's program file entry is empty"},
+        {1, L"HKEY_CLASSES_ROOT\\CLSID\\{A}\\InprocServer32", L"", L"C:\\gone\\a.dll", L"REGISTRY_ERROR_13",
+         L"The program file of the COM class does not exist"},
+        {0, L"HKEY_CLASSES_ROOT\\CLSID\\{A}\\TypeLib", L"", L"", L"REGISTRY_ERROR_12",
+         L"The COM class's type library entry is empty"},
+        {0, L"HKEY_CLASSES_ROOT\\CLSID\\{A}\\TypeLib", L"", L"{B}", L"REGISTRY_ERROR_12",
+         L"The COM class names a type library that is not registered"},
+        {1, L"HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\.Default\\Close\\.Current", L"", L"gone.wav",
+         L"REGISTRY_ERROR_27", L"The sound of the event names a file that does not exist"},
+        {1, L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\txt",
+         L"a", L"C:\\gone.txt", L"REGISTRY_ERROR_27", L"The recently opened file no longer exists"},
+        {0, L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\OpenSaveMRU\\txt",
+         L"", L"", L"REGISTRY_ERROR_27", L"The list of recently opened files is empty"},
+        {1, L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache", L"C:\\gone\\x.exe", L"X",
+         L"REGISTRY_ERROR_27", L"The program that Windows recorded as used no longer exists"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindingReason(MakeFinding(c.kind, c.key, c.value, c.data, c.code)), c.reason) << Narrow(c.code);
+}
+
 // The stamp of the last repair's backup, as its history names it.
 std::wstring HistoryStamp(const std::wstring& ini) {
     wchar_t stamp[64] = L"";

@@ -171,11 +171,52 @@ TEST_F(ScanDriverTest, StopCancelledChangesNothingAndConfirmedStopKeepsFindings)
     // Each remaining check returned at once from its first poll.
     EXPECT_EQ(checksSeeingStop, 3);
     EXPECT_EQ(App().comResults.size(), 2u);
-    EXPECT_EQ(view.Figure(1), L"2");
-    // StopScan reported the stop at once; the thread's end follows it.
+    // The group the stop cut says so; those never reached are not scanned.
+    EXPECT_EQ(view.Figure(1), L"2 partial");
+    EXPECT_EQ(view.Figure(2), L"not scanned");
+    // StopScan reports the stop once the thread has ended, and the thread
+    // leaves the page to it.
     std::vector<std::string> events = view.Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "stopped:2"), 1);
-    EXPECT_EQ(events.back(), "end:2+notice");
+    EXPECT_EQ(events.back(), "stopped:2");
+    EXPECT_EQ(view.CountEvents("end:"), 0);
+}
+
+// A check finishing its current key after the stop still adds what it found:
+// the stop is reported (and the results shown) only with every figure in.
+std::atomic<bool> stopSeen{false};
+void FindingAfterTheStop() {
+    Enter();
+    AddFinding(App().comResults, 1, MakeFinding(0, L"HKEY_CLASSES_ROOT\\CLSID\\{A}", L"", L"", L"REGISTRY_ERROR_1"));
+    while (!ScanStopRequested()) Sleep(5);
+    stopSeen = true;
+    Sleep(300);
+    AddFinding(App().comResults, 1, MakeFinding(0, L"HKEY_CLASSES_ROOT\\CLSID\\{B}", L"", L"", L"REGISTRY_ERROR_1"));
+    Leave();
+}
+
+TEST_F(ScanDriverTest, StoppedScanShowsItsFiguresOnlyOnceTheyAreFinal) {
+    CheckGroups groups;
+    groups.groups[0] = {FindingAfterTheStop};
+    groups.groups[1] = {UserFinding};
+    RecordingView view;
+    ScanDriver driver(view, groups);
+    stopSeen = false;
+    driver.running = 1;
+    driver.StartScan();
+    while (checksEntered < 1 || App().totalCount < 2) Sleep(5);
+    view.confirmAnswer = true;
+    EXPECT_EQ(driver.StopScan(), 1);
+    EXPECT_TRUE(stopSeen);
+    EXPECT_FALSE(driver.ScanThreadRunning());
+    EXPECT_EQ(App().totalCount, 3);
+    std::vector<std::string> events = view.Events();
+    auto stopped = std::find(events.begin(), events.end(), "stopped:2");
+    ASSERT_NE(stopped, events.end());
+    auto figure = std::find(events.begin(), events.end(), "figure:1=2 partial");
+    ASSERT_NE(figure, events.end());
+    EXPECT_LT(figure - events.begin(), stopped - events.begin());
+    EXPECT_EQ(view.Figure(2), L"not scanned");
 }
 
 TEST_F(ScanDriverTest, StopWhileLeavingSwitchesNoPage) {
@@ -191,7 +232,7 @@ TEST_F(ScanDriverTest, StopWhileLeavingSwitchesNoPage) {
     ASSERT_TRUE(driver.WaitForScanThread(20000));
     EXPECT_EQ(view.CountEvents("stopped:"), 0);
     EXPECT_EQ(view.CountEvents("end:"), 0);
-    EXPECT_EQ(view.Figure(1), L"2");  // the figures are still written
+    EXPECT_EQ(view.Figure(1), L"2 partial");  // the figures are still written
 }
 
 TEST_F(ScanDriverTest, ANewScanNeverRunsBesideAFinishingOne) {
@@ -203,8 +244,7 @@ TEST_F(ScanDriverTest, ANewScanNeverRunsBesideAFinishingOne) {
     driver.running = 1;
     driver.StartScan();
     while (checksEntered < 1) Sleep(5);
-    ASSERT_EQ(driver.StopScan(), 1);
-    // Let the stopped scan finish a little later, while the next start is waiting.
+    // Let the stopped scan finish a little later, while the stop waits for it.
     HANDLE releaser = CreateThread(
         nullptr, 0,
         [](void*) -> DWORD {
@@ -213,6 +253,8 @@ TEST_F(ScanDriverTest, ANewScanNeverRunsBesideAFinishingOne) {
             return 0;
         },
         nullptr, 0, nullptr);
+    ASSERT_EQ(driver.StopScan(), 1);
+    EXPECT_FALSE(driver.ScanThreadRunning());
     driver.canStart = 1;
     driver.running = 1;
     driver.StartScan();

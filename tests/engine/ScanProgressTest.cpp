@@ -183,7 +183,7 @@ TEST(ScanProgress, StoppedScanMarksTheGroupsItNeverReached) {
     ASSERT_TRUE(driver.WaitForScanThread(60000));
     Session().SetEvents(nullptr);
     EXPECT_TRUE(App().scanStopped);
-    EXPECT_EQ(view.Figure(1), L"3");
+    EXPECT_EQ(view.Figure(1), L"3 partial");  // the stop cut the group
     EXPECT_EQ(view.Figure(2), L"not scanned");
     EXPECT_EQ(view.Figure(3), L"not scanned");
     EXPECT_EQ(view.CountEvents("start:2"), 0);  // no indicator spins for a group never reached

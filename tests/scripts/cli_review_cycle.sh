@@ -34,11 +34,9 @@ python3 - "$work/scan.json" <<'PY' || fail "reasons in scan --json"
 import json, sys
 expected = {
     "helpFileResults": ("The help file does not exist", "Deletes the value"),
-    "historyResults": ("The recent file or sound names a file that does not exist, or the list is empty",
-                       "Deletes the value"),
+    "historyResults": ("The recently opened file no longer exists", "Deletes the value"),
     "uninstallResults": ("The uninstall program does not exist", "Deletes the key"),
-    "soundResults": ("The recent file or sound names a file that does not exist, or the list is empty",
-                     "Deletes the value"),
+    "soundResults": ("The sound of the event names a file that does not exist", "Deletes the value"),
 }
 for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
     assert f["reason"] and not f["reason"].startswith("REGISTRY_ERROR"), f

@@ -15,8 +15,11 @@ gui_setup() {
     trap 'stop_app' EXIT
 }
 
-# Asked before the window leaves findings that are not fixed (a page switch or closing).
+# Asked before the window leaves findings that are not fixed for another page, and before it closes.
 leave_question='The found errors are not fixed yet. Leave this page?'
+close_question='Close Veltrane? The found errors are not fixed yet.'
+# Asked before a scan stops (Yes stops, No, the default, keeps scanning).
+stop_question=$'Stop scanning?\nThe results show what was found so far.'
 
 drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
@@ -53,6 +56,16 @@ expect_box() {
     [ "$said" = "$2" ] || fail "message box said '$said', expected '$2'"
 }
 
+# expect_restore_box BUTTON: the restore question names a backup and its date, No its default.
+expect_restore_box() {
+    local said default
+    default=$(drive box-default 60000)
+    said=$(drive answer "$1" 60000) || { fail "no restore question"; return; }
+    case $said in $'Restore the backup Backup'[0-9]*' of '*$'?\nThe registry entries it holds are written back.') ;;
+        *) fail "the restore question said '$said'" ;; esac
+    [ "$default" = '&No' ] || fail "the restore question's default button: $default"
+}
+
 # wait_focus "ID TEXT": the program's focused control becomes that one (the
 # focus comes back only once the window is active again after a message box).
 wait_focus() {
@@ -75,7 +88,7 @@ stop_app() {
     [ -n "$app_pid" ] || return
     drive close >/dev/null
     # Unfixed findings: closing asks first.
-    drive wait-gone 3000 >/dev/null || [ "$(drive box 10000)" != "$leave_question" ] || drive answer 6 5000 >/dev/null
+    drive wait-gone 3000 >/dev/null || [ "$(drive box 10000)" != "$close_question" ] || drive answer 6 5000 >/dev/null
     drive wait-gone 30000 >/dev/null || { fail "main window did not close"; kill "$app_pid" 2>/dev/null; }
     wait "$app_pid" 2>/dev/null
     app_pid=

@@ -77,7 +77,7 @@ echo "expected: groups $g1 $g2 $g3, total $total"
 drive post-click 1001 >/dev/null
 expect_page Scan
 drive post-click 1001 >/dev/null
-expect_box 1 'Are you sure you want to stop the scan?'
+expect_box 6 "$stop_question"
 # The indicators stop first (each may take up to a second).
 for _ in $(seq 50); do
     page=$(drive page)
@@ -99,7 +99,7 @@ drive post-click 1001 >/dev/null
 expect_page Scan
 drive post-click 1001 >/dev/null
 shoot page1-scan
-expect_box 2 'Are you sure you want to stop the scan?'
+expect_box 7 "$stop_question"
 # The scan may end the moment Cancel lets it go on: what counts is that it
 # ran to its end rather than stopping.
 case $(drive page) in Scan | ScanResult) ;; *) fail "Cancel left the scan for $(drive page)" ;; esac
@@ -182,7 +182,7 @@ echo "rescue list: $rows"
 drive select-row 0 >/dev/null || fail "select row"
 shoot page5-rescue
 drive post-click 1001 >/dev/null
-expect_box 6 'Would you like to restore now?'
+expect_restore_box 6
 said=$(drive answer 1 60000) || fail "no restore message box"
 case $said in $'Restore OK!\nKeys written: '[1-9]*', values written: '[1-9]*.) ;; *) fail "restore said '$said'" ;; esac
 snapshot_keys "$work/scan.json" "$work/after"

@@ -4,8 +4,9 @@
 # focused button and on each page's own choice (Start Scan at home, Review
 # Errors on the results page, nothing on a check box), Esc stopping a scan
 # through its question and going back a step, the focus given back after a
-# message box, and Alt+F4 with unfixed findings asking the leave question
-# (No keeps the window, Yes closes it).
+# message box, Enter on fix completed scanning again, a stopped scan's
+# partial group, and Alt+F4 with unfixed findings asking whether to close the
+# program (No keeps the window, Yes closes it).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
@@ -51,13 +52,15 @@ drive type-keys 1008 enter >/dev/null
 key 27
 expect_page Home
 
-# Enter on the home page starts the scan; Esc asks the stop question, Cancel goes on.
+# Enter on the home page starts the scan; Esc asks the stop question, whose
+# default, No, keeps scanning.
 [ "$(focused)" = '1001 Start Scan' ] || fail "back home the focus is on $(focused)"
 key 13
 expect_page Scan
 key 27
-expect_box 2 'Are you sure you want to stop the scan?'
-case $(drive page) in Scan | ScanResult) ;; *) fail "Cancel left the scan for $(drive page)" ;; esac
+[ "$(drive box-default 60000)" = '&No' ] || fail "the stop question's default button: $(drive box-default 5000)"
+expect_box 7 "$stop_question"
+case $(drive page) in Scan | ScanResult) ;; *) fail "No left the scan for $(drive page)" ;; esac
 expect_page ScanResult 180000
 
 # The results page: Enter looks before it repairs; Esc goes back from the review.
@@ -90,13 +93,42 @@ case $said in 'Delete '*' registry entries?'*) ;; *) fail "Enter on Fix Errors N
 wait_focus '1001 Fix Errors Now'
 shoot results-focus
 
-# Alt+F4 asks the same question as the navigation; No keeps the window.
+# Alt+F4 asks whether to close the program, No the default; No keeps the window.
 key 115 alt
-expect_box 7 "$leave_question"
+[ "$(drive box-default 60000)" = '&No' ] || fail "the close question's default button: $(drive box-default 5000)"
+expect_box 7 "$close_question"
 sleep 1
 [ "$(drive page)" = ScanResult ] || fail "No to Alt+F4 left $(drive page)"
+
+# A repair of one finding: the fix-completed page's first focus is Scan
+# Again, so Enter scans again and never undoes the repair.
+drive click 1214 >/dev/null
+expect_page Review
+drive click 1212 >/dev/null
+drive set-check 1210 0 1 >/dev/null || fail "ticking the first row"
+drive post-click 1001 >/dev/null
+said=$(drive answer 6 60000)
+case $said in 'Delete 1 registry entry?'*) ;; *) fail "the repair asked '$said'" ;; esac
+expect_page FixResult 120000
+wait_focus '1180 Scan Again'
+shoot fix-completed-focus
+key 13
+expect_page Scan
+drive no-box 500 >/dev/null || fail "Enter on fix completed asked '$(drive box 1000)'"
+
+# Esc, Yes: the stopped scan's results say so, the group it cut is partial.
+key 27
+expect_box 6 "$stop_question"
+expect_page ScanResult 60000
+[ "$(drive text 1173)" = 'Scan Stopped' ] || fail "the stopped scan's title: $(drive text 1173)"
+figures="$(drive text 1062)|$(drive text 1063)|$(drive text 1064)"
+echo "stopped scan's groups: $figures"
+case "$figures" in *' (partial)'*) ;; *) fail "no group of the stopped scan says partial: $figures" ;; esac
+shoot stopped-results
+
+# Alt+F4, Yes closes.
 key 115 alt
-expect_box 6 "$leave_question"
+expect_box 6 "$close_question"
 drive wait-gone 30000 >/dev/null || fail "Yes to Alt+F4 did not close the window"
 wait "$app_pid" 2>/dev/null
 app_pid=

@@ -70,7 +70,7 @@ restore() {
     [ -n "$row" ] || { fail "no row $1"; return; }
     drive select-row $((row - 1)) >/dev/null || fail "select row $1"
     drive post-click 1001 >/dev/null
-    expect_box 6 'Would you like to restore now?'
+    expect_restore_box 6
     said=$(drive answer "${3:-6}" 60000) || fail "no question about $1 without seal"
     [[ "$said" == "$1.zip carries no seal: "*"Restore these keys now?" ]] || fail "the question about $1 said '$said'"
     [ "${3:-6}" = 6 ] && expect_box 1 "$2"

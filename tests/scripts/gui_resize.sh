@@ -4,8 +4,8 @@
 # smaller than designed; the title buttons keep to the top right;
 # maximised (through the system menu's command, the title button, a double
 # click on the title or Win+Up) it covers the work area with square corners
-# and the review list grows both ways, shows many more rows and gives its
-# wide columns the room, with the page's buttons inside the page and clear
+# and the review list grows both ways, shows many more rows, every column
+# (the group too) and gives its wide columns the room left, with the page's buttons inside the page and clear
 # of the list; restored, the designed size and the rounded corners come
 # back; a maximised window is not dragged; the skin's logo is not
 # stretched. Screenshots
@@ -67,7 +67,8 @@ location=$(drive column-width 1210 1)
 group=$(drive column-width 1210 3)
 echo "designed list $list, $rows rows, columns $problem $location $points $group"
 
-# The edges and corners size the window; inside them it is the window's own.
+# The edges and corners size the window; inside them it is the window's own;
+# a window made larger by its corner is painted whole (compared by pixels).
 for probe in "1 200 left" "$((width - 2)) 200 right" "300 1 top" "300 $((height - 2)) bottom" \
     "2 2 top-left" "$((width - 3)) 1 top-right" "1 $((height - 3)) bottom-left" \
     "$((width - 2)) $((height - 2)) bottom-right" "300 150 client"; do
@@ -80,6 +81,19 @@ done
 # edge makes it narrower, but not below the designed width.
 got=$(drive size-drag $((width - 2)) $((height - 2)) 100 60)
 [ "$(size_of "$got")" = "$((width + 100))x$((height + 60))" ] || fail "the corner sized the window to $got"
+# Everything the larger window shows is painted at once: the picture after
+# the drag is the one after a minimise and restore, which paints it all again.
+sleep 1
+shoot dragged
+drive minimize >/dev/null
+sleep 1
+drive restore >/dev/null
+sleep 1
+[ "$(size_of "$(drive rect)")" = "$((width + 100))x$((height + 60))" ] || fail "restored to $(drive rect)"
+shoot dragged-repainted
+stale=$(compare -metric AE -fuzz 4% "$shots/resize-dragged.png" "$shots/resize-dragged-repainted.png" null: 2>&1)
+echo "pixels that differ from a full repaint after the drag: $stale"
+[ "${stale%%.*}" -lt 500 ] 2>/dev/null || fail "after the drag $stale pixels were not painted as after a full repaint"
 got=$(drive size-drag 1 200 200 0)
 got_width=${got%%x*}
 [ "$got_width" -ge "$width" ] && [ "$got_width" -le $((width + 1)) ] || fail "the left edge sized the window to $got"
@@ -119,8 +133,11 @@ big_rows=$(drive rows-per-page 1210)
 [ "$big_rows" -ge $((rows * 2)) ] || fail "the maximised list shows $big_rows rows (designed $rows)"
 widths="$(drive column-width 1210 0) $(drive column-width 1210 1) $(drive column-width 1210 2) $(drive column-width 1210 3)"
 set -- $widths
-[ "$1" -gt "$problem" ] && [ "$2" -gt $((location + 200)) ] && [ "$3" -gt $((points + 200)) ] && [ "$4" = "$group" ] ||
+list_width=$(echo "$big" | cut -d' ' -f3)
+[ "$1" -gt "$problem" ] && [ "$2" -gt $((location + 50)) ] && [ "$3" -gt $((points + 50)) ] && [ "$4" = "$group" ] ||
     fail "the wide columns did not take the room: $widths (designed $problem $location $points $group)"
+# Every column, the group too, shows in the maximised list.
+[ $(($1 + $2 + $3 + $4)) -le "$list_width" ] || fail "the columns ($widths) are wider than the maximised list ($list_width)"
 # The page's buttons and texts below the list stay inside the page.
 page=$(drive page-rect)
 list_bottom=$(bottom_of "$big")

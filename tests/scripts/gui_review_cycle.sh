@@ -111,23 +111,47 @@ drive click 1212 >/dev/null
 drive click 1211 >/dev/null
 [ "$(selected_label)" = "$total of $total selected" ] || fail "Select All: '$(selected_label)'"
 
-# Ignore acts on the ticks, as the repair does, and asks first with No as the
-# default: the highlighted rows are not the choice.
+# A real click in the Location column moves the highlight and leaves every
+# tick alone; one on a row's box toggles that box alone and keeps the
+# highlight; Ctrl and Shift add rows to the highlight as in any list.
+drive mouse-cell 1210 4 1 >/dev/null
+[ "$(drive selected-rows 1210)" = 4 ] || fail "a click on row 4's location highlighted '$(drive selected-rows 1210)'"
+[ "$(selected_label)" = "$total of $total selected" ] || fail "a click on a location changed a tick: '$(selected_label)'"
+drive mouse-cell 1210 6 1 ctrl >/dev/null
+drive mouse-cell 1210 8 1 shift >/dev/null
+[ "$(drive selected-rows 1210)" = '6 7 8' ] || fail "Ctrl, then Shift clicks highlighted '$(drive selected-rows 1210)'"
+[ "$(selected_label)" = "$total of $total selected" ] || fail "Ctrl and Shift clicks changed a tick: '$(selected_label)'"
+drive mouse-cell 1210 2 -1 >/dev/null
+[ "$(rows | sed -n 3p | cut -f1)" = 0 ] || fail "a click on row 2's box did not clear it"
+[ "$(selected_label)" = "$((total - 1)) of $total selected" ] || fail "label after a box click: '$(selected_label)'"
+[ "$(drive selected-rows 1210)" = '6 7 8' ] || fail "a box click moved the highlight to '$(drive selected-rows 1210)'"
+drive mouse-cell 1210 2 -1 >/dev/null
+[ "$(selected_label)" = "$total of $total selected" ] || fail "a second box click: '$(selected_label)'"
+
+# Ignore Selected acts on the ticks, as the repair does; Delete in the list
+# on the highlighted rows the user pointed at. Both ask first, saying which,
+# with No as the default.
 drive select-rows 1210 0 1 2 >/dev/null
 drive post-click 1213 >/dev/null
 [ "$(drive box-default 60000)" = '&No' ] || fail "the ignore question's default button: $(drive box-default 5000)"
-expect_box 7 "Ignore the $total selected findings?"$'\n''They will no longer be reported. To report them again, remove them in Settings, Ignored items.'
-drive click 1212 >/dev/null
+expect_box 7 "Ignore the $total ticked findings?"$'\n''They will no longer be reported. To report them again, remove them in Settings, Ignored items.'
 drive type-keys 1210 delete >/dev/null
-expect_box 1 'No finding is selected. Tick the findings to ignore first.'
-[ -z "$(ignore_entries)" ] || fail "No or nothing ticked wrote the ignore list: $(ignore_entries)"
+[ "$(drive box-default 60000)" = '&No' ] || fail "Delete's question's default button: $(drive box-default 5000)"
+expect_box 7 "Ignore the 3 highlighted findings?"$'\n''They will no longer be reported. To report them again, remove them in Settings, Ignored items.'
+drive click 1212 >/dev/null
+drive post-click 1213 >/dev/null
+expect_box 1 'No finding is ticked. Tick the findings to ignore first.'
+drive select-rows 1210 >/dev/null
+drive type-keys 1210 delete >/dev/null
+expect_box 1 'No finding is highlighted. Highlight the findings to ignore first.'
+[ -z "$(ignore_entries)" ] || fail "No or nothing chosen wrote the ignore list: $(ignore_entries)"
 [ "$(rows | wc -l)" = "$total" ] || fail "rows went without a Yes"
 
 # "|" cannot be written in the ignore list: refused, nothing written, the row stays.
 bar_row=$(row_of 'HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help [bar.hlp]')
 drive set-check 1210 "$bar_row" 1 >/dev/null
 drive post-click 1213 >/dev/null
-expect_box 6 'Ignore HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help [bar.hlp]?'$'\n''It will no longer be reported. To report it again, remove it in Settings, Ignored items.'
+expect_box 6 'Ignore the ticked finding HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help [bar.hlp]?'$'\n''It will no longer be reported. To report it again, remove it in Settings, Ignored items.'
 said=$(drive answer 1 60000)
 case $said in *'"|"'*) echo "refused: $said" ;; *) fail "refusal said '$said'" ;; esac
 [ -z "$(ignore_entries)" ] || fail "a refused row was written: $(ignore_entries)"
@@ -137,13 +161,13 @@ drive set-check 1210 "$bar_row" 0 >/dev/null
 # Ignore a row below the top of a scrolled list: the view stays where it was.
 help='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Help'
 target=$(row_of "$help [extra05.hlp]")
-drive set-check 1210 "$target" 1 >/dev/null
+drive select-rows 1210 "$target" >/dev/null
 drive scroll-rows 1210 $((target - 3 - $(drive top-row 1210))) >/dev/null
 top=$(drive top-row 1210)
 [ "$top" -gt 0 ] && [ "$top" -lt "$target" ] || fail "the list did not scroll to just above row $target: top $top"
-# Delete in the list does what the Ignore button says.
+# Delete in the list ignores the highlighted row (its box is not ticked).
 drive type-keys 1210 delete >/dev/null
-expect_box 6 "Ignore $help [extra05.hlp]?"$'\n''It will no longer be reported. To report it again, remove it in Settings, Ignored items.'
+expect_box 6 "Ignore the highlighted finding $help [extra05.hlp]?"$'\n''It will no longer be reported. To report it again, remove it in Settings, Ignored items.'
 drive no-box 1500 >/dev/null || fail "ignoring a plain row showed a second message"
 # The window goes on once it is active again after the question.
 for _ in $(seq 40); do [ -n "$(ignore_entries)" ] && break; sleep 0.25; done

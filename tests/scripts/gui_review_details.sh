@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The review page's room to read, through the window: a highlighted finding's
-# whole key, value, data and reason in the details line; a tip with a cell's
+# The review page's room to read, through the window: nine rows or more at
+# the designed size; a clicked finding's reason, then its whole key, value
+# and data in the details box, which shows it whole and which Tab reaches; a tip with a cell's
 # whole text where its column cuts it (and none where it does not); "Open in
 # Registry Editor" and a double click on a row write Registry Editor's LastKey
 # setting for that key and then start the editor; "Save Report..." through
@@ -44,12 +45,23 @@ expect_page Review
 row=$(drive check-rows 1210 | awk -F'\t' '$3 ~ /gh,o"st & far\.hlp\]$/ { print NR - 1; exit }')
 [ -n "$row" ] || fail "the planted finding is not in the review list"
 
-drive select-rows 1210 "$row" >/dev/null
-expected="Key: $help_key
-Value: gh,o\"st & far.hlp    Points to: C:\\nowhere\\a folder whose name is far too long for the review list's column\\help
-Reason: The help file does not exist (REGISTRY_ERROR_25). Deletes the value."
+# At its designed size the page shows nine rows or more.
+[ "$(drive rows-per-page 1210)" -ge 9 ] || fail "the review list shows $(drive rows-per-page 1210) rows"
+drive mouse-cell 1210 "$row" 1 >/dev/null
+[ "$(drive selected-rows 1210)" = "$row" ] || fail "a click on the row highlighted '$(drive selected-rows 1210)'"
+# The reason first; the code only in the report.
+expected="Reason: The help file does not exist. Deletes the value.
+Key: $help_key
+Value: gh,o\"st & far.hlp    Points to: C:\\nowhere\\a folder whose name is far too long for the review list's column\\help"
 # The list tells the page of the highlight as it changes: no wait needed.
 [ "$(drive edit-text 1241)" = "$expected" ] || fail "details line reads '$(drive edit-text 1241)'"
+# The details show whole at the designed size, and Tab from the list reaches them.
+fit=$(drive edit-fit 1241)
+lines=${fit#lines=} lines=${lines%% *} shown=${fit##*shown=}
+[ "$lines" -le "$shown" ] || fail "the details take $lines lines and show $shown"
+drive key 9 >/dev/null
+sleep 0.3
+[ "$(drive focus | head -1 | cut -d' ' -f1)" = 1241 ] || fail "Tab from the list went to '$(drive focus | head -1)'"
 shoot review
 # A tip gives a cell's whole text where its column cuts it, and none where it does not.
 tip=$(drive hover-cell 1210 "$row" 1 10000)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The scan page in a real window, driven from outside by gui_driver.exe: the
 # stop question holds the scan (its labels stand still while the question is
-# open, Cancel lets it go on), a stopped scan says so and marks the groups it
-# never reached, a finished group's indicator shows that it is done, and the
+# open, No, the default, lets it go on), a stopped scan says so with final
+# figures, marks the group it cut as partial and the groups it never
+# reached, a finished group's indicator shows that it is done, and the
 # labels of a whole scan end with the console's figures. Screenshots go to
 # <build>/artifacts/screenshots/scan-*.png.
 set -u
@@ -49,7 +50,7 @@ done
 shoot running
 drive post-click 1001 >/dev/null
 said=$(drive box 60000) || fail "no stop question"
-[ "$said" = 'Are you sure you want to stop the scan?' ] || fail "question said '$said'"
+[ "$said" = "$stop_question" ] || fail "question said '$said'"
 sleep 0.5
 item1=$(drive text 1030) count1=$(drive text 1075)
 shoot_screen question
@@ -60,26 +61,32 @@ echo "while asked: '$item1' ($count1), 2 s later '$item2' ($count2)"
 [ "$item1" = "$item2" ] && [ "$count1" = "$count2" ] || fail "the scan went on behind the question"
 [ "$(drive page)" = Scan ] || fail "the scan ended behind the question"
 
-# Cancel: the scan goes on from where it stood.
-drive answer 2 60000 >/dev/null || fail "could not answer Cancel"
+# No (the default, "keep scanning"): the scan goes on from where it stood.
+[ "$(drive box-default 5000)" = '&No' ] || fail "the stop question's default button: $(drive box-default 5000)"
+drive answer 7 60000 >/dev/null || fail "could not answer No"
 went_on=0
 for _ in $(seq 20); do
     [ "$(drive text 1030)" != "$item2" ] && { went_on=1; break; }
     sleep 0.5
 done
 [ "$(drive page)" = Scan ] || fail "the scan ended too soon to stop it: make the planted tree larger"
-[ "$went_on" = 1 ] || fail "the scan did not go on after Cancel"
+[ "$went_on" = 1 ] || fail "the scan did not go on after No"
 
-# OK: the results page says that the scan was stopped; the groups it never
-# reached are not scanned, and no indicator claims a finished group.
+# Yes: the results page says that the scan was stopped, with its figures
+# final when it shows (they do not grow after); the group the stop cut says
+# "partial", the groups it never reached are not scanned, and no indicator
+# claims a finished group.
 drive post-click 1001 >/dev/null
-drive answer 1 60000 >/dev/null || fail "could not answer OK"
+drive answer 6 60000 >/dev/null || fail "could not answer Yes"
 expect_page ScanResult 20000
-sleep 1
+shown_total=$(drive text 1075 ScanResult) shown_g1=$(drive text 1062 ScanResult)
+sleep 2
 expect_text 1173 ScanResult 'Scan Stopped'
 expect_text 1064 ScanResult 'Not scanned'
 stopped_g1=$(drive text 1062 ScanResult)
-case $stopped_g1 in '' | *[!0-9]*) fail "group 1 of the stopped scan reads '$stopped_g1'" ;; esac
+[ "$shown_total|$shown_g1" = "$(drive text 1075 ScanResult)|$stopped_g1" ] ||
+    fail "the stopped scan's figures changed after the page showed: $shown_total|$shown_g1, then $(drive text 1075 ScanResult)|$stopped_g1"
+case $stopped_g1 in [0-9]*' (partial)') ;; *) fail "group 1 of the stopped scan reads '$stopped_g1'" ;; esac
 for id in 476 477 478; do expect_text $id Scan ''; done
 echo "stopped: group 1 $stopped_g1, group 2 '$(drive text 1063 ScanResult)', total $(drive text 1075 ScanResult)"
 shoot stopped-results

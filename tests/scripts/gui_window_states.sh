@@ -296,7 +296,7 @@ second=$(printf '%s\n' "$rows" | sed -n 2p)
 rm -f "$app/Backup/${second%%$'\t'*}.zip"
 drive select-row 1 >/dev/null
 drive post-click 1001 >/dev/null
-expect_box 6 'Would you like to restore now?'
+expect_restore_box 6
 said=$(drive answer 1 60000)
 case $said in *"${second%%$'\t'*}.zip"*) ;; *) fail "missing archive: '$said'" ;; esac
 rows=$(drive rows)

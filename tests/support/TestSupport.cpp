@@ -98,8 +98,10 @@ void RecordingView::CountsChanged(int group, int groupCount, int totalCount) {
 void RecordingView::GroupEnded(int group) { Add("stop:" + std::to_string(group)); }
 void RecordingView::GroupFinished(int group) { Add("done:" + std::to_string(group)); }
 
-void RecordingView::GroupFigure(int group, int findings, bool notScanned) {
-    std::wstring text = notScanned ? L"not scanned" : std::to_wstring(findings);
+void RecordingView::GroupFigure(int group, int findings, GroupCoverage coverage) {
+    std::wstring text = coverage == kGroupNotScanned ? L"not scanned"
+                        : coverage == kGroupPartial  ? std::to_wstring(findings) + L" partial"
+                                                     : std::to_wstring(findings);
     Keep("figure" + std::to_string(group), text);
     Add("figure:" + std::to_string(group) + "=" + Narrow(text));
 }

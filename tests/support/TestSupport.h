@@ -39,7 +39,7 @@ public:
     void CountsChanged(int group, int groupCount, int totalCount) override;
     void GroupEnded(int group) override;
     void GroupFinished(int group) override;
-    void GroupFigure(int group, int findings, bool notScanned) override;
+    void GroupFigure(int group, int findings, GroupCoverage coverage) override;
     void Ended(int findings, bool announceNone) override;
     bool ConfirmStop() override;
     void StopConfirmed(int findings) override;

@@ -38,6 +38,7 @@ TEST_F(RepairEngineTest, DeletesValuesAndKeysWithStatusTextsAndCounts) {
 "a"="b"
 [HKCU\Software\Mru]
 @="C:\\old.txt"
+"MRUList"="a"
 [HKCR\CLSID\{1}]
 @="x")");
     ScanModel& m = App();

@@ -42,7 +42,7 @@ import json, sys
 for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
     if f["errorCode"] == "REGISTRY_ERROR_18":
         print(f["keyPath"])' "$work/baseline.json" | while IFS= read -r key; do
-            "$run" reg query "$key" /s 2>/dev/null | tr -d '\r' | grep '^HKEY_' | while IFS= read -r inner; do
+            "$run" reg query "$key" /s </dev/null 2>/dev/null | tr -d '\r' | grep '^HKEY_' | while IFS= read -r inner; do
                 printf '[%s]\r\n"VeltraneTestKeep"="1"\r\n\r\n' "$inner" >>"$work/baseline-keep.reg"
             done
         done

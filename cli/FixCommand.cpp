@@ -91,7 +91,8 @@ int RunFix(const CliArgs& args) {
     LoadScanHistory(iniPath);
     ConsoleFixView view;
     FixOutcome outcome = RunFixJob(App(), view, iniPath);
-    // 3: the repair ran but left findings as they were (skipped or failed).
+    // 0 also when some findings were already gone; 3: the repair ran but left
+    // findings as they were (skipped or failed).
     return outcome == kFixDone ? 0 : outcome == kFixPartly ? 3 : 1;
 }
 
@@ -99,8 +100,10 @@ CliCommandRegistrar registrar({L"fix", L"fix [--quiet] [--only LIST[,LIST]]",
                                L"Scan, back up what was found, then repair it",
                                L"Scans, backs up every finding into the Backup folder beside the program,\n"
                                L"then deletes the findings, as \"Fix Errors Now\" does. When the backup is\n"
-                               L"not complete, nothing is deleted (exit 1). Restore the backup with\n"
-                               L"\"veltrane-cli restore\".\n"
+                               L"not complete, nothing is deleted (exit 1). A key's deletion repairs the\n"
+                               L"findings below it too. Exit 0 when every finding was repaired or was\n"
+                               L"already gone, 3 when some were left alone (changed since the scan) or\n"
+                               L"could not be repaired. Restore the backup with \"veltrane-cli restore\".\n"
                                L"\n"
                                L"Options:\n"
                                L"  --quiet             No progress on standard error\n"

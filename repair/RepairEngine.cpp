@@ -95,7 +95,12 @@ bool PlaceInUserHive(HKEY root, const std::wstring& subKey, std::wstring& accoun
 class RepairRun {
 public:
     RepairRun(const ScanModel& model, IFixView& view, const RepairGuard* guard)
-        : plan(model, kRepairOrder), view(view), guard(guard) {}
+        : model(model), plan(model, kRepairOrder), view(view), guard(guard) {
+        // The user's choice to keep a key holds for the keys the repair empties too.
+        for (const ResultListInfo& info : AllResultLists())
+            for (const ScanResult& finding : model.*info.list)
+                if (!finding.ticked && finding.kind != 1) leftAlone.insert(FindingKeyName(finding));
+    }
 
     RepairCounts Run() {
         total = static_cast<int>(plan.Entries().size());
@@ -197,6 +202,13 @@ private:
         RegCloseKey(key);
         if (!name.empty()) CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
         if (status != ERROR_SUCCESS || subKeys != 0 || values != 0 || leftAlone.count(name)) return false;
+        // Ignored, under the name the empty-key check gives it or this one.
+        const wchar_t kUserHives[] = L"\\REGISTRY\\USER\\";
+        const size_t prefix = wcslen(kUserHives);
+        if (model.ignoreList.Matches(RootKeyName(root) + L"\\" + path, L"", L"") ||
+            (name.compare(0, prefix, kUserHives) == 0 &&
+             model.ignoreList.Matches(L"HKEY_USERS\\" + name.substr(prefix), L"", L"")))
+            return false;
         if (!KeyTreeMayBeDeleted(root, path) || DeleteKeyTreeNoFollow(root, path.c_str()) != ERROR_SUCCESS)
             return false;
         ++counts.emptiedKeys;
@@ -204,6 +216,7 @@ private:
         return true;
     }
 
+    const ScanModel& model;
     RepairPlan plan;
     IFixView& view;
     const RepairGuard* guard;

@@ -38,6 +38,7 @@ TEST_F(RepairEngineTest, DeletesValuesAndKeysWithStatusTextsAndCounts) {
 "a"="b"
 [HKCU\Software\Mru]
 @="C:\\old.txt"
+"MRUList"="a"
 [HKCR\CLSID\{1}]
 @="x")");
     ScanModel& m = App();
@@ -114,6 +115,37 @@ TEST_F(RepairEngineTest, NestedFindingsAreRepairedByTheOutermostKeysDeletion) {
     EXPECT_TRUE(reg.ValueExists(L"HKCR\\vtfile", L""));
     EXPECT_FALSE(reg.KeyExists(L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts"));
     EXPECT_TRUE(reg.ValueExists(L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", L"keep"));
+}
+
+// Keys of a user's hive that the deletions leave empty go too, up to the
+// first that holds something else; a key the user unticked or ignores stays.
+TEST_F(RepairEngineTest, KeysLeftEmptyGoUnlessUntickedOrIgnored) {
+    reg.Load(
+        LR"([HKU\S-1-5-21-7\Software\Keep]
+"v"="1"
+[HKU\S-1-5-21-7\Software\A\B]
+"stale"="x"
+[HKU\S-1-5-21-7\Software\Unticked\D]
+"stale"="x"
+[HKU\S-1-5-21-7\Software\Ignored\F]
+"stale"="x")");
+    const std::wstring software = L"HKEY_USERS\\S-1-5-21-7\\Software\\";
+    ScanModel& m = App();
+    for (const wchar_t* key : {L"A\\B", L"Unticked\\D", L"Ignored\\F"})
+        m.historyResults.push_back(MakeFinding(1, software + key, L"stale", L"x", L""));
+    m.emptyUserKeyResults.push_back(MakeFinding(0, software + L"Unticked", L"", L"", L""));
+    m.emptyUserKeyResults.back().ticked = false;
+    m.ignoreList = {L";" + software + L"Ignored|{Default}|"};
+
+    RepairCounts counts = RepairFindings(App(), view);
+    m.ignoreList.clear();
+
+    EXPECT_EQ(counts.fixed, 3);
+    EXPECT_EQ(counts.emptiedKeys, 4);
+    for (const wchar_t* gone : {L"A\\B", L"A", L"Unticked\\D", L"Ignored\\F"})
+        EXPECT_FALSE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\" + std::wstring(gone))) << Narrow(gone);
+    for (const wchar_t* kept : {L"Unticked", L"Ignored", L"Keep"})
+        EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\" + std::wstring(kept))) << Narrow(kept);
 }
 
 // What is not there any more when the repair comes to it is counted and

@@ -170,8 +170,13 @@ TEST(StructuralUserKeys, RealWindows10Hives) {
 
     // Of about a thousand empty keys in the two hives, 575 lie in the structural
     // subtrees (24 of them sound events, Active Setup markers and the policy
-    // folder) and 3 have security of their own.
-    EXPECT_EQ(found.size(), 417u);
+    // folder) and 3 have security of their own. The other 417 make 384 empty
+    // trees, each reported once, at its top.
+    EXPECT_EQ(found.size(), 384u);
+    for (const std::string& key : found) {
+        for (size_t slash = key.find('\\'); slash != std::string::npos; slash = key.find('\\', slash + 1))
+            EXPECT_EQ(found.count(key.substr(0, slash)), 0u) << key << " lies in another empty tree";
+    }
     for (const auto& p : planted) EXPECT_EQ(found.count(p.path), 0u) << p.path;
     const char* const structural[] = {
         "AppEvents\\Schemes\\Apps\\.Default\\SystemExit\\.Current",

@@ -6,8 +6,8 @@
 # this test keeps up). Every list's count is printed; no key or value is
 # listed twice; no empty key on the protected list or with its own security
 # is reported. Then fix --only emptyUserKeyResults is repeated until the scan
-# finds no empty key: each round's deletions are printed, and none is on the
-# protected list or has security of its own, or holds such a key.
+# finds no empty key (one round must do): each round's deletions are printed,
+# and none is on the protected list or has security of its own, or holds such a key.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
@@ -155,6 +155,8 @@ while [ "$(count_empty "$work/scan-$round.json")" != 0 ]; do
     check "$work/scan-$round.json" "$work/fix-$round.txt" "$work/deleted-$round.txt" >/dev/null || fail "round $round"
 done
 echo "empty keys gone after $round rounds"
+# An empty tree is one finding at its top: one repair leaves no empty parent.
+[ "$round" -le 1 ] || fail "the empty keys needed $round rounds"
 
 # What Windows keeps is all there: the planted keys, the markers, the events, the policies folder.
 while IFS= read -r key; do

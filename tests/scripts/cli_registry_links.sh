@@ -100,6 +100,8 @@ plant link 'HKCU\Software\VeltraneLoop\back' "$user\\Software\\VeltraneLoop" || 
 plant link 'HKCU\Software\Classes' "$user""_Classes" || fail "classes link"
 "$run" reg query 'HKCU\Software\Classes\VeltraneEmptyClass' >/dev/null 2>&1 || fail "the classes link does not lead to the hive"
 plant volatile 'HKCU\Software\VeltraneVolatile\Empty' || fail "volatile key"
+# Its volatile parent holds a value: not an empty tree, whichever way it is read.
+"$run" reg add 'HKCU\Software\VeltraneVolatile' /v keep /d 1 /f >/dev/null 2>&1 || fail "volatile parent's value"
 # export_classes FILE: the machine's classes as Wine's regedit writes them. Under
 # load its export has once written nothing at all: a second try, said aloud.
 export_classes() {

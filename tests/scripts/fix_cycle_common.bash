@@ -23,8 +23,9 @@ cli() { "$run" "$app/veltrane-cli.exe" "$@" 2>/dev/null | tr -d '\r'; return "${
 win_path() { echo "Z:${1//\//\\}"; }
 
 # A fresh prefix has findings of its own: empty keys that Wine makes again in
-# every process get a value, and the rest is repaired once, until a scan finds
-# nothing. The baseline's archives and history are then removed.
+# every process get a value (every key of an empty tree, which is reported at
+# its top), and the rest is repaired once, until a scan finds nothing. The
+# baseline's archives and history are then removed.
 quiet_baseline() {
     local round
     for round in 1 2 3 4 5; do
@@ -32,16 +33,20 @@ quiet_baseline() {
         local total
         total=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["total"])' "$work/baseline.json")
         if [ "$total" = 0 ]; then
-            rm -rf "$app/Backup" "$app/Veltrane.ini"
+            rm -rf "$app/Backup" "$app/Veltrane.ini" "$work/baseline-keep.reg"
             return
         fi
+        printf 'REGEDIT4\r\n\r\n' >"$work/baseline-keep.reg"
         python3 -c '
 import json, sys
 for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
     if f["errorCode"] == "REGISTRY_ERROR_18":
         print(f["keyPath"])' "$work/baseline.json" | while IFS= read -r key; do
-            "$run" reg add "$key" /v VeltraneTestKeep /d 1 /f >/dev/null 2>&1
+            "$run" reg query "$key" /s </dev/null 2>/dev/null | tr -d '\r' | grep '^HKEY_' | while IFS= read -r inner; do
+                printf '[%s]\r\n"VeltraneTestKeep"="1"\r\n\r\n' "$inner" >>"$work/baseline-keep.reg"
+            done
         done
+        "$run" regedit /s "$(win_path "$work/baseline-keep.reg")" >/dev/null 2>&1
         cli fix --quiet >/dev/null
     done
     fail "the baseline never became quiet"

@@ -61,15 +61,15 @@ class Corpus:
         return self.rng.choice(self.apps)
 
     def plant_empty_user_keys(self):
-        """Every tree of the user hives that ends up holding no value at all
-        is one finding of the empty user key walk, at its top (a hive's root
-        is never one)."""
+        """Every tree of the people's hives that ends up holding no value at
+        all is one finding of the empty user key walk, at its top (a hive's
+        root is never one)."""
         keys = {}
         for path, node in self.reg.walk():
             if path.startswith(HKCU + "\\"):
                 keys[HKU + "\\" + WINE_USER_SID + path[len(HKCU):]] = node
-            elif path.startswith(HKU + "\\") and "\\" in path[len(HKU) + 1:]:
-                keys[path] = node
+            elif path.upper().startswith(HKU + "\\S-1-5-21-") and "\\" in path[len(HKU) + 1:]:
+                keys[path] = node  # people's accounts only, as the walk
         empty = {}
         # Deepest first: a key's subtrees are decided before the key.
         for path in sorted(keys, key=lambda p: -p.count("\\")):

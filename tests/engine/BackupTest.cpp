@@ -96,7 +96,7 @@ TEST_F(Backup, ExportsEachKeyOnceAndLeavesOnlyTheArchive) {
     EXPECT_EQ(log.texts, (std::vector<std::wstring>{L"Creating backup...", L"Finished backup."}));
     EXPECT_EQ(BackupFolder(), (std::vector<std::wstring>{L"Backup20100203090507.zip"}));
     EXPECT_EQ(Members(outcome.archivePath),
-              (std::vector<std::wstring>{L"Backup20100203090507.reg", L"Summary.txt"}));
+              (std::vector<std::wstring>{L"Backup20100203090507.reg", L"Summary.txt", L"Manifest.txt", L"Seal.txt"}));
     EXPECT_EQ(ExportMember(),
               L"Windows Registry Editor Version 5.00\r\n\r\n"
               L"[HKEY_LOCAL_MACHINE\\Software\\Vt\\One]\r\n\"v\"=\"1\"\r\n\r\n"
@@ -125,7 +125,8 @@ TEST_F(Backup, ShortcutsAreCopiedAndListed) {
     model.shortcutResults.push_back(MakeFinding(0, second, L"", L"", L""));
     BackupOutcome outcome = RunBackupAt(model, log, kTime);
     EXPECT_TRUE(outcome.complete) << Narrow(outcome.problem);
-    EXPECT_EQ(Members(outcome.archivePath), (std::vector<std::wstring>{L"Link.lnk", L"Link.lnk", L"ShortCuts.txt", L"Summary.txt"}));
+    EXPECT_EQ(Members(outcome.archivePath), (std::vector<std::wstring>{L"Link.lnk", L"Link.lnk", L"ShortCuts.txt",
+                                                                       L"Summary.txt", L"Manifest.txt", L"Seal.txt"}));
     EXPECT_EQ(BackupFolder(), (std::vector<std::wstring>{L"Backup20100203090507.zip"}));
     std::vector<std::wstring> written;
     std::wstring folder = temp.MakeFolder(L"x") + L"\\";
@@ -154,7 +155,8 @@ TEST_F(Backup, TakenNamesAreNeverReplaced) {
     ASSERT_TRUE(second.complete) << Narrow(second.problem);
     EXPECT_EQ(second.archivePath, temp.Path(L"Backup\\Backup20100203090507_4.zip"));
     EXPECT_EQ(Members(second.archivePath),
-              (std::vector<std::wstring>{L"Backup20100203090507_4.reg", L"Summary.txt"}));
+              (std::vector<std::wstring>{L"Backup20100203090507_4.reg", L"Summary.txt", L"Manifest.txt",
+                                         L"Seal.txt"}));
     EXPECT_EQ(ReadBytesFile(first.archivePath), firstBytes);
     EXPECT_EQ(ReadBytesFile(temp.Path(L"Backup\\Backup20100203090507_2.zip")), "someone else's");
     std::vector<std::wstring> folder = BackupFolder();

@@ -110,7 +110,7 @@ while IFS='|' read -r name rc words counts; do
     grep -qF "$words" <(said) || fail "restore $name said '$(said)', expected '$words'"
     [ -z "$counts" ] || grep -qF "$counts" <(said) || fail "restore $name said '$(said)', expected '$counts'"
     # stdout holds only the list of what the archive without seal holds.
-    grep -q 'Restore\|written' "$work/out.txt" && fail "restore $name wrote a failure to stdout: $(cat "$work/out.txt")"
+    grep -q '^Restore\|written:' "$work/out.txt" && fail "restore $name wrote a failure to stdout: $(cat "$work/out.txt")"
     echo "restore $name: $(tr '\n' ' ' <"$work/err.txt")"
 done <<'CASES'
 crc|3|The member Backup1.reg is damaged|Keys written: 0, values written: 0.

@@ -27,9 +27,9 @@ void CDlgSettingsGeneral::ShowDeployment() {
         int id;
         const DeployedOption& option;
         const wchar_t* name;
-    } boxes[] = {{IDC_RUN_AT_STARTUP, app.deployment.startAtLogon, L"Launch Veltrane when you log on"},
-                 {IDC_AUTO_REPAIR, app.deployment.autoRepair, L"Repair automatically after scanning"},
-                 {IDC_WEEKLY_SCAN, app.deployment.weeklyScan, L"Scan for errors every week"}};
+    } boxes[] = {{IDC_RUN_AT_STARTUP, app.deployment.startAtLogon, L"Launch at logon"},
+                 {IDC_AUTO_REPAIR, app.deployment.autoRepair, L"Repair automatically"},
+                 {IDC_WEEKLY_SCAN, app.deployment.weeklyScan, L"Scan every week"}};
     for (const auto& box : boxes) {
         if (!box.option.Enforced()) continue;
         SetItemText(box.id, std::wstring(box.name) + L": " + kSetByPolicyText);

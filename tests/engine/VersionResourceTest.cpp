@@ -12,7 +12,7 @@ namespace {
 
 struct VersionResource {
     VS_FIXEDFILEINFO fixed = {};
-    std::wstring fileVersion, productVersion, productName, description, copyright;
+    std::wstring fileVersion, productVersion, productName, description, copyright, company;
     bool read = false;
 };
 
@@ -43,6 +43,7 @@ VersionResource VersionOf(const wchar_t* program) {
     result.productName = StringOf(block, L"ProductName");
     result.description = StringOf(block, L"FileDescription");
     result.copyright = StringOf(block, L"LegalCopyright");
+    result.company = StringOf(block, L"CompanyName");
     result.read = true;
     return result;
 }
@@ -64,6 +65,8 @@ TEST(VersionResource, BothProgramsCarryTheProjectVersion) {
         EXPECT_EQ(version.productName, L"Veltrane");
         EXPECT_NE(version.description.find(L"Veltrane"), std::wstring::npos);
         EXPECT_NE(version.copyright.find(L"Copyright (c) 2026 the Veltrane authors"), std::wstring::npos);
+        // The publisher as the installer's entry and the signing certificate name it.
+        EXPECT_EQ(version.company, L"The Veltrane Authors");
     }
 }
 

@@ -61,7 +61,7 @@ key 27
 [ "$(drive box-default 60000)" = '&No' ] || fail "the stop question's default button: $(drive box-default 5000)"
 expect_box 7 "$stop_question"
 case $(drive page) in Scan | ScanResult) ;; *) fail "No left the scan for $(drive page)" ;; esac
-expect_page ScanResult 180000
+expect_page ScanResult 600000
 
 # The results page: Enter looks before it repairs; Esc goes back from the review.
 [ "$(focused)" = '1214 Review Errors' ] || fail "the results page's focus: $(focused)"

@@ -8,10 +8,9 @@ namespace {
 void TestProxyStub(ComScanContext& com, const std::wstring& path) {
     ShowCurrentItem(ClassesRootItem(path));
     if (!com.reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
-    // Only the default value names the class; a key without one reads as "ERR".
-    std::wstring classId = com.reg.ReadString(L"", L"ERR");
-    if (classId != L"ERR" && !InNameList(ClassIdList, classId))
-        com.reporter.Report(0, path, L"", classId, L"REGISTRY_ERROR_14");
+    // Only the default value names the class; a key without one names none.
+    const std::optional<std::wstring> classId = com.reg.ReadText(L"");
+    if (classId && !InNameList(ClassIdList, *classId)) com.reporter.Report(0, path, L"", *classId, L"REGISTRY_ERROR_14");
 }
 
 }  // namespace

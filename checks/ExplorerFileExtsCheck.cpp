@@ -40,7 +40,7 @@ bool CheckProgids(const std::wstring& progidsKey, const wchar_t* emptyKeyCode) {
         if (IsKnownClass(name))
             anyListed = true;
         else
-            RecordUnlessIgnored(App().fileExtResults, kRoot, 1, progidsKey, name, L"", reg.ReadString(name, L"ERR"),
+            RecordUnlessIgnored(App().fileExtResults, kRoot, 1, progidsKey, name, L"", reg.ReadText(name).value_or(L""),
                                 L"REGISTRY_ERROR_29");
     }
     if (anyListed) return false;

@@ -120,7 +120,7 @@ void CheckOpenWithProgids(const std::wstring& subKey, ClassVariant variant) {
     reg.EnumValueNames(names);
     for (const std::wstring& name : names) {
         if (!name.empty() && !IsKnownClass(name))
-            Record(variant, 1, subKey, name, L"", reg.ReadString(name, L"ERR"), L"REGISTRY_ERROR_29");
+            Record(variant, 1, subKey, name, L"", reg.ReadText(name).value_or(L""), L"REGISTRY_ERROR_29");
         PauseInside(variant);
     }
 }
@@ -141,25 +141,26 @@ void CheckClassValueKey(ClassValueKey which, const std::wstring& subKey, ClassVa
         if (name.empty()) {
             DWORD size = 0;
             LONG type = reg.GetValueInfo(name, size);
-            if (type == REG_SZ || (expandable && type == REG_EXPAND_SZ)) {
-                const std::wstring text = reg.ReadString(name, L"ERR");
-                const bool readable = text != L"ERR";
+            const std::optional<std::wstring> read =
+                type == REG_SZ || (expandable && type == REG_EXPAND_SZ) ? reg.ReadText(name) : std::nullopt;
+            if (read) {
+                const std::wstring& text = *read;
                 switch (which) {
                     case ClassValueKey::kPersistentHandler:
                     case ClassValueKey::kClsid: {
                         const wchar_t* code = L"REGISTRY_ERROR_29";
                         if (text.empty())
                             Record(variant, 0, subKey, L"", L"", text, code);
-                        else if (readable && !IsKnownClassId(text))
+                        else if (!IsKnownClassId(text))
                             Record(variant, 0, subKey, L"", text, text, code);
                         break;
                     }
                     case ClassValueKey::kCurVer:
-                        if (readable && !IsKnownDottedClass(text))
+                        if (!IsKnownDottedClass(text))
                             Record(variant, 0, subKey, L"", text, text, L"REGISTRY_ERROR_30");
                         break;
                     case ClassValueKey::kDefaultIcon:
-                        if (readable && !IconLocationFound(text))
+                        if (!IconLocationFound(text))
                             Record(variant, 0, subKey, L"", text, text, L"REGISTRY_ERROR_4");
                         break;
                 }

@@ -20,9 +20,10 @@ void CheckDefaultClass(CNtRegistry& reg, const std::wstring& extension, const St
     for (const std::wstring& name : values) {
         DWORD size = 0;
         if (name.empty() && IsStringType(reg.GetValueInfo(name, size))) {
-            const std::wstring text = reg.ReadString(name, L"ERR");
+            const std::optional<std::wstring> read = reg.ReadText(name);
+            const std::wstring& text = read ? *read : name;
             // Class identifier references are left to the COM check.
-            if (text != L"ERR" && LowerCase(text).find(L"clsid") == std::wstring::npos && !IsKnownClass(text) &&
+            if (read && LowerCase(text).find(L"clsid") == std::wstring::npos && !IsKnownClass(text) &&
                 RecordUnlessIgnored(results, kRoot, 1, extension, L"", text, text, L"REGISTRY_ERROR_21") &&
                 reg.GetSubKeyCount() == 0 && reg.GetValueCount() == 1)
                 RecordUnlessIgnored(results, kRoot, 0, extension, L"", L"", L"", L"REGISTRY_ERROR_4");

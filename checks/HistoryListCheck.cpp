@@ -70,8 +70,9 @@ bool NamesExistingFile(const std::wstring& text) {
 bool ReadableText(CNtRegistry& reg, const std::wstring& name, std::wstring& text) {
     DWORD size = 0;
     if (reg.GetValueInfo(name, size) != REG_SZ) return false;
-    text = reg.ReadString(name, L"ERR");
-    return !text.empty() && text != L"ERR";
+    const std::optional<std::wstring> read = reg.ReadText(name);
+    text = read.value_or(L"");
+    return !text.empty();
 }
 
 // False when a stop was requested.
@@ -92,7 +93,7 @@ bool CheckDialogHistory(CNtRegistry& reg) {
                 std::wstring text;
                 if (name.empty() || name == L"MRUList" || !ReadableText(reg, name, text)) continue;
                 if (!NamesExistingFile(text))
-                    Report(1, subKey, name, reg.ReadString(name, L"ERR"), L"REGISTRY_ERROR_27");
+                    Report(1, subKey, name, text, L"REGISTRY_ERROR_27");
             }
         }
         Sleep(0);
@@ -112,7 +113,7 @@ bool CheckProgramNameCache(CNtRegistry& reg) {
             !ReadableText(reg, name, text))
             continue;
         ShowCurrentItem(text);
-        if (!NamesExistingFile(name)) Report(1, kCacheKey, name, reg.ReadString(name, L"ERR"), L"REGISTRY_ERROR_27");
+        if (!NamesExistingFile(name)) Report(1, kCacheKey, name, text, L"REGISTRY_ERROR_27");
         Sleep(0);
     }
     return true;

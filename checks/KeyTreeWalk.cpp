@@ -3,6 +3,7 @@
 #include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
+#include "scan/ScanResult.h"
 
 void KeyTreeWalk::ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vector<std::wstring>& names) {
     if (nameBuffer.size() < longest + 1) nameBuffer.assign(longest + 1, L'\0');
@@ -31,9 +32,16 @@ KeyTreeWalk::VisitResult KeyTreeWalk::Visit(HKEY parent, const std::wstring& nam
     HKEY key = nullptr;
     // A link is passed over: what it leads to lies outside this tree, or is
     // walked under its own name (a loop would never end).
-    if (!OpenKeyNoFollow(parent ? parent : root, parent ? name.c_str() : path.c_str(), KEY_ALL_ACCESS, key,
-                         kAcceptLink))
+    HKEY from = parent ? parent : root;
+    const wchar_t* below = parent ? name.c_str() : path.c_str();
+    if (!OpenKeyNoFollow(from, below, KEY_READ, key, kAcceptLink)) {
+        // A key that exists but may not be read: what lies below it was not checked.
+        HKEY probe = nullptr;
+        const LONG status = RegOpenKeyExW(from, below, REG_OPTION_OPEN_LINK, KEY_READ, &probe);
+        if (status == ERROR_SUCCESS) RegCloseKey(probe);
+        if (status == ERROR_ACCESS_DENIED) RecordSkippedKey(rootName + L'\\' + path);
         return kPassedOver;
+    }
     DWORD subKeys = 0, longest = 0, values = 0;
     LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longest, nullptr, &values, nullptr,
                                    nullptr, nullptr, nullptr);

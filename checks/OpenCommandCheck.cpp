@@ -26,14 +26,16 @@ bool CheckOpenCommand(const std::wstring& commandKey, ClassVariant variant) {
         if (!name.empty()) continue;
         DWORD size = 0;
         if (!IsStringType(reg.GetValueInfo(name, size))) continue;
-        std::wstring command = reg.ReadString(name, L"ERR");
+        const std::optional<std::wstring> text = reg.ReadText(name);
+        if (!text) continue;
+        const std::wstring& command = *text;
         if (command.empty()) {
             if (count == 1 &&
                 RecordUnlessIgnored(results, HKEY_CLASSES_ROOT, 1, commandKey, L"", L"", L"", L"REGISTRY_ERROR_16"))
                 return false;
             continue;
         }
-        if (command == L"ERR" || CommandProgramFound(command)) continue;
+        if (CommandProgramFound(command)) continue;
         int kind = count == 1 ? 0 : 1;
         if (RecordUnlessIgnored(results, HKEY_CLASSES_ROOT, kind, commandKey, L"", command, command,
                                 L"REGISTRY_ERROR_22"))

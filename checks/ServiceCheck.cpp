@@ -54,11 +54,9 @@ void CheckServices() {
         StringList values;
         reg.EnumValueNames(values);
         if (!HasValueNamed(values, kImagePath)) continue;
-        const std::wstring text = reg.ReadString(kImagePath, L"ERR");
-        if (text.empty() || text == L"ERR") continue;
-        if (ServiceImageExists(text, windowsFolder)) continue;
+        const std::optional<std::wstring> text = reg.ReadText(kImagePath);
+        if (!text || text->empty() || ServiceImageExists(*text, windowsFolder)) continue;
         ReportFinding(App().serviceResults, kGroupShared,
-                      {0, HKEY_LOCAL_MACHINE, servicePath, kImagePath, reg.ReadString(kImagePath, L"ERR"),
-                       L"REGISTRY_ERROR_26", 1});
+                      {0, HKEY_LOCAL_MACHINE, servicePath, kImagePath, *text, L"REGISTRY_ERROR_26", 1});
     }
 }

@@ -25,11 +25,13 @@ void CheckHandler(CNtRegistry& reg, const std::wstring& handlerKey) {
         DWORD size = 0;
         if (name.empty() && IsStringType(reg.GetValueInfo(name, size))) {
             // A handler named by something other than a class identifier is not ours to judge.
-            const std::wstring text = reg.ReadString(name, L"ERR");
-            if (text.empty())
+            const std::optional<std::wstring> text = reg.ReadText(name);
+            if (!text) {
+            } else if (text->empty()) {
                 RecordUnlessIgnored(results, kRoot, 0, handlerKey, L"", L"", L"", L"REGISTRY_ERROR_21");
-            else if (text != L"ERR" && text.find(L'{') != std::wstring::npos && !IsKnownClassId(text))
-                RecordUnlessIgnored(results, kRoot, 0, handlerKey, L"", text, text, L"REGISTRY_ERROR_21");
+            } else if (text->find(L'{') != std::wstring::npos && !IsKnownClassId(*text)) {
+                RecordUnlessIgnored(results, kRoot, 0, handlerKey, L"", *text, *text, L"REGISTRY_ERROR_21");
+            }
         }
         Sleep(0);
     }

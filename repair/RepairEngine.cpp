@@ -36,6 +36,8 @@ std::wstring RecordText(const ScanResult& record) {
 
 // True when the record's value or key was deleted.
 bool RepairRecord(const ScanResult& record, IFixView& view, const RepairGuard* guard, RepairCounts& counts) {
+    // Windows keeps the program from changing it: left alone, even when ticked.
+    if (IsProtectedFinding(record)) return false;
     HKEY root = RootKeyFromName(RootNameOf(record.keyPath));
     CNtRegistry registry;
     // A key that is gone (or was deleted by an earlier record) is passed over;

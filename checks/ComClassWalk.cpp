@@ -29,7 +29,7 @@ bool LocalServerExists(const std::wstring& candidate) {
 
 // Only the default value names the server; a key without one names none.
 void TestServer(ComScanContext& com, const std::wstring& path, ServerForm form) {
-    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
+    if (!SelectKey(com.reg, HKEY_CLASSES_ROOT, path)) return;
     const std::optional<std::wstring> read = com.reg.ReadText(L"");
     if (!read) return;
     const std::wstring& text = *read;
@@ -39,12 +39,11 @@ void TestServer(ComScanContext& com, const std::wstring& path, ServerForm form) 
     // a library's path.
     const bool missing = form == kCommandLine ? !ReadCommandLine(named.text, LocalServerExists).Found()
                                               : ServerFileMissing(NormalizePath(named.text));
-    if (missing)
-        com.reporter.Report(1, path, L"", text, L"REGISTRY_ERROR_13");
+    if (missing) com.reporter.Report(1, path, L"", text, L"REGISTRY_ERROR_13");
 }
 
 void TestTypeLibReference(ComScanContext& com, const std::wstring& path) {
-    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
+    if (!SelectKey(com.reg, HKEY_CLASSES_ROOT, path)) return;
     StringList values;
     if (com.reg.EnumValueNames(values) != 1) return;
     if (values.empty()) {
@@ -64,7 +63,8 @@ void TestAppId(ComScanContext& com, const std::wstring& classPath, const NameLis
     for (const std::wstring& name : values) {
         if (SameName(name, L"AppID")) {
             const std::optional<std::wstring> appId = com.reg.ReadText(name);
-            if (appId && !InNameList(appIds, *appId)) com.reporter.Report(1, classPath, name, *appId, L"REGISTRY_ERROR_1");
+            if (appId && !InNameList(appIds, *appId))
+                com.reporter.Report(1, classPath, name, *appId, L"REGISTRY_ERROR_1");
             return;
         }
         Sleep(0);
@@ -101,7 +101,7 @@ bool WalkComClasses(ComScanContext& com) {
         if (ScanStopRequested()) return false;
         const std::wstring classPath = com.Key(L"CLSID\\" + classes[i]);
         ShowCurrentItem(ClassesRootItem(classPath));
-        if (com.reg.SetKey(HKEY_CLASSES_ROOT, classPath, false)) TestClass(com, classPath, appIds);
+        if (SelectKey(com.reg, HKEY_CLASSES_ROOT, classPath)) TestClass(com, classPath, appIds);
         Sleep(0);
     }
     return true;

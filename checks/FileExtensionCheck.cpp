@@ -6,6 +6,7 @@
 #include "checks/ClassCheckCommon.h"
 #include "checks/ClassNameLists.h"
 #include "checks/FileClassCheck.h"
+#include "checks/KeySelection.h"
 #include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
@@ -39,7 +40,7 @@ bool CheckExtensionKeys(const NameList& extensions, const RegistryView& view) {
     for (size_t i = 0; i < count; ++i) {
         if (ScanStopRequested()) return false;
         const std::wstring extension = view.ClassesKey(extensions[i]);
-        if (!reg.SetKey(kRoot, extension, false)) {
+        if (!SelectKey(reg, kRoot, extension)) {
             Sleep(0);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "checks/OpenCommandCheck.h"
 
+#include "checks/KeySelection.h"
 #include "registry/NtRegistry.h"
 #include "scan/CommandLine.h"
 #include "scan/IgnoreList.h"
@@ -14,7 +15,7 @@ bool CommandProgramFound(const std::wstring& commandLine) {
 
 bool CheckOpenCommand(const std::wstring& commandKey, ClassVariant variant) {
     CNtRegistry reg;
-    if (!reg.SetKey(HKEY_CLASSES_ROOT, commandKey, false)) return true;
+    if (!SelectKey(reg, HKEY_CLASSES_ROOT, commandKey)) return true;
     ResultList& results = ClassVariantResults(variant);
     StringList names;
     reg.EnumValueNames(names);

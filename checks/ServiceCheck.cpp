@@ -31,9 +31,9 @@ bool ImageFileExists(std::wstring text, const std::wstring& windowsFolder) {
 // service control manager's CreateProcess does.
 bool ServiceImageExists(std::wstring text, const std::wstring& windowsFolder) {
     ReplaceAll(text, L"\\??\\", L"");
-    return ReadCommandLine(text, [&](const std::wstring& candidate) {
-               return ImageFileExists(candidate, windowsFolder);
-           }).Found();
+    return ReadCommandLine(text,
+                           [&](const std::wstring& candidate) { return ImageFileExists(candidate, windowsFolder); })
+        .Found();
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ bool ServiceImageExists(std::wstring text, const std::wstring& windowsFolder) {
 void CheckServices() {
     if (ScanStopRequested()) return;
     CNtRegistry reg;
-    if (!reg.SetKey(HKEY_LOCAL_MACHINE, kServicesKey, false)) return;
+    if (!SelectKey(reg, HKEY_LOCAL_MACHINE, kServicesKey)) return;
     StringList services;
     reg.EnumSubKeys(services);
     const std::wstring windowsFolder = WindowsFolder();
@@ -50,7 +50,7 @@ void CheckServices() {
         if (ScanStopRequested()) return;
         const std::wstring servicePath = std::wstring(kServicesKey) + L'\\' + services[i];
         ShowCurrentItem(FullKeyPath(HKEY_LOCAL_MACHINE, servicePath));
-        if (!reg.SetKey(HKEY_LOCAL_MACHINE, servicePath, false)) continue;
+        if (!SelectKey(reg, HKEY_LOCAL_MACHINE, servicePath)) continue;
         StringList values;
         reg.EnumValueNames(values);
         if (!HasValueNamed(values, kImagePath)) continue;

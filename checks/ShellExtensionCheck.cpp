@@ -47,7 +47,7 @@ bool CheckContextMenuHandlers(const RegistryView& view) {
     for (const std::wstring& handler : handlers) {
         if (ScanStopRequested()) return false;
         const std::wstring handlerKey = handlersKey + L"\\" + handler;
-        if (reg.SetKey(kRoot, handlerKey, false)) CheckHandler(reg, handlerKey);
+        if (SelectKey(reg, kRoot, handlerKey)) CheckHandler(reg, handlerKey);
         Sleep(0);
     }
     return true;
@@ -60,7 +60,7 @@ bool CheckClassKeys(const NameList& list, const RegistryView& view) {
     for (size_t i = 0; i < count; ++i) {
         if (ScanStopRequested()) return false;
         const std::wstring name = view.ClassesKey(list[i]);
-        if (reg.SetKey(kRoot, name, false)) {
+        if (SelectKey(reg, kRoot, name)) {
             ShowCurrentItem(L"HKEY_CLASSES_ROOT\\" + name);
             CheckFileClass(name, ClassVariant::kClass);
         }

@@ -51,7 +51,7 @@ void CheckStartMenuOrder() {
     std::vector<std::wstring> knownFolderNames;
     CollectSubfolderNames(commonPrograms, knownFolderNames);
     CollectSubfolderNames(userPrograms, knownFolderNames);
-    if (!reg.SetKey(HKEY_CURRENT_USER, kOrderKey, false)) return;
+    if (!SelectKey(reg, HKEY_CURRENT_USER, kOrderKey)) return;
     StringList orderKeys;
     reg.EnumSubKeys(orderKeys);
     const size_t count = orderKeys.size();

@@ -85,7 +85,7 @@ void CheckUninstallEntries() {
             if (ScanStopRequested()) return;
             const std::wstring entryPath = uninstallKey + L'\\' + entries[i];
             ShowCurrentItem(FullKeyPath(HKEY_LOCAL_MACHINE, entryPath));
-            if (!reg.SetKey(HKEY_LOCAL_MACHINE, entryPath, false)) continue;
+            if (!SelectKey(reg, HKEY_LOCAL_MACHINE, entryPath)) continue;
             StringList values;
             reg.EnumValueNames(values);
             EntryCheck(reg, entryPath, values).Run();

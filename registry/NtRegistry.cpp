@@ -92,7 +92,7 @@ bool CNtRegistry::SetKey(HKEY root, const std::wstring& path, bool create) {
         return true;
     }
     HKEY key = nullptr;
-    LONG status;
+    LONG status = ERROR_SUCCESS;
     // Selected to be read, a key is opened for reading only: a key the
     // program may read but not change is still seen.
     const REGSAM access = create ? KEY_ALL_ACCESS : KEY_READ;
@@ -100,7 +100,8 @@ bool CNtRegistry::SetKey(HKEY root, const std::wstring& path, bool create) {
         status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
                                  nullptr);
     else
-        status = OpenKeyNoFollow(root, path.c_str(), access, key) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        status = OpenKeyNoFollow(root, path.c_str(), access, key, status) ? ERROR_SUCCESS : status;
+    lastSelectStatus = status;
     if (status != ERROR_SUCCESS) return false;
     selectedKey = key;
     selectedAccess = access;

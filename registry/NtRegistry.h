@@ -62,6 +62,9 @@ public:
     // link (a link is never taken for the key it leads to); an empty path
     // selects the root itself without touching the registry.
     bool SetKey(HKEY root, const std::wstring& path, bool create);
+    // Why the last SetKey of a path failed (ERROR_ACCESS_DENIED: the key
+    // exists and refuses to be read; ERROR_FILE_NOT_FOUND also for a link).
+    LONG LastSelectStatus() const { return lastSelectStatus; }
     std::wstring GetCurrentKey();
     HKEY GetRootKey() const { return rootKey; }
 
@@ -139,6 +142,7 @@ private:
     HKEY rootKey;
     HKEY selectedKey = nullptr;  // opened by the last successful SetKey of a path
     REGSAM selectedAccess = 0;   // what selectedKey was opened with
+    LONG lastSelectStatus = ERROR_SUCCESS;
     std::wstring currentPath;
     const std::wstring rootName;
 

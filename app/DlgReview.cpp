@@ -177,7 +177,7 @@ void CDlgReview::GiveItem(NMLVDISPINFOW& info) const {
 void CDlgReview::Toggle(int item) {
     ScanResult* finding = FindingOfItem(item);
     if (!finding) return;
-    finding->ticked = !finding->ticked;
+    finding->ticked = !finding->ticked && !IsProtectedFinding(*finding);
     ListView_RedrawItems(list.Handle(), item, item);
     ShowSelectedCount();
 }
@@ -230,7 +230,7 @@ bool CDlgReview::OnNotify(NMHDR& header) {
         if (change.iItem < 0) {
             ::TickAll(ticked);
         } else if (ScanResult* finding = FindingOfItem(change.iItem)) {
-            finding->ticked = ticked;
+            finding->ticked = ticked && !IsProtectedFinding(*finding);
         }
         InvalidateRect(list.Handle(), nullptr, FALSE);
         ShowSelectedCount();

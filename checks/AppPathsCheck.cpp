@@ -20,12 +20,11 @@ void CheckDefaultValues(CNtRegistry& reg, const StringList& valueNames, const st
     for (const std::wstring& name : valueNames) {
         DWORD size = 0;
         if (name.empty() && reg.GetValueInfo(name, size) == REG_SZ) {
-            std::wstring text = reg.ReadString(name, L"ERR");
-            if (text != L"ERR") {
-                const NamedFile program = FilePathNamedBy(text);
-                if (program.NamesFile() && !FileExists(program.text)) {
-                    reporter.Report(0, keyPath, L"", reg.ReadString(name, L"ERR"), kAppPathsError);
-                }
+            const std::optional<std::wstring> text = reg.ReadText(name);
+            if (text) {
+                const NamedFile program = FilePathNamedBy(*text);
+                if (program.NamesFile() && !FileExists(program.text))
+                    reporter.Report(0, keyPath, L"", *text, kAppPathsError);
             }
         }
         Sleep(0);
@@ -48,7 +47,7 @@ bool CheckAppPathsIn(const RegistryView& view) {
         if (ScanStopRequested()) return false;
         const std::wstring keyPath = appPathsKey + L"\\" + programs[i];
         // Keys with subkeys (or whose count cannot be read) are never examined.
-        if (reg.SetKey(HKEY_LOCAL_MACHINE, keyPath, false)) {
+        if (SelectKey(reg, HKEY_LOCAL_MACHINE, keyPath)) {
             ShowCurrentItem(rootName + L"\\" + keyPath);
             if (reg.GetSubKeyCount() == 0) {
                 StringList valueNames;

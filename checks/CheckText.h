@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "checks/KeySelection.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanResult.h"
 
@@ -29,7 +30,7 @@ std::wstring FullKeyPath(HKEY root, const std::wstring& subKey);
 std::wstring ValueItem(HKEY root, const std::wstring& subKey, const std::wstring& valueName);
 
 // Selects the key a check starts from. When that fails for a key that
-// exists (it refuses the access SetKey asks for), the key is recorded as
+// exists (it refuses to be read), the key is recorded as
 // skipped, so that a scan without the rights does not pass for a clean one.
 // A 32-bit view's key that is the native one (shared by the views) is not
 // selected: the native view walks it.

@@ -27,23 +27,23 @@ bool LocalServerExists(const std::wstring& candidate) {
     return comma != std::wstring::npos && comma > 0 && ProgramFileExists(candidate.substr(0, comma));
 }
 
-// Only the default value names the server; a key without one reads as "ERR".
+// Only the default value names the server; a key without one names none.
 void TestServer(ComScanContext& com, const std::wstring& path, ServerForm form) {
-    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
-    const std::wstring text = com.reg.ReadString(L"", L"ERR");
-    if (text == L"ERR") return;
+    if (!SelectKey(com.reg, HKEY_CLASSES_ROOT, path)) return;
+    const std::optional<std::wstring> read = com.reg.ReadText(L"");
+    if (!read) return;
+    const std::wstring& text = *read;
     const NamedFile named = FileNamedBy(text);
     if (!named.NamesFile()) return;
     // A local server is started as a command line; an in-process server is
     // a library's path.
     const bool missing = form == kCommandLine ? !ReadCommandLine(named.text, LocalServerExists).Found()
                                               : ServerFileMissing(NormalizePath(named.text));
-    if (missing)
-        com.reporter.Report(1, path, L"", com.reg.ReadString(L"", L"ERR"), L"REGISTRY_ERROR_13");
+    if (missing) com.reporter.Report(1, path, L"", text, L"REGISTRY_ERROR_13");
 }
 
 void TestTypeLibReference(ComScanContext& com, const std::wstring& path) {
-    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
+    if (!SelectKey(com.reg, HKEY_CLASSES_ROOT, path)) return;
     StringList values;
     if (com.reg.EnumValueNames(values) != 1) return;
     if (values.empty()) {
@@ -51,9 +51,9 @@ void TestTypeLibReference(ComScanContext& com, const std::wstring& path) {
         return;
     }
     if (!com.typeLibrariesKnown) return;
-    std::wstring library = com.reg.ReadString(L"", L"ERR");
-    if (library != L"ERR" && !InNameList(com.typeLibraries, library))
-        com.reporter.Report(0, path, L"", library, L"REGISTRY_ERROR_12");
+    const std::optional<std::wstring> library = com.reg.ReadText(L"");
+    if (library && !InNameList(com.typeLibraries, *library))
+        com.reporter.Report(0, path, L"", *library, L"REGISTRY_ERROR_12");
 }
 
 // Looks at the first value named AppID (any case) of the selected class key.
@@ -62,9 +62,9 @@ void TestAppId(ComScanContext& com, const std::wstring& classPath, const NameLis
     com.reg.EnumValueNames(values);
     for (const std::wstring& name : values) {
         if (SameName(name, L"AppID")) {
-            std::wstring appId = com.reg.ReadString(name, L"ERR");
-            if (appId != L"ERR" && !InNameList(appIds, appId))
-                com.reporter.Report(1, classPath, name, appId, L"REGISTRY_ERROR_1");
+            const std::optional<std::wstring> appId = com.reg.ReadText(name);
+            if (appId && !InNameList(appIds, *appId))
+                com.reporter.Report(1, classPath, name, *appId, L"REGISTRY_ERROR_1");
             return;
         }
         Sleep(0);
@@ -101,7 +101,7 @@ bool WalkComClasses(ComScanContext& com) {
         if (ScanStopRequested()) return false;
         const std::wstring classPath = com.Key(L"CLSID\\" + classes[i]);
         ShowCurrentItem(ClassesRootItem(classPath));
-        if (com.reg.SetKey(HKEY_CLASSES_ROOT, classPath, false)) TestClass(com, classPath, appIds);
+        if (SelectKey(com.reg, HKEY_CLASSES_ROOT, classPath)) TestClass(com, classPath, appIds);
         Sleep(0);
     }
     return true;

@@ -7,11 +7,11 @@ namespace {
 
 void TestProxyStub(ComScanContext& com, const std::wstring& path) {
     ShowCurrentItem(ClassesRootItem(path));
-    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return;
-    // Only the default value names the class; a key without one reads as "ERR".
-    std::wstring classId = com.reg.ReadString(L"", L"ERR");
-    if (classId != L"ERR" && !InNameList(ClassIdList, classId))
-        com.reporter.Report(0, path, L"", classId, L"REGISTRY_ERROR_14");
+    if (!SelectKey(com.reg, HKEY_CLASSES_ROOT, path)) return;
+    // Only the default value names the class; a key without one names none.
+    const std::optional<std::wstring> classId = com.reg.ReadText(L"");
+    if (classId && !InNameList(ClassIdList, *classId))
+        com.reporter.Report(0, path, L"", *classId, L"REGISTRY_ERROR_14");
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ bool WalkInterfaces(ComScanContext& com) {
     const size_t count = interfaces.size();
     for (size_t i = 0; i < count; ++i) {
         const std::wstring interfacePath = com.Key(L"Interface\\" + interfaces[i]);
-        if (com.reg.SetKey(HKEY_CLASSES_ROOT, interfacePath, false)) {
+        if (SelectKey(com.reg, HKEY_CLASSES_ROOT, interfacePath)) {
             StringList subKeys;
             com.reg.EnumSubKeys(subKeys);
             for (const std::wstring& name : subKeys) {

@@ -17,7 +17,7 @@ bool ReadRegisteredNames(ComScanContext& com, const std::wstring& path, NameList
 }
 
 bool IsKeyWithoutValues(CNtRegistry& reg, const std::wstring& path) {
-    if (!reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return false;
+    if (!SelectKey(reg, HKEY_CLASSES_ROOT, path)) return false;
     StringList values;
     return reg.EnumValueNames(values) == 1 && values.empty();
 }

@@ -7,7 +7,7 @@
 namespace {
 
 void TestVersion(ComScanContext& com, const std::wstring& versionPath) {
-    if (!com.reg.SetKey(HKEY_CLASSES_ROOT, versionPath, false)) return;
+    if (!SelectKey(com.reg, HKEY_CLASSES_ROOT, versionPath)) return;
     StringList locales;
     com.reg.EnumSubKeys(locales);
     for (const std::wstring& locale : locales) {
@@ -32,7 +32,7 @@ void WalkTypeLibraries(ComScanContext& com) {
     com.reg.EnumSubKeys(libraries);
     for (const std::wstring& library : libraries) {
         const std::wstring libraryPath = com.Key(L"TypeLib\\" + library);
-        if (com.reg.SetKey(HKEY_CLASSES_ROOT, libraryPath, false)) {
+        if (SelectKey(com.reg, HKEY_CLASSES_ROOT, libraryPath)) {
             ShowCurrentItem(ClassesRootItem(libraryPath));
             StringList versions;
             com.reg.EnumSubKeys(versions);

@@ -45,15 +45,14 @@ void CheckDrivers32() {
                 ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, drivers32Key, alias));
                 DWORD size = 0;
                 if (reg.GetValueInfo(alias, size) == REG_SZ) {
-                    const std::wstring text = reg.ReadString(alias, L"ERR");
-                    if (text.empty()) {
+                    const std::optional<std::wstring> text = reg.ReadText(alias);
+                    if (!text) {
+                    } else if (text->empty()) {
                         ReportFinding(App().driverResults, kGroupShared,
-                                      {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, reg.ReadString(alias, L"ERR"),
-                                       L"REGISTRY_ERROR_17", 1});
-                    } else if (text != L"ERR" && !DriverFileExists(text, windowsFolder)) {
+                                      {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, *text, L"REGISTRY_ERROR_17", 1});
+                    } else if (!DriverFileExists(*text, windowsFolder)) {
                         ReportFinding(App().driverResults, kGroupShared,
-                                      {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, reg.ReadString(alias, L"ERR"),
-                                       L"REGISTRY_ERROR_23", 1});
+                                      {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, *text, L"REGISTRY_ERROR_23", 1});
                     }
                 }
             }

@@ -7,6 +7,7 @@
 
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
+#include "checks/DefaultProfileKeys.h"
 #include "checks/KeyTreeWalk.h"
 #include "checks/StructuralUserKeys.h"
 #include "registry/KeyNature.h"
@@ -121,15 +122,16 @@ private:
     KeySecurity parentSecurity;
 };
 
-// People's accounts only: the service accounts' and the system's hives, and
-// .DEFAULT, belong to no user.
+// The signed-in user's hives only: other people's profiles were not asked
+// about, and the service accounts' and the system's hives, and .DEFAULT,
+// belong to no user.
 std::vector<std::wstring> ListAccounts() {
     std::vector<std::wstring> accountNames;
     CNtRegistry reg;
     StringList names;
     if (reg.SetKey(HKEY_USERS, L"", false)) reg.EnumSubKeys(names);
     for (const std::wstring& name : names)
-        if (IsUserAccountHive(name)) accountNames.push_back(name);
+        if (IsSignedInUserHive(name)) accountNames.push_back(name);
     return accountNames;
 }
 
@@ -137,6 +139,8 @@ std::vector<std::wstring> ListAccounts() {
 
 void CheckEmptyUserKeys() {
     if (ScanStopRequested()) return;
+    // What this machine gives new profiles, read afresh for each scan.
+    ReadDefaultProfileKeys();
     const std::vector<std::wstring> accountNames = ListAccounts();
     EmptyTreeReport report;
     KeyTreeWalk walk(HKEY_USERS, report);

@@ -4,6 +4,7 @@
 
 #include "checks/ClassCheckCommon.h"
 #include "checks/FileExtensionCheck.h"
+#include "checks/KeySelection.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
 
@@ -30,7 +31,7 @@ bool HasValues(CNtRegistry& reg) {
 // broken: empty and reported, or naming no registered class at all.
 bool CheckProgids(const std::wstring& progidsKey, const wchar_t* emptyKeyCode) {
     CNtRegistry reg;
-    if (!reg.SetKey(kRoot, progidsKey, false)) return false;
+    if (!SelectKey(reg, kRoot, progidsKey)) return false;
     StringList names;
     reg.EnumValueNames(names);
     if (names.empty()) return RecordKey(progidsKey, emptyKeyCode);
@@ -40,7 +41,7 @@ bool CheckProgids(const std::wstring& progidsKey, const wchar_t* emptyKeyCode) {
         if (IsKnownClass(name))
             anyListed = true;
         else
-            RecordUnlessIgnored(App().fileExtResults, kRoot, 1, progidsKey, name, L"", reg.ReadString(name, L"ERR"),
+            RecordUnlessIgnored(App().fileExtResults, kRoot, 1, progidsKey, name, L"", reg.ReadText(name).value_or(L""),
                                 L"REGISTRY_ERROR_29");
     }
     if (anyListed) return false;
@@ -52,7 +53,7 @@ void CheckSingleSubKey(const std::wstring& entryKey, const std::wstring& subName
     const std::wstring subKey = entryKey + L"\\" + subName;
     if (SameName(subName, L"OpenWithList")) {
         CNtRegistry reg;
-        if (!reg.SetKey(kRoot, subKey, false) || HasValues(reg)) return;
+        if (!SelectKey(reg, kRoot, subKey) || HasValues(reg)) return;
         RecordKey(subKey, L"REGISTRY_ERROR_19");
         if (!entryHasValues) RecordKey(entryKey, L"REGISTRY_ERROR_2");
     } else if (SameName(subName, L"OpenWithProgids")) {
@@ -66,8 +67,7 @@ void CheckTwoSubKeys(const std::wstring& entryKey, const StringList& subNames, b
         const std::wstring subKey = entryKey + L"\\" + subName;
         if (SameName(subName, L"OpenWithList")) {
             CNtRegistry reg;
-            if (reg.SetKey(kRoot, subKey, false) && !HasValues(reg))
-                listBroken = RecordKey(subKey, L"REGISTRY_ERROR_19");
+            if (SelectKey(reg, kRoot, subKey) && !HasValues(reg)) listBroken = RecordKey(subKey, L"REGISTRY_ERROR_19");
         } else if (SameName(subName, L"OpenWithProgids")) {
             progidsBroken = CheckProgids(subKey, L"REGISTRY_ERROR_2");
         }
@@ -79,12 +79,12 @@ void CheckTwoSubKeys(const std::wstring& entryKey, const StringList& subNames, b
 
 void CheckExplorerFileExts() {
     CNtRegistry reg;
-    if (!reg.SetKey(kRoot, kFileExtsKey, false)) return;
+    if (!SelectKey(reg, kRoot, kFileExtsKey)) return;
     StringList extensions;
     reg.EnumSubKeys(extensions);
     for (const std::wstring& extension : extensions) {
         const std::wstring entryKey = kFileExtsKey + L"\\" + extension;
-        if (!reg.SetKey(kRoot, entryKey, false)) {
+        if (!SelectKey(reg, kRoot, entryKey)) {
             Sleep(0);
             continue;
         }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "checks/FileClassHandlers.h"
+#include "checks/KeySelection.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
 
@@ -46,7 +47,7 @@ struct Level {
 // Selects the key and lists its subkeys; false when there is nothing to walk.
 bool EnterKey(const std::wstring& path, std::vector<Level>& levels) {
     CNtRegistry reg;
-    if (!reg.SetKey(HKEY_CLASSES_ROOT, path, false)) return false;
+    if (!SelectKey(reg, HKEY_CLASSES_ROOT, path)) return false;
     StringList names;
     reg.EnumSubKeys(names);
     if (names.empty()) return false;

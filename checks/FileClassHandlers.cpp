@@ -4,6 +4,7 @@
 
 #include "checks/ClassNameLists.h"
 #include "checks/FileClassCheck.h"
+#include "checks/KeySelection.h"
 #include "checks/OpenCommandCheck.h"
 #include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
@@ -46,7 +47,7 @@ bool IconLocationFound(const std::wstring& text) {
 
 void CheckShellVerbs(const std::wstring& subKey, ClassVariant variant) {
     CNtRegistry reg;
-    if (!reg.SetKey(kRoot, subKey, false)) return;
+    if (!SelectKey(reg, kRoot, subKey)) return;
     StringList verbs;
     reg.EnumSubKeys(verbs);
     if (verbs.empty()) {
@@ -60,15 +61,14 @@ void CheckShellVerbs(const std::wstring& subKey, ClassVariant variant) {
     for (const std::wstring& verb : verbs) {
         const std::wstring verbKey = subKey + L"\\" + verb;
         const std::wstring commandKey = verbKey + L"\\command";
-        if (reg.SetKey(kRoot, commandKey, false)) {
-            if (!CheckOpenCommand(commandKey, variant) && reg.GetValueCount() < 2 &&
-                reg.SetKey(kRoot, verbKey, false)) {
+        if (SelectKey(reg, kRoot, commandKey)) {
+            if (!CheckOpenCommand(commandKey, variant) && reg.GetValueCount() < 2 && SelectKey(reg, kRoot, verbKey)) {
                 if (reg.GetValueCount() < 2 && reg.GetSubKeyCount() == 1) {
                     ++brokenVerbs;
                     RecordKey(variant, verbKey, L"REGISTRY_ERROR_6");
                 }
             }
-        } else if (reg.SetKey(kRoot, verbKey, false)) {
+        } else if (SelectKey(reg, kRoot, verbKey)) {
             if (reg.GetValueCount() < 2 && reg.GetSubKeyCount() == 0) {
                 ++brokenVerbs;
                 RecordKey(variant, verbKey, L"REGISTRY_ERROR_6");
@@ -76,13 +76,12 @@ void CheckShellVerbs(const std::wstring& subKey, ClassVariant variant) {
         }
         PauseInside(variant);
     }
-    if (brokenVerbs == verbs.size() && reg.SetKey(kRoot, subKey, false))
-        RecordKey(variant, subKey, L"REGISTRY_ERROR_7");
+    if (brokenVerbs == verbs.size() && SelectKey(reg, kRoot, subKey)) RecordKey(variant, subKey, L"REGISTRY_ERROR_7");
 }
 
 void CheckShellNew(const std::wstring& subKey, const std::wstring& classKey, ClassVariant variant) {
     CNtRegistry reg;
-    if (!reg.SetKey(kRoot, subKey, false)) return;
+    if (!SelectKey(reg, kRoot, subKey)) return;
     StringList values;
     reg.EnumValueNames(values);
     if (!values.empty()) return;
@@ -93,19 +92,19 @@ void CheckShellNew(const std::wstring& subKey, const std::wstring& classKey, Cla
     bool topLevel = WithinClassesView(classKey).find(L'\\') == std::wstring::npos;
     if (topLevel != (variant == ClassVariant::kExtension)) return;
     if (IsIgnored(kRoot, classKey, L"", L"")) return;
-    if (!reg.SetKey(kRoot, classKey, false)) return;
+    if (!SelectKey(reg, kRoot, classKey)) return;
     if (reg.GetSubKeyCount() == 1 && reg.GetValueCount() == 0)
         RecordFinding(ClassVariantResults(variant), kRoot, 0, classKey, L"", L"", L"REGISTRY_ERROR_4");
 }
 
 void CheckOpenWithList(const std::wstring& subKey, ClassVariant variant) {
     CNtRegistry reg;
-    if (!reg.SetKey(kRoot, subKey, false)) return;
+    if (!SelectKey(reg, kRoot, subKey)) return;
     StringList entries;
     reg.EnumSubKeys(entries);
     for (const std::wstring& entry : entries) {
         const std::wstring entryKey = subKey + L"\\" + entry;
-        if (reg.SetKey(kRoot, entryKey, false) && reg.GetSubKeyCount() <= 0 &&
+        if (SelectKey(reg, kRoot, entryKey) && reg.GetSubKeyCount() <= 0 &&
             CompareStringOrdinal(entry.c_str(), -1, L"MSPUB.EXE", -1, TRUE) != CSTR_EQUAL &&
             !InNameList(ApplicationList, entry) && !FindOnSearchPath(entry))
             RecordKey(variant, entryKey, L"REGISTRY_ERROR_19");
@@ -115,12 +114,12 @@ void CheckOpenWithList(const std::wstring& subKey, ClassVariant variant) {
 
 void CheckOpenWithProgids(const std::wstring& subKey, ClassVariant variant) {
     CNtRegistry reg;
-    if (!reg.SetKey(kRoot, subKey, false)) return;
+    if (!SelectKey(reg, kRoot, subKey)) return;
     StringList names;
     reg.EnumValueNames(names);
     for (const std::wstring& name : names) {
         if (!name.empty() && !IsKnownClass(name))
-            Record(variant, 1, subKey, name, L"", reg.ReadString(name, L"ERR"), L"REGISTRY_ERROR_29");
+            Record(variant, 1, subKey, name, L"", reg.ReadText(name).value_or(L""), L"REGISTRY_ERROR_29");
         PauseInside(variant);
     }
 }
@@ -129,7 +128,7 @@ void CheckClassValueKey(ClassValueKey which, const std::wstring& subKey, ClassVa
     static const wchar_t* const kEmptyKeyCodes[] = {L"REGISTRY_ERROR_29", L"REGISTRY_ERROR_5", L"REGISTRY_ERROR_29",
                                                     L"REGISTRY_ERROR_30"};
     CNtRegistry reg;
-    if (!reg.SetKey(kRoot, subKey, false)) return;
+    if (!SelectKey(reg, kRoot, subKey)) return;
     StringList names;
     reg.EnumValueNames(names);
     if (names.empty()) {
@@ -141,26 +140,26 @@ void CheckClassValueKey(ClassValueKey which, const std::wstring& subKey, ClassVa
         if (name.empty()) {
             DWORD size = 0;
             LONG type = reg.GetValueInfo(name, size);
-            if (type == REG_SZ || (expandable && type == REG_EXPAND_SZ)) {
-                const std::wstring text = reg.ReadString(name, L"ERR");
-                const bool readable = text != L"ERR";
+            const std::optional<std::wstring> read =
+                type == REG_SZ || (expandable && type == REG_EXPAND_SZ) ? reg.ReadText(name) : std::nullopt;
+            if (read) {
+                const std::wstring& text = *read;
                 switch (which) {
                     case ClassValueKey::kPersistentHandler:
                     case ClassValueKey::kClsid: {
                         const wchar_t* code = L"REGISTRY_ERROR_29";
                         if (text.empty())
                             Record(variant, 0, subKey, L"", L"", text, code);
-                        else if (readable && !IsKnownClassId(text))
+                        else if (!IsKnownClassId(text))
                             Record(variant, 0, subKey, L"", text, text, code);
                         break;
                     }
                     case ClassValueKey::kCurVer:
-                        if (readable && !IsKnownDottedClass(text))
+                        if (!IsKnownDottedClass(text))
                             Record(variant, 0, subKey, L"", text, text, L"REGISTRY_ERROR_30");
                         break;
                     case ClassValueKey::kDefaultIcon:
-                        if (readable && !IconLocationFound(text))
-                            Record(variant, 0, subKey, L"", text, text, L"REGISTRY_ERROR_4");
+                        if (!IconLocationFound(text)) Record(variant, 0, subKey, L"", text, text, L"REGISTRY_ERROR_4");
                         break;
                 }
             }

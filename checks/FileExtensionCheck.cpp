@@ -6,6 +6,7 @@
 #include "checks/ClassCheckCommon.h"
 #include "checks/ClassNameLists.h"
 #include "checks/FileClassCheck.h"
+#include "checks/KeySelection.h"
 #include "checks/RegistryViews.h"
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
@@ -20,9 +21,10 @@ void CheckDefaultClass(CNtRegistry& reg, const std::wstring& extension, const St
     for (const std::wstring& name : values) {
         DWORD size = 0;
         if (name.empty() && IsStringType(reg.GetValueInfo(name, size))) {
-            const std::wstring text = reg.ReadString(name, L"ERR");
+            const std::optional<std::wstring> read = reg.ReadText(name);
+            const std::wstring& text = read ? *read : name;
             // Class identifier references are left to the COM check.
-            if (text != L"ERR" && LowerCase(text).find(L"clsid") == std::wstring::npos && !IsKnownClass(text) &&
+            if (read && LowerCase(text).find(L"clsid") == std::wstring::npos && !IsKnownClass(text) &&
                 RecordUnlessIgnored(results, kRoot, 1, extension, L"", text, text, L"REGISTRY_ERROR_21") &&
                 reg.GetSubKeyCount() == 0 && reg.GetValueCount() == 1)
                 RecordUnlessIgnored(results, kRoot, 0, extension, L"", L"", L"", L"REGISTRY_ERROR_4");
@@ -38,7 +40,7 @@ bool CheckExtensionKeys(const NameList& extensions, const RegistryView& view) {
     for (size_t i = 0; i < count; ++i) {
         if (ScanStopRequested()) return false;
         const std::wstring extension = view.ClassesKey(extensions[i]);
-        if (!reg.SetKey(kRoot, extension, false)) {
+        if (!SelectKey(reg, kRoot, extension)) {
             Sleep(0);
             continue;
         }

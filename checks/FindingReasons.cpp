@@ -38,6 +38,8 @@ const FindingReasonEntry kReasons[] = {
     {L"REGISTRY_ERROR_32", L"The uninstall entry has no uninstall command"},
     {L"REGISTRY_ERROR_33", L"The uninstall program does not exist"},
     {L"Empty win32 key", L"The type library's 32-bit file entry is empty"},
+    {L"REGISTRY_PROTECTED",
+     L"Protected by Windows: left alone (the program may read the key but not change it, so it is not repaired)"},
 };
 
 }  // namespace
@@ -92,5 +94,6 @@ std::wstring FindingReason(const ScanResult& finding) {
 
 std::wstring FindingAction(const ScanResult& finding, bool shortcut) {
     if (shortcut) return L"Deletes the file";
+    if (IsProtectedFinding(finding)) return L"Leaves it alone";
     return finding.kind == 1 ? L"Deletes the value" : L"Deletes the key";
 }

@@ -18,5 +18,6 @@ const FindingReasonEntry* FindingReasonTable(size_t& count);
 const wchar_t* ReasonForCode(const std::wstring& errorCode);
 // The sentence for a finding; a code without one reads as the code itself.
 std::wstring FindingReason(const ScanResult& finding);
-// "Deletes the value", "Deletes the key" or, for a shortcut, "Deletes the file".
+// "Deletes the value", "Deletes the key" or, for a shortcut, "Deletes the file";
+// "Leaves it alone" for a key Windows protects.
 std::wstring FindingAction(const ScanResult& finding, bool shortcut = false);

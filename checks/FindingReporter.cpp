@@ -4,6 +4,20 @@
 #include "registry/NtRegistry.h"
 #include "scan/IgnoreList.h"
 
+namespace {
+
+// Windows lets the program read the key but not make the change the finding
+// asks for (delete the value, or the key). Asked only of findings.
+bool ChangeRefused(HKEY root, int kind, const std::wstring& subKey) {
+    HKEY key = nullptr;
+    const LONG status =
+        RegOpenKeyExW(root, subKey.c_str(), REG_OPTION_OPEN_LINK, kind == 1 ? KEY_SET_VALUE : DELETE, &key);
+    if (status == ERROR_SUCCESS) RegCloseKey(key);
+    return status == ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
 ScanResult BuildFinding(HKEY root, int kind, const std::wstring& subKey, const std::wstring& valueName,
                         const std::wstring& valueData, const wchar_t* errorCode, int checked) {
     ScanResult finding;
@@ -15,6 +29,10 @@ ScanResult BuildFinding(HKEY root, int kind, const std::wstring& subKey, const s
     finding.checked = checked;
     finding.errorCode = errorCode;
     finding.ignoreData = valueData;
+    if (IsPredefinedRoot(root) && ChangeRefused(root, kind, subKey)) {
+        finding.errorCode = kProtectedFindingCode;
+        finding.ticked = false;
+    }
     return finding;
 }
 

@@ -9,6 +9,8 @@
 #include "scan/ScanResult.h"
 
 // The record every check hands to AddFinding, keyPath built from the root's name.
+// A finding in a key that the program may read but not change (Windows
+// protects it) gets kProtectedFindingCode instead, and is not ticked.
 ScanResult BuildFinding(HKEY root, int kind, const std::wstring& subKey, const std::wstring& valueName,
                         const std::wstring& valueData, const wchar_t* errorCode, int checked = 1);
 

@@ -11,10 +11,12 @@ namespace {
 const wchar_t kFontsKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 const wchar_t kShellFoldersKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
+// Explorer writes the folder as the "Fonts" value; without it the folder is
+// the one Windows always uses (what FOLDERID_Fonts names).
 std::wstring FontsFolder(CNtRegistry& reg) {
     if (reg.SetKey(HKEY_CURRENT_USER, kShellFoldersKey, false)) {
-        std::wstring folder = reg.ReadString(L"", L"ERR");
-        if (!folder.empty() && folder != L"ERR") return folder;
+        const std::optional<std::wstring> folder = reg.ReadText(L"Fonts");
+        if (folder && !folder->empty()) return *folder;
     }
     return JoinPath(WindowsFolder(), L"fonts\\");
 }
@@ -41,16 +43,15 @@ void CheckFonts() {
                 ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, fontsKey, font));
                 DWORD size = 0;
                 if (reg.GetValueInfo(font, size) == REG_SZ) {
-                    const std::wstring text = reg.ReadString(font, L"ERR");
-                    if (!text.empty() && text != L"ERR") {
+                    const std::optional<std::wstring> text = reg.ReadText(font);
+                    if (text && !text->empty()) {
                         // Taken as written: a bare name lies in the fonts folder.
-                        const NamedFile named = FileNamedBy(text);
+                        const NamedFile named = FileNamedBy(*text);
                         const std::wstring& name = named.text;
                         const std::wstring file = Contains(name, L":") ? name : JoinPath(fontsFolder, name);
                         if (named.NamesFile() && !FileExists(file))
                             ReportFinding(App().fontResults, kGroupShared,
-                                          {1, HKEY_LOCAL_MACHINE, fontsKey, font, reg.ReadString(font, L"ERR"),
-                                           L"REGISTRY_ERROR_24", 1});
+                                          {1, HKEY_LOCAL_MACHINE, fontsKey, font, *text, L"REGISTRY_ERROR_24", 1});
                     }
                 }
             }

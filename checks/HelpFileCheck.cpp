@@ -33,13 +33,11 @@ void CheckHelpFiles() {
                     ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, listKey, name));
                     DWORD size = 0;
                     if (reg.GetValueInfo(name, size) == REG_SZ) {
-                        const std::wstring text = reg.ReadString(name, L"ERR");
+                        const std::optional<std::wstring> text = reg.ReadText(name);
                         // The folder is taken literally: no environment references are expanded.
-                        if (!text.empty() && text != L"ERR" &&
-                            !FileExists(JoinPath(UnquoteSpaces(TrimSpaces(text)), name)))
+                        if (text && !text->empty() && !FileExists(JoinPath(UnquoteSpaces(TrimSpaces(*text)), name)))
                             ReportFinding(App().helpFileResults, kGroupShared,
-                                          {1, HKEY_LOCAL_MACHINE, listKey, name, reg.ReadString(name, L"ERR"),
-                                           L"REGISTRY_ERROR_25", 1});
+                                          {1, HKEY_LOCAL_MACHINE, listKey, name, *text, L"REGISTRY_ERROR_25", 1});
                     }
                 }
                 Sleep(0);

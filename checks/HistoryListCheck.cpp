@@ -70,20 +70,21 @@ bool NamesExistingFile(const std::wstring& text) {
 bool ReadableText(CNtRegistry& reg, const std::wstring& name, std::wstring& text) {
     DWORD size = 0;
     if (reg.GetValueInfo(name, size) != REG_SZ) return false;
-    text = reg.ReadString(name, L"ERR");
-    return !text.empty() && text != L"ERR";
+    const std::optional<std::wstring> read = reg.ReadText(name);
+    text = read.value_or(L"");
+    return !text.empty();
 }
 
 // False when a stop was requested.
 bool CheckDialogHistory(CNtRegistry& reg) {
-    if (!reg.SetKey(HKEY_CURRENT_USER, kDialogKey, false)) return true;
+    if (!SelectKey(reg, HKEY_CURRENT_USER, kDialogKey)) return true;
     StringList extensions;
     reg.EnumSubKeys(extensions);
     const size_t count = extensions.size();
     for (size_t i = 0; i < count; ++i) {
         if (ScanStopRequested()) return false;
         const std::wstring subKey = std::wstring(kDialogKey) + L'\\' + extensions[i];
-        if (reg.SetKey(HKEY_CURRENT_USER, subKey, false)) {
+        if (SelectKey(reg, HKEY_CURRENT_USER, subKey)) {
             ShowCurrentItem(FullKeyPath(HKEY_CURRENT_USER, subKey));
             StringList entries;
             reg.EnumValueNames(entries);
@@ -91,8 +92,7 @@ bool CheckDialogHistory(CNtRegistry& reg) {
             for (const std::wstring& name : entries) {
                 std::wstring text;
                 if (name.empty() || name == L"MRUList" || !ReadableText(reg, name, text)) continue;
-                if (!NamesExistingFile(text))
-                    Report(1, subKey, name, reg.ReadString(name, L"ERR"), L"REGISTRY_ERROR_27");
+                if (!NamesExistingFile(text)) Report(1, subKey, name, text, L"REGISTRY_ERROR_27");
             }
         }
         Sleep(0);
@@ -101,7 +101,7 @@ bool CheckDialogHistory(CNtRegistry& reg) {
 }
 
 bool CheckProgramNameCache(CNtRegistry& reg) {
-    if (!reg.SetKey(HKEY_CURRENT_USER, kCacheKey, false)) return true;
+    if (!SelectKey(reg, HKEY_CURRENT_USER, kCacheKey)) return true;
     StringList programs;
     reg.EnumValueNames(programs);
     if (programs.empty()) Report(0, kCacheKey, L"", L"", L"REGISTRY_ERROR_27");
@@ -112,7 +112,7 @@ bool CheckProgramNameCache(CNtRegistry& reg) {
             !ReadableText(reg, name, text))
             continue;
         ShowCurrentItem(ValueItem(HKEY_CURRENT_USER, kCacheKey, name));
-        if (!NamesExistingFile(name)) Report(1, kCacheKey, name, reg.ReadString(name, L"ERR"), L"REGISTRY_ERROR_27");
+        if (!NamesExistingFile(name)) Report(1, kCacheKey, name, text, L"REGISTRY_ERROR_27");
         Sleep(0);
     }
     return true;
@@ -121,7 +121,7 @@ bool CheckProgramNameCache(CNtRegistry& reg) {
 // Usage counters are reported whatever they hold; a stop does not cut this
 // short list.
 void CheckUsageCounters(CNtRegistry& reg) {
-    if (!reg.SetKey(HKEY_CURRENT_USER, kCounterKey, false)) return;
+    if (!SelectKey(reg, HKEY_CURRENT_USER, kCounterKey)) return;
     ShowCurrentItem(FullKeyPath(HKEY_CURRENT_USER, kCounterKey));
     StringList counters;
     reg.EnumValueNames(counters);

@@ -3,6 +3,7 @@
 #include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
+#include "scan/ScanResult.h"
 
 bool KeyTreeWalk::ReadSubKeyNames(HKEY key, DWORD count, DWORD longest, std::vector<std::wstring>& names) {
     if (nameBuffer.size() < longest + 1) nameBuffer.assign(longest + 1, L'\0');
@@ -45,8 +46,14 @@ KeyTreeWalk::VisitResult KeyTreeWalk::Visit(HKEY parent, const std::wstring& nam
     HKEY key = nullptr;
     // A link is passed over: what it leads to lies outside this tree, or is
     // walked under its own name (a loop would never end).
-    if (!OpenKeyNoFollow(parent ? parent : root, parent ? name.c_str() : path.c_str(), KEY_ALL_ACCESS, key,
-                         kAcceptLink)) {
+    HKEY from = parent ? parent : root;
+    const wchar_t* below = parent ? name.c_str() : path.c_str();
+    if (!OpenKeyNoFollow(from, below, KEY_READ, key, kAcceptLink)) {
+        // A key that exists but may not be read: what lies below it was not checked.
+        HKEY probe = nullptr;
+        const LONG status = RegOpenKeyExW(from, below, REG_OPTION_OPEN_LINK, KEY_READ, &probe);
+        if (status == ERROR_SUCCESS) RegCloseKey(probe);
+        if (status == ERROR_ACCESS_DENIED) RecordSkippedKey(rootName + L'\\' + path);
         handler.OnPassedOver(path);
         return kPassedOver;
     }

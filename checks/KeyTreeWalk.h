@@ -1,8 +1,9 @@
 // Depth-first walk of a registry tree in the order a recursive visit would
 // take, with its levels kept on the heap so that a tree of any depth fits the
-// scan thread's stack. Each key is opened once, relative to its parent, with
-// full access (a key that does not grant it is passed over together with
-// everything below it); a parent stays open while its subkeys are walked.
+// scan thread's stack. Each key is opened once, relative to its parent, for
+// reading (a key that refuses it is passed over together with everything
+// below it, and named among the keys not checked); a parent stays open while
+// its subkeys are walked.
 // Links are never followed: a link key is passed over, so the walk stays in
 // its tree, sees each key once and ends on a loop of links.
 #pragma once
@@ -15,7 +16,7 @@
 class KeyTreeWalk {
 public:
     struct Leaf {
-        HKEY key;                  // open with full access for the handler's use
+        HKEY key;                  // open for reading, for the handler's use
         const std::wstring& path;  // below the root
         const std::wstring& name;  // the key's own name (empty for the start key)
         DWORD valueCount;

@@ -1,5 +1,6 @@
 #include "checks/OpenCommandCheck.h"
 
+#include "checks/KeySelection.h"
 #include "registry/NtRegistry.h"
 #include "scan/CommandLine.h"
 #include "scan/IgnoreList.h"
@@ -14,7 +15,7 @@ bool CommandProgramFound(const std::wstring& commandLine) {
 
 bool CheckOpenCommand(const std::wstring& commandKey, ClassVariant variant) {
     CNtRegistry reg;
-    if (!reg.SetKey(HKEY_CLASSES_ROOT, commandKey, false)) return true;
+    if (!SelectKey(reg, HKEY_CLASSES_ROOT, commandKey)) return true;
     ResultList& results = ClassVariantResults(variant);
     StringList names;
     reg.EnumValueNames(names);
@@ -26,14 +27,16 @@ bool CheckOpenCommand(const std::wstring& commandKey, ClassVariant variant) {
         if (!name.empty()) continue;
         DWORD size = 0;
         if (!IsStringType(reg.GetValueInfo(name, size))) continue;
-        std::wstring command = reg.ReadString(name, L"ERR");
+        const std::optional<std::wstring> text = reg.ReadText(name);
+        if (!text) continue;
+        const std::wstring& command = *text;
         if (command.empty()) {
             if (count == 1 &&
                 RecordUnlessIgnored(results, HKEY_CLASSES_ROOT, 1, commandKey, L"", L"", L"", L"REGISTRY_ERROR_16"))
                 return false;
             continue;
         }
-        if (command == L"ERR" || CommandProgramFound(command)) continue;
+        if (CommandProgramFound(command)) continue;
         int kind = count == 1 ? 0 : 1;
         if (RecordUnlessIgnored(results, HKEY_CLASSES_ROOT, kind, commandKey, L"", command, command,
                                 L"REGISTRY_ERROR_22"))

@@ -31,9 +31,9 @@ bool ImageFileExists(std::wstring text, const std::wstring& windowsFolder) {
 // service control manager's CreateProcess does.
 bool ServiceImageExists(std::wstring text, const std::wstring& windowsFolder) {
     ReplaceAll(text, L"\\??\\", L"");
-    return ReadCommandLine(text, [&](const std::wstring& candidate) {
-               return ImageFileExists(candidate, windowsFolder);
-           }).Found();
+    return ReadCommandLine(text,
+                           [&](const std::wstring& candidate) { return ImageFileExists(candidate, windowsFolder); })
+        .Found();
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ bool ServiceImageExists(std::wstring text, const std::wstring& windowsFolder) {
 void CheckServices() {
     if (ScanStopRequested()) return;
     CNtRegistry reg;
-    if (!reg.SetKey(HKEY_LOCAL_MACHINE, kServicesKey, false)) return;
+    if (!SelectKey(reg, HKEY_LOCAL_MACHINE, kServicesKey)) return;
     StringList services;
     reg.EnumSubKeys(services);
     const std::wstring windowsFolder = WindowsFolder();
@@ -50,15 +50,13 @@ void CheckServices() {
         if (ScanStopRequested()) return;
         const std::wstring servicePath = std::wstring(kServicesKey) + L'\\' + services[i];
         ShowCurrentItem(FullKeyPath(HKEY_LOCAL_MACHINE, servicePath));
-        if (!reg.SetKey(HKEY_LOCAL_MACHINE, servicePath, false)) continue;
+        if (!SelectKey(reg, HKEY_LOCAL_MACHINE, servicePath)) continue;
         StringList values;
         reg.EnumValueNames(values);
         if (!HasValueNamed(values, kImagePath)) continue;
-        const std::wstring text = reg.ReadString(kImagePath, L"ERR");
-        if (text.empty() || text == L"ERR") continue;
-        if (ServiceImageExists(text, windowsFolder)) continue;
+        const std::optional<std::wstring> text = reg.ReadText(kImagePath);
+        if (!text || text->empty() || ServiceImageExists(*text, windowsFolder)) continue;
         ReportFinding(App().serviceResults, kGroupShared,
-                      {0, HKEY_LOCAL_MACHINE, servicePath, kImagePath, reg.ReadString(kImagePath, L"ERR"),
-                       L"REGISTRY_ERROR_26", 1});
+                      {0, HKEY_LOCAL_MACHINE, servicePath, kImagePath, *text, L"REGISTRY_ERROR_26", 1});
     }
 }

@@ -25,11 +25,13 @@ void CheckHandler(CNtRegistry& reg, const std::wstring& handlerKey) {
         DWORD size = 0;
         if (name.empty() && IsStringType(reg.GetValueInfo(name, size))) {
             // A handler named by something other than a class identifier is not ours to judge.
-            const std::wstring text = reg.ReadString(name, L"ERR");
-            if (text.empty())
+            const std::optional<std::wstring> text = reg.ReadText(name);
+            if (!text) {
+            } else if (text->empty()) {
                 RecordUnlessIgnored(results, kRoot, 0, handlerKey, L"", L"", L"", L"REGISTRY_ERROR_21");
-            else if (text != L"ERR" && text.find(L'{') != std::wstring::npos && !IsKnownClassId(text))
-                RecordUnlessIgnored(results, kRoot, 0, handlerKey, L"", text, text, L"REGISTRY_ERROR_21");
+            } else if (text->find(L'{') != std::wstring::npos && !IsKnownClassId(*text)) {
+                RecordUnlessIgnored(results, kRoot, 0, handlerKey, L"", *text, *text, L"REGISTRY_ERROR_21");
+            }
         }
         Sleep(0);
     }
@@ -45,7 +47,7 @@ bool CheckContextMenuHandlers(const RegistryView& view) {
     for (const std::wstring& handler : handlers) {
         if (ScanStopRequested()) return false;
         const std::wstring handlerKey = handlersKey + L"\\" + handler;
-        if (reg.SetKey(kRoot, handlerKey, false)) CheckHandler(reg, handlerKey);
+        if (SelectKey(reg, kRoot, handlerKey)) CheckHandler(reg, handlerKey);
         Sleep(0);
     }
     return true;
@@ -58,7 +60,7 @@ bool CheckClassKeys(const NameList& list, const RegistryView& view) {
     for (size_t i = 0; i < count; ++i) {
         if (ScanStopRequested()) return false;
         const std::wstring name = view.ClassesKey(list[i]);
-        if (reg.SetKey(kRoot, name, false)) {
+        if (SelectKey(reg, kRoot, name)) {
             ShowCurrentItem(L"HKEY_CLASSES_ROOT\\" + name);
             CheckFileClass(name, ClassVariant::kClass);
         }

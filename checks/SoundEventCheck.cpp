@@ -14,15 +14,15 @@ namespace {
 const wchar_t kAppsKey[] = L"AppEvents\\Schemes\\Apps";
 
 // The default value's text when it is REG_SZ or REG_EXPAND_SZ (unexpanded,
-// up to its first NUL); otherwise, or when it cannot be read, "ERR".
-std::wstring ReadDefaultText(HKEY key) {
+// up to its first NUL); nothing otherwise, or when it cannot be read.
+std::optional<std::wstring> ReadDefaultText(HKEY key) {
     DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return L"ERR";
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return L"ERR";
+    if (RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
     std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
     if (RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
-        return L"ERR";
-    return data.data();
+        return std::nullopt;
+    return std::wstring(data.data());
 }
 
 class SchemeLeafCheck : public KeyTreeWalk::LeafHandler {
@@ -31,12 +31,12 @@ public:
         // Named schemes are the user's own choices; only these two are looked at.
         if (lstrcmpiW(leaf.name.c_str(), L".Default") != 0 && lstrcmpiW(leaf.name.c_str(), L".Current") != 0) return;
         if (leaf.valueCount == 0) return;
-        const std::wstring text = ReadDefaultText(leaf.key);
-        if (text.empty() || text == L"ERR") return;
-        const NamedFile sound = FileNamedBy(text);
+        const std::optional<std::wstring> text = ReadDefaultText(leaf.key);
+        if (!text || text->empty()) return;
+        const NamedFile sound = FileNamedBy(*text);
         if (!sound.NamesFile() || FileExists(NormalizePath(sound.text))) return;
         ReportFinding(App().soundResults, kGroupOther,
-                      {1, HKEY_CURRENT_USER, leaf.path, L"", ReadDefaultText(leaf.key), L"REGISTRY_ERROR_27", 1});
+                      {1, HKEY_CURRENT_USER, leaf.path, L"", *text, L"REGISTRY_ERROR_27", 1});
         Sleep(0);
     }
 };

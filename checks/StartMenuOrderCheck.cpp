@@ -14,8 +14,9 @@ const wchar_t kOrderKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Expl
 
 bool ReadFolder(CNtRegistry& reg, HKEY root, const wchar_t* valueName, std::wstring& folder) {
     if (!reg.SetKey(root, kShellFoldersKey, false)) return false;
-    folder = reg.ReadString(valueName, L"ERR");
-    return !folder.empty() && folder != L"ERR";
+    const std::optional<std::wstring> text = reg.ReadText(valueName);
+    folder = text.value_or(L"");
+    return !folder.empty();
 }
 
 void CollectSubfolderNames(const std::wstring& folder, std::vector<std::wstring>& knownFolderNames) {
@@ -50,7 +51,7 @@ void CheckStartMenuOrder() {
     std::vector<std::wstring> knownFolderNames;
     CollectSubfolderNames(commonPrograms, knownFolderNames);
     CollectSubfolderNames(userPrograms, knownFolderNames);
-    if (!reg.SetKey(HKEY_CURRENT_USER, kOrderKey, false)) return;
+    if (!SelectKey(reg, HKEY_CURRENT_USER, kOrderKey)) return;
     StringList orderKeys;
     reg.EnumSubKeys(orderKeys);
     const size_t count = orderKeys.size();

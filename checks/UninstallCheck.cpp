@@ -38,27 +38,26 @@ public:
 private:
     void CheckInstallSource() {
         if (!HasValueNamed(values, L"InstallSource")) return;
-        const std::wstring text = reg.ReadString(L"InstallSource", L"ERR");
-        if (text == L"ERR") return;
-        const NamedFile source = FileNamedBy(text);
+        const std::optional<std::wstring> text = reg.ReadText(L"InstallSource");
+        if (!text) return;
+        const NamedFile source = FileNamedBy(*text);
         if (!source.NamesFile() || FileExists(TrimSpaces(UnquoteSpaces(LowerCase(source.text))))) return;
-        Report(1, L"InstallSource", reg.ReadString(L"InstallSource", L"ERR"), L"REGISTRY_ERROR_10");
+        Report(1, L"InstallSource", *text, L"REGISTRY_ERROR_10");
     }
 
     void CheckDisplayIcon() {
         if (!HasValueNamed(values, L"DisplayIcon")) return;
-        const std::wstring text = reg.ReadString(L"DisplayIcon", L"ERR");
-        if (text == L"ERR") return;
-        const NamedFile icon = IconFileNamedBy(text);
+        const std::optional<std::wstring> text = reg.ReadText(L"DisplayIcon");
+        if (!text) return;
+        const NamedFile icon = IconFileNamedBy(*text);
         if (!icon.NamesFile() || FileExists(icon.text)) return;
-        Report(1, L"DisplayIcon", reg.ReadString(L"DisplayIcon", L"ERR"), L"REGISTRY_ERROR_3");
+        Report(1, L"DisplayIcon", *text, L"REGISTRY_ERROR_3");
     }
 
     void CheckUninstallString() {
-        const std::wstring text = reg.ReadString(L"UninstallString", L"ERR");
-        if (text == L"ERR") return;
-        if (UninstallCommandFound(text)) return;
-        Report(0, L"UninstallString", reg.ReadString(L"UninstallString", L"ERR"), L"REGISTRY_ERROR_33");
+        const std::optional<std::wstring> text = reg.ReadText(L"UninstallString");
+        if (!text || UninstallCommandFound(*text)) return;
+        Report(0, L"UninstallString", *text, L"REGISTRY_ERROR_33");
     }
 
     void Report(int kind, const std::wstring& valueName, const std::wstring& valueData, const wchar_t* code) {
@@ -86,7 +85,7 @@ void CheckUninstallEntries() {
             if (ScanStopRequested()) return;
             const std::wstring entryPath = uninstallKey + L'\\' + entries[i];
             ShowCurrentItem(FullKeyPath(HKEY_LOCAL_MACHINE, entryPath));
-            if (!reg.SetKey(HKEY_LOCAL_MACHINE, entryPath, false)) continue;
+            if (!SelectKey(reg, HKEY_LOCAL_MACHINE, entryPath)) continue;
             StringList values;
             reg.EnumValueNames(values);
             EntryCheck(reg, entryPath, values).Run();

@@ -103,14 +103,27 @@ std::wstring KeyObjectName(HKEY key) {
 }
 
 bool OpenKeyNoFollow(HKEY parent, const wchar_t* path, REGSAM access, HKEY& key, LinkRule links) {
+    LONG status = ERROR_SUCCESS;
+    if (links == kRefuseLink) return OpenKeyNoFollow(parent, path, access, key, status);
     key = nullptr;
     if (RegOpenKeyExW(parent, path, REG_OPTION_OPEN_LINK, access | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
         key = nullptr;
         return false;
     }
-    if (links == kRefuseLink && IsLinkKey(key)) {
+    return true;
+}
+
+bool OpenKeyNoFollow(HKEY parent, const wchar_t* path, REGSAM access, HKEY& key, LONG& status) {
+    key = nullptr;
+    status = RegOpenKeyExW(parent, path, REG_OPTION_OPEN_LINK, access | KEY_QUERY_VALUE, &key);
+    if (status != ERROR_SUCCESS) {
+        key = nullptr;
+        return false;
+    }
+    if (IsLinkKey(key)) {
         RegCloseKey(key);
         key = nullptr;
+        status = ERROR_FILE_NOT_FOUND;
         return false;
     }
     return true;

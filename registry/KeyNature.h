@@ -26,6 +26,9 @@ bool ProbeVolatileByChild(HKEY key);
 // when it cannot be opened, or when it is a link and links is kRefuseLink.
 enum LinkRule { kRefuseLink, kAcceptLink };
 bool OpenKeyNoFollow(HKEY parent, const wchar_t* path, REGSAM access, HKEY& key, LinkRule links = kRefuseLink);
+// The same, refusing links, with the reason of a failure in status
+// (ERROR_FILE_NOT_FOUND for a link).
+bool OpenKeyNoFollow(HKEY parent, const wchar_t* path, REGSAM access, HKEY& key, LONG& status);
 
 // The registry's own name of the open key ("\REGISTRY\MACHINE\SOFTWARE\X"):
 // for a key opened as itself, the link's name, not its target's. Empty when

@@ -66,7 +66,9 @@ HKEY CNtRegistry::OpenCurrent(REGSAM access) {
 
 template <class Operation>
 bool CNtRegistry::OnCurrentKey(REGSAM access, Operation operation) {
-    if (selectedKey) {
+    // The kept handle serves only the access it was opened with: a change
+    // opens the key afresh, and is refused where Windows protects the key.
+    if (selectedKey && (access & ~selectedAccess) == 0) {
         if (operation(selectedKey) != ERROR_KEY_DELETED) return true;
         // Deleted since SetKey (and perhaps made again): from now on every call
         // opens the path afresh, as if no handle had been kept.
@@ -90,14 +92,19 @@ bool CNtRegistry::SetKey(HKEY root, const std::wstring& path, bool create) {
         return true;
     }
     HKEY key = nullptr;
-    LONG status;
+    LONG status = ERROR_SUCCESS;
+    // Selected to be read, a key is opened for reading only: a key the
+    // program may read but not change is still seen.
+    const REGSAM access = create ? KEY_ALL_ACCESS : KEY_READ;
     if (create)
-        status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+        status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
                                  nullptr);
     else
-        status = OpenKeyNoFollow(root, path.c_str(), KEY_ALL_ACCESS, key) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        status = OpenKeyNoFollow(root, path.c_str(), access, key, status) ? ERROR_SUCCESS : status;
+    lastSelectStatus = status;
     if (status != ERROR_SUCCESS) return false;
     selectedKey = key;
+    selectedAccess = access;
     currentPath = path;
     return true;
 }
@@ -224,11 +231,11 @@ bool CNtRegistry::ValueExists(const std::wstring& valueName) {
     return status == ERROR_SUCCESS;
 }
 
-std::wstring CNtRegistry::ReadString(const std::wstring& valueName, const std::wstring& defaultValue) {
+std::optional<std::wstring> CNtRegistry::ReadText(const std::wstring& valueName) {
     GetCurrentKey();
     DWORD size = 0;
     LONG type = GetValueInfo(valueName, size);
-    if (!valueName.empty() && type != REG_SZ && type != REG_EXPAND_SZ) return defaultValue;
+    if (!valueName.empty() && type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
     LONG status = ERROR_FILE_NOT_FOUND;
     std::vector<wchar_t> data;
     OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
@@ -239,8 +246,13 @@ std::wstring CNtRegistry::ReadString(const std::wstring& valueName, const std::w
                                   &readSize);
         return status;
     });
-    if (status != ERROR_SUCCESS) return defaultValue;
+    if (status != ERROR_SUCCESS) return std::nullopt;
     return std::wstring(data.data());
+}
+
+std::wstring CNtRegistry::ReadString(const std::wstring& valueName, const std::wstring& defaultValue) {
+    std::optional<std::wstring> text = ReadText(valueName);
+    return text ? *text : defaultValue;
 }
 
 DWORD CNtRegistry::ReadDword(const std::wstring& valueName, DWORD defaultValue) {

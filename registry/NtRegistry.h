@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,10 +65,14 @@ public:
     CNtRegistry& operator=(const CNtRegistry&) = delete;
 
     // Selects root and path as the current key. Fails (and keeps the old path)
-    // when the key cannot be opened with full access, or when it is a registry
+    // when the key cannot be opened for reading (with create: with full
+    // access; a missing key is made), or when it is a registry
     // link (a link is never taken for the key it leads to); an empty path
     // selects the root itself without touching the registry.
     bool SetKey(HKEY root, const std::wstring& path, bool create);
+    // Why the last SetKey of a path failed (ERROR_ACCESS_DENIED: the key
+    // exists and refuses to be read; ERROR_FILE_NOT_FOUND also for a link).
+    LONG LastSelectStatus() const { return lastSelectStatus; }
     std::wstring GetCurrentKey();
     HKEY GetRootKey() const { return rootKey; }
 
@@ -83,6 +88,10 @@ public:
     // key cannot be opened; size receives the data size in bytes.
     LONG GetValueInfo(const std::wstring& valueName, DWORD& size);
     bool ValueExists(const std::wstring& valueName);
+    // The value's text (a named value must be REG_SZ or REG_EXPAND_SZ; the
+    // default value is read whatever its type); nothing when it cannot be read.
+    std::optional<std::wstring> ReadText(const std::wstring& valueName);
+    // ReadText, with defaultValue for a value that cannot be read.
     std::wstring ReadString(const std::wstring& valueName, const std::wstring& defaultValue);
     DWORD ReadDword(const std::wstring& valueName, DWORD defaultValue);
     bool WriteString(const std::wstring& valueName, const std::wstring& text);
@@ -156,6 +165,8 @@ private:
 
     HKEY rootKey;
     HKEY selectedKey = nullptr;  // opened by the last successful SetKey of a path
+    REGSAM selectedAccess = 0;   // what selectedKey was opened with
+    LONG lastSelectStatus = ERROR_SUCCESS;
     std::wstring currentPath;
     const std::wstring rootName;
 

@@ -21,11 +21,14 @@ public:
             const size_t slash = subKey.find(L'\\');
             account = subKey.substr(0, slash);
             if (slash != std::wstring::npos) pathInHive = subKey.substr(slash + 1);
+            // Another person's profile is not the signed-in user's to clean.
+            otherAccount = IsUserAccountHive(account) && !IsSignedInUserHive(account);
         }
     }
     // path: below the key the place was made for ("" for that key itself).
     bool Protected(const std::wstring& below) const {
         if (!inUserHive) return false;
+        if (otherAccount) return true;
         const std::wstring path = below.empty()        ? pathInHive
                                   : pathInHive.empty() ? below.substr(1)
                                                        : pathInHive + below;
@@ -34,6 +37,7 @@ public:
 
 private:
     bool inUserHive = false;
+    bool otherAccount = false;
     std::wstring account, pathInHive;
 };
 

@@ -1,6 +1,7 @@
 // The keys no repair deletes, whatever a check reported: a key with security
 // of its own (registry/KeySecurity.h), a key a user's hive keeps by design
-// (checks/StructuralUserKeys.h), and a user hive's root. Deleting a key
+// (checks/StructuralUserKeys.h), a user hive's root, and anything in another
+// person's profile. Deleting a key
 // deletes everything below it, so the whole tree is looked at.
 #pragma once
 

@@ -89,7 +89,8 @@ bool PlaceInUserHive(HKEY root, const std::wstring& subKey, std::wstring& accoun
     const size_t slash = subKey.find(L'\\');
     account = subKey.substr(0, slash);
     pathInHive = slash == std::wstring::npos ? std::wstring() : subKey.substr(slash + 1);
-    return IsUserAccountHive(account);
+    // Another person's profile is not the signed-in user's to clean.
+    return IsUserAccountHive(account) && IsSignedInUserHive(account);
 }
 
 class RepairRun {

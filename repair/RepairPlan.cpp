@@ -44,7 +44,8 @@ RepairPlan::RepairPlan(const ScanModel& model, const std::vector<ResultList Scan
     for (ResultList ScanModel::*list : order) {
         const int group = GroupOfList(list);
         for (const ScanResult& finding : model.*list) {
-            if (!finding.ticked) continue;
+            // Windows keeps the program from changing a protected finding: never planned.
+            if (!finding.ticked || IsProtectedFinding(finding)) continue;
             std::wstring name = FindingKeyName(finding);
             if (name.empty()) name = Upper(finding.keyPath);  // a key that is gone is known by its path
             entries.push_back({&finding, group, name});

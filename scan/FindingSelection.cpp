@@ -38,7 +38,7 @@ int CountTicked() {
 
 void TickAll(bool ticked) {
     for (const ResultListInfo& info : AllResultLists())
-        for (ScanResult& finding : App().*info.list) finding.ticked = ticked;
+        for (ScanResult& finding : App().*info.list) finding.ticked = ticked && !IsProtectedFinding(finding);
 }
 
 bool TickOnlyLists(const std::vector<std::wstring>& names, std::wstring& unknown) {
@@ -54,7 +54,7 @@ bool TickOnlyLists(const std::vector<std::wstring>& names, std::wstring& unknown
         chosen[l] = true;
     }
     for (size_t l = 0; l < lists.size(); ++l)
-        for (ScanResult& finding : App().*lists[l].list) finding.ticked = chosen[l];
+        for (ScanResult& finding : App().*lists[l].list) finding.ticked = chosen[l] && !IsProtectedFinding(finding);
     return true;
 }
 

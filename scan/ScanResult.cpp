@@ -40,6 +40,10 @@ void ScanModel::ResetForScan() {
     ++scanSerial;
 }
 
+const wchar_t kProtectedFindingCode[] = L"REGISTRY_PROTECTED";
+
+bool IsProtectedFinding(const ScanResult& finding) { return finding.errorCode == kProtectedFindingCode; }
+
 void RecordSkippedKey(const std::wstring& fullPath) {
     std::vector<std::wstring>& keys = App().skippedKeys;
     for (const std::wstring& key : keys)

@@ -26,6 +26,11 @@ struct ScanResult {
 
 typedef std::vector<ScanResult> ResultList;
 
+// The code of a finding in a key that Windows protects from the program: it
+// is listed, never ticked, and no repair acts on it.
+extern const wchar_t kProtectedFindingCode[];
+bool IsProtectedFinding(const ScanResult& finding);
+
 enum ScanGroup { kGroupShared = 1, kGroupUser = 2, kGroupOther = 3 };
 
 // A group's name and its line of explanation, the same on every page, in the

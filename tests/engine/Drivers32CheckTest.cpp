@@ -52,7 +52,9 @@ TEST(Drivers32Check, AliasesAreLookedForInTheSystemAndDriversFolders) {
     reg.SetString(kKey, L"", L"gone.drv");                                 // the default value
     reg.SetString(kKey, L"expand", L"gone.drv", REG_EXPAND_SZ);            // not REG_SZ
     reg.SetString(kKey, L"multi", std::wstring(L"gone.drv"), REG_BINARY);  // not REG_SZ
+    // A value whose text is "ERR" is a driver's name like any other.
     reg.SetString(kKey, L"ERRtext", L"ERR");
+    expected.push_back(Finding(L"ERRtext", L"ERR", L"REGISTRY_ERROR_23"));
 
     CheckRun run;
     run.Run(CheckDrivers32);

@@ -144,7 +144,7 @@ void RunEmptyKeyCheck() { CheckEmptyUserKeys(); }
 TEST(EmptyUserKeyCheck, WalksTreesThousandsOfLevelsDeepOnTheScanThreadStack) {
     RegistrySandbox reg;
     const int depth = 4000;
-    KeyChain chain(HKEY_USERS, L"S-1-5-21-9", depth, L"u");
+    KeyChain chain(HKEY_USERS, L"S-1-5-21-7", depth, L"u");
     ASSERT_TRUE(chain.Complete());
     // The scan thread's stack, and the smallest one a thread gets here, which a
     // walk that keeps its levels on the stack would not survive at this depth.

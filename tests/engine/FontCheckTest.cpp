@@ -60,13 +60,16 @@ TEST(FontCheck, BareNamesAreLookedForInTheWindowsFontsFolder) {
     EXPECT_EQ(App().fontResults.size(), expected.size() + 1);
 }
 
-TEST(FontCheck, ShellFoldersDefaultValueNamesTheFontsFolder) {
+TEST(FontCheck, ShellFoldersFontsValueNamesTheFontsFolder) {
     RegistrySandbox reg;
     TempFolder tmp;
     EnvironmentOverride windir(L"windir", tmp.MakeFolder(L"win"));
     tmp.MakeFile(L"win\\fonts\\a.ttf");
     tmp.MakeFile(L"myfonts\\b.ttf");
-    reg.SetString(kShellFolders, L"", tmp.Path(L"myfonts"));  // no trailing backslash
+    tmp.MakeFile(L"defaultvalue\\a.ttf");
+    reg.SetString(kShellFolders, L"Fonts", tmp.Path(L"myfonts"));  // no trailing backslash
+    // Windows never writes the default value: it names no folder.
+    reg.SetString(kShellFolders, L"", tmp.Path(L"defaultvalue"));
     reg.SetString(kFonts, L"A", L"a.ttf");
     reg.SetString(kFonts, L"B", L"b.ttf");
     reg.SetString(kFonts, L"C", L"c.ttf");
@@ -77,6 +80,12 @@ TEST(FontCheck, ShellFoldersDefaultValueNamesTheFontsFolder) {
     App().ignoreList.clear();
     EXPECT_EQ(SortedFindings(), std::vector<std::string>{Finding(L"A", L"a.ttf")});
     EXPECT_EQ(App().groupCounts[0], 2);
+
+    // A "Fonts" value that is no text names no folder either: the Windows folder's is used.
+    reg.SetDword(kShellFolders, L"Fonts", 1);
+    CheckRun fallback;
+    fallback.Run(CheckFonts);
+    EXPECT_EQ(SortedFindings(), (std::vector<std::string>{Finding(L"B", L"b.ttf"), Finding(L"C", L"c.ttf")}));
 }
 
 }  // namespace

@@ -45,7 +45,22 @@ TEST(StructuralUserKeys, SubtreeMatching) {
         {L"S-1-5-21-7", L"AppEvents\\Schemes\\Apps\\GoneApp", false},
         {L"S-1-5-21-7", L"AppEvents\\Schemes\\Names\\.None", false},
         {L"S-1-5-21-7", L"System\\CurrentControlSet\\Policies", true},
-        {L"S-1-5-21-7", L"System\\CurrentControlSet\\Control", false},
+        // A key every new profile has, and not what lies below it.
+        {L"S-1-5-21-7", L"System\\CurrentControlSet\\Control", true},
+        {L"S-1-5-21-7", L"System\\CurrentControlSet\\Control\\Gone", false},
+        // Registration markers below a class: a CLSID entry or a ProgID, either view, either hive.
+        {L"S-1-5-21-7_Classes", L"CLSID\\{D3E34B21-9D75-101A-8C3D-00AA001A1652}\\Insertable", true},
+        {L"S-1-5-21-7_Classes", L"Wow6432Node\\CLSID\\{X}\\Implemented Categories\\{40FC6ED3}", true},
+        {L"S-1-5-21-7", L"Software\\Classes\\CLSID\\{X}\\Control", true},
+        {L"S-1-5-21-7", L"SOFTWARE\\WOW6432NODE\\CLASSES\\CLSID\\{X}\\PROGRAMMABLE", true},
+        {L"S-1-5-21-7_Classes", L"Paint.Picture\\Insertable", true},
+        {L"S-1-5-21-7_Classes", L"Paint.Picture\\Required Categories\\{X}", true},
+        {L"S-1-5-21-7_Classes", L"CLSID\\{X}\\Implemented Categories", false},
+        {L"S-1-5-21-7_Classes", L"CLSID\\{X}\\InprocServer32", false},
+        {L"S-1-5-21-7_Classes", L"CLSID\\Insertable", false},
+        {L"S-1-5-21-7_Classes", L"Insertable", false},
+        {L"S-1-5-21-7_Classes", L"Paint.Picture\\Shell\\Insertable", false},
+        {L"S-1-5-21-7", L"Software\\Vendor\\CLSID\\{X}\\Control", false},
         // The low-integrity root itself, not what programs keep below it.
         {L"S-1-5-21-7", L"Software\\AppDataLow", true},
         {L"S-1-5-21-7", L"Software\\AppDataLow\\Software\\Gone", false},

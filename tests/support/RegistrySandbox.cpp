@@ -1,10 +1,12 @@
 #include "RegistrySandbox.h"
 
 #include <aclapi.h>
-#include <shlwapi.h>
 #include <gtest/gtest.h>
+#include <shlwapi.h>
 
 #include <cwchar>
+
+#include "checks/StructuralUserKeys.h"
 
 namespace {
 
@@ -17,9 +19,14 @@ struct RootAlias {
     HKEY root;
 };
 const RootAlias kAliases[] = {
-    {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE}, {L"HKLM", HKEY_LOCAL_MACHINE}, {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
-    {L"HKCR", HKEY_CLASSES_ROOT},                {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER}, {L"HKCU", HKEY_CURRENT_USER},
-    {L"HKEY_USERS", HKEY_USERS},                 {L"HKU", HKEY_USERS},
+    {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+    {L"HKLM", HKEY_LOCAL_MACHINE},
+    {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+    {L"HKCR", HKEY_CLASSES_ROOT},
+    {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+    {L"HKCU", HKEY_CURRENT_USER},
+    {L"HKEY_USERS", HKEY_USERS},
+    {L"HKU", HKEY_USERS},
 };
 
 std::wstring ParseQuoted(const std::wstring& line, size_t& pos, bool& ok) {
@@ -77,14 +84,16 @@ RegistrySandbox::RegistrySandbox() {
     basePath = std::wstring(L"Software\\VeltraneSandbox\\") + id;
     for (int i = 0; i < 4; ++i) {
         std::wstring path = basePath + L"\\" + kScratchNames[i];
-        LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &scratch[i],
-                                      nullptr);
+        LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                      &scratch[i], nullptr);
         EXPECT_EQ(status, ERROR_SUCCESS) << "scratch key";
     }
     for (int i = 0; i < 4; ++i) EXPECT_EQ(RegOverridePredefKey(kRoots[i], scratch[i]), ERROR_SUCCESS);
+    SetSignedInAccountForTests(kSignedInAccount);
 }
 
 RegistrySandbox::~RegistrySandbox() {
+    SetSignedInAccountForTests(L"");
     for (int i = 0; i < 4; ++i) RegOverridePredefKey(kRoots[i], nullptr);
     for (int i = 0; i < 4; ++i)
         if (scratch[i]) RegCloseKey(scratch[i]);
@@ -96,7 +105,8 @@ void RegistrySandbox::CreateKey(const std::wstring& fullPath) {
     std::wstring path;
     ASSERT_TRUE(SplitPath(fullPath, root, path)) << "bad key path";
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     RegCloseKey(key);
 }
 
@@ -106,7 +116,8 @@ void RegistrySandbox::SetValue(const std::wstring& fullPath, const std::wstring&
     std::wstring path;
     ASSERT_TRUE(SplitPath(fullPath, root, path)) << "bad key path";
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExW(key, name.empty() ? nullptr : name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
               ERROR_SUCCESS);
     RegCloseKey(key);
@@ -146,17 +157,23 @@ bool RegistrySandbox::ValueExists(const std::wstring& fullPath, const std::wstri
     return status == ERROR_SUCCESS;
 }
 
-void RegistrySandbox::MakeReadOnly(const std::wstring& fullPath) {
+void RegistrySandbox::MakeReadOnly(const std::wstring& fullPath) { GrantEveryoneOnly(fullPath, KEY_READ); }
+
+void RegistrySandbox::MakeUnreadable(const std::wstring& fullPath) {
+    GrantEveryoneOnly(fullPath, READ_CONTROL | WRITE_DAC);
+}
+
+void RegistrySandbox::GrantEveryoneOnly(const std::wstring& fullPath, DWORD rights) {
     HKEY root, key;
     std::wstring path;
     ASSERT_TRUE(SplitPath(fullPath, root, path));
     ASSERT_EQ(RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    // A DACL that grants everyone read access and nothing else.
+    // A DACL that grants everyone these rights and nothing else.
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
     PSID everyone = nullptr;
     AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
     EXPLICIT_ACCESSW access = {};
-    access.grfAccessPermissions = KEY_READ;
+    access.grfAccessPermissions = rights;
     access.grfAccessMode = SET_ACCESS;
     access.grfInheritance = NO_INHERITANCE;
     access.Trustee.TrusteeForm = TRUSTEE_IS_SID;

@@ -7,6 +7,9 @@
 //   "Path"="C:\\gone.dll"
 //   @=dword:00000001)");
 //   reg.SetString(L"HKCR\\.txt", L"", L"txtfile");
+//
+// While a sandbox lives, HKU\S-1-5-21-7 (and S-1-5-21-7_Classes) is the
+// signed-in user's profile; other S-1-5-21 hives are other people's.
 #pragma once
 
 #include <windows.h>
@@ -30,19 +33,27 @@ public:
 
     void CreateKey(const std::wstring& fullPath);
     void SetValue(const std::wstring& fullPath, const std::wstring& name, DWORD type, const void* data, DWORD size);
-    void SetString(const std::wstring& fullPath, const std::wstring& name, const std::wstring& text, DWORD type = REG_SZ);
+    void SetString(const std::wstring& fullPath, const std::wstring& name, const std::wstring& text,
+                   DWORD type = REG_SZ);
     void SetDword(const std::wstring& fullPath, const std::wstring& name, DWORD number);
     void DeleteKey(const std::wstring& fullPath);
 
     bool KeyExists(const std::wstring& fullPath) const;
     bool ValueExists(const std::wstring& fullPath, const std::wstring& name) const;
-    // Grants only read access on the key to everyone (SetKey then fails).
+    // Grants only read access on the key to everyone: it is read, not changed.
     void MakeReadOnly(const std::wstring& fullPath);
+    // Grants everyone only the rights to read and change its security: the
+    // key exists but cannot be opened to be read.
+    void MakeUnreadable(const std::wstring& fullPath);
+
+    static constexpr const wchar_t* kSignedInAccount = L"S-1-5-21-7";
 
     // Splits "HKLM\a\b" (or a full root name) into root and path.
     static bool SplitPath(const std::wstring& fullPath, HKEY& root, std::wstring& path);
 
 private:
+    void GrantEveryoneOnly(const std::wstring& fullPath, DWORD rights);
+
     std::wstring basePath;  // below the real HKEY_CURRENT_USER
     HKEY scratch[4] = {};
 };

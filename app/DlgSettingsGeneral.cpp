@@ -1,11 +1,12 @@
 #include "app/DlgSettingsGeneral.h"
 
+#include "Version.h"
 #include "app/DEFApp.h"
+#include "app/DlgAbout.h"
 #include "app/RunAtStartup.h"
 #include "res/resource.h"
 #include "scan/PathUtil.h"
 #include "ui/PageStyle.h"
-#include "Version.h"
 
 CDlgSettingsGeneral::CDlgSettingsGeneral(CDEFApp& app) : CPage(IDD_SETTINGS), app(app), ignoredItems(app) {}
 
@@ -24,6 +25,11 @@ bool CDlgSettingsGeneral::Checked(int id) const { return IsDlgButtonChecked(hwnd
 
 bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
     if (code == BN_CLICKED && ignoredItems.OnCommand(id)) return true;
+    if (code == BN_CLICKED && id == IDC_SETTINGS_ABOUT) {
+        CDlgAbout about;
+        about.DoModal(GetAncestor(hwnd, GA_ROOT));
+        return true;
+    }
     if (code == BN_CLICKED && id == IDC_AUTO_REPAIR) {
         app.model.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
         return true;
@@ -31,9 +37,9 @@ bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
     if (code == BN_CLICKED && id == IDC_RUN_AT_STARTUP) {
         bool on = Checked(IDC_RUN_AT_STARTUP);
         if (!SetRunAtStartup(on, NormalizedPath(app.exePath)))
-            app.ShowMessage(hwnd,
-                            on ? L"The start at logon could not be scheduled." : L"The start at logon could not be removed.",
-                            MB_OK | MB_ICONWARNING);
+            app.ShowMessage(
+                hwnd, on ? L"The start at logon could not be scheduled." : L"The start at logon could not be removed.",
+                MB_OK | MB_ICONWARNING);
         ShowStartupTask();
         return true;
     }

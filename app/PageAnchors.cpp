@@ -55,6 +55,7 @@ void AnchorPage(CPage& page, int templateId) {
                                        {IDC_WEEKLY_SCAN, kAnchorTopWide},
                                        {IDC_IGNORED_LIST, kAnchorAll},
                                        {IDC_IGNORED_REMOVE, kAnchorBottomRight},
+                                       {IDC_SETTINGS_ABOUT, kAnchorBottomLeft},
                                        {IDC_SETTINGS_VERSION, kAnchorBottomLeft}});
             break;
     }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "AccessCommands.h"
 #include "PageCommands.h"
 #include "ScaleCommands.h"
 #include "ScanCommands.h"
@@ -378,6 +379,8 @@ int wmain(int argc, wchar_t** argv) {
     result = RunScanCommand(command, argc, argv);
     if (result >= 0) return result;
     result = RunScaleCommand(command, argc, argv);
+    if (result >= 0) return result;
+    result = RunAccessCommand(command, argc, argv);
     if (result >= 0) return result;
     std::printf("unknown command\n");
     return 2;

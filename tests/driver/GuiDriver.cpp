@@ -21,6 +21,7 @@
 #include "PageCommands.h"
 #include "ScaleCommands.h"
 #include "ScanCommands.h"
+#include "StartCommands.h"
 
 namespace {
 
@@ -381,6 +382,8 @@ int wmain(int argc, wchar_t** argv) {
     result = RunScaleCommand(command, argc, argv);
     if (result >= 0) return result;
     result = RunAccessCommand(command, argc, argv);
+    if (result >= 0) return result;
+    result = RunStartCommand(command, argc, argv);
     if (result >= 0) return result;
     std::printf("unknown command\n");
     return 2;

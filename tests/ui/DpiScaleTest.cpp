@@ -1,9 +1,9 @@
 // The window's scale: which picture scale a DPI takes, pixel constants, the
 // DPI a window reports (as last told), and every picture the program carries
 // at every scale, each the 100 % picture's size times the scale.
-#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 

@@ -11,7 +11,8 @@
 # - The size of Veltrane.exe.
 # BENCH_BASELINE=DIR measures the Veltrane.exe found there too, in the same run
 # (an earlier build, say), each start pair then alternating all three programs.
-# Prints one RESULT line per program. BENCH_NO_BUILD=1 skips the build.
+# Prints one RESULT line per program. BENCH_NO_BUILD=1 skips the build;
+# BENCH_NO_SCAN=1 leaves the scan out (start and size only).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELTRANE_BUILD:-$root/build}
@@ -42,6 +43,13 @@ export VELTRANE_WINEPREFIX=$work/size-$size/prefix
 # The server loads the prefix's registry once; no figure pays for it.
 "$run" cmd /c exit >/dev/null 2>&1
 
+# A Notepad kept open for the whole run keeps Wine's desktop process up, so
+# that no start pays for starting it again (each would otherwise).
+"$run" notepad >/dev/null 2>&1 &
+keeper=$!
+trap 'kill "$keeper" 2>/dev/null; wait "$keeper" 2>/dev/null' EXIT
+sleep 3
+
 # Start: a first start of each warms the file cache; then the pairs.
 time_start() {
     local t
@@ -66,16 +74,19 @@ for name in "${names[@]}"; do
     exe=$work/footprint-$name/Veltrane.exe
     # shellcheck disable=SC2086
     start=$(median ${starts[$name]})
-    "$run" "$exe" >/dev/null 2>&1 &
-    app=$!
-    drive wait-main 120000 >/dev/null || { echo "$name: the window did not show" >&2; kill "$app"; continue; }
-    sleep 2  # the splash screen and the first paint settle
-    idle=$(drive peak-memory)
-    timed=$(drive time-scan 3600000) || echo "$name: $timed" >&2
-    drive close >/dev/null
-    drive wait-gone 3000 >/dev/null || drive answer 6 5000 >/dev/null || true
-    drive wait-gone 60000 >/dev/null || kill "$app" 2>/dev/null
-    wait "$app" 2>/dev/null || true
+    idle= timed=
+    if [ -z "${BENCH_NO_SCAN:-}" ]; then
+        "$run" "$exe" >/dev/null 2>&1 &
+        app=$!
+        drive wait-main 120000 >/dev/null || { echo "$name: the window did not show" >&2; kill "$app"; continue; }
+        sleep 2  # the splash screen and the first paint settle
+        idle=$(drive peak-memory)
+        timed=$(drive time-scan 3600000) || echo "$name: $timed" >&2
+        drive close >/dev/null
+        drive wait-gone 3000 >/dev/null || drive answer 6 5000 >/dev/null || true
+        drive wait-gone 60000 >/dev/null || kill "$app" 2>/dev/null
+        wait "$app" 2>/dev/null || true
+    fi
     bytes=$(stat -c %s "$exe")
     printf '%s: Veltrane.exe %.1f MB; start to painted: median %s ms (of%s), %.2f x Notepad; ' "$name" \
         "$(echo "$bytes / 1048576" | bc -l)" "$start" "${starts[$name]}" "$(echo "$start / $notepad" | bc -l)"

@@ -47,7 +47,7 @@ export VELTRANE_WINEPREFIX=$work/size-$size/prefix
 # that no start pays for starting it again (each would otherwise).
 "$run" notepad >/dev/null 2>&1 &
 keeper=$!
-trap 'kill "$keeper" 2>/dev/null; wait "$keeper" 2>/dev/null' EXIT
+trap 'kill "$keeper" 2>/dev/null; wait "$keeper" 2>/dev/null || true' EXIT
 sleep 3
 
 # Start: a first start of each warms the file cache; then the pairs.
@@ -89,7 +89,7 @@ for name in "${names[@]}"; do
     fi
     bytes=$(stat -c %s "$exe")
     printf '%s: Veltrane.exe %.1f MB; start to painted: median %s ms (of%s), %.2f x Notepad; ' "$name" \
-        "$(echo "$bytes / 1048576" | bc -l)" "$start" "${starts[$name]}" "$(echo "$start / $notepad" | bc -l)"
+        "$(echo "$bytes / 1000000" | bc -l)" "$start" "${starts[$name]}" "$(echo "$start / $notepad" | bc -l)"
     printf 'peak working set %s MB after a scan of size %s (%s MB before it; scan %s ms)\n' \
         "$(field "$timed" peak_mb)" "$size" "$(field "$idle" peak_mb)" "$(field "$timed" scan_ms)"
     echo "RESULT program=$name exe_bytes=$bytes start_ms=$start notepad_ms=$notepad" \

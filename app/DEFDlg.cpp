@@ -5,15 +5,16 @@
 
 #include <algorithm>
 
+#include "Version.h"
 #include "app/DEFApp.h"
+#include "app/DlgAbout.h"
 #include "app/PageAnchors.h"
 #include "app/VendorLink.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
-#include "ui/PageIndex.h"
 #include "ui/BufferedPaint.h"
+#include "ui/PageIndex.h"
 #include "ui/SplashScreenEx.h"
-#include "Version.h"
 
 static_assert(CDpiScale::kPictureIdStep == PICTURE_SCALE_STEP, "the pictures' ids and their lookup agree");
 
@@ -85,6 +86,7 @@ bool CDEFDlg::OnInit() {
     SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | WS_SYSMENU | WS_MAXIMIZEBOX);
     HMENU menu = GetSystemMenu(hwnd, FALSE);
     if (menu) EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | MF_GRAYED);
+    CDlgAbout::AddToSystemMenu(hwnd);
 
     scale = CDpiScale::ForWindow(hwnd);
     CDpiScale::Remember(hwnd, scale.Dpi());
@@ -95,8 +97,8 @@ bool CDEFDlg::OnInit() {
     // suggests instead (WM_DPICHANGED), which keeps a resized window's
     // proportion, and draws its pictures, fonts and title buttons itself.
     using DialogDpiChange = BOOL(WINAPI*)(HWND, int, int);
-    if (auto change = reinterpret_cast<DialogDpiChange>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")))) {
+    if (auto change = reinterpret_cast<DialogDpiChange>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")))) {
         const int kDisableResize = 2;  // DDC_DISABLE_RESIZE
         change(hwnd, kDisableResize, kDisableResize);
     }
@@ -598,8 +600,8 @@ void CDEFDlg::ApplyScale(int oldDpi) {
     RECT frame = ItemRectInWindow(hwnd, IDC_PAGE_FRAME);
     if (EqualRect(&frame, &frameBeforeChange) && oldDpi != scale.Dpi()) LayOutDialogsAgain(oldDpi);
     LoadScaled();
-    const CXButton* buttons[] = {&homeButton, &rescueButton,   &settingsButton, &updateButton,
-                                 &helpButton, &closeButton,    &minimizeButton, &maximizeButton};
+    const CXButton* buttons[] = {&homeButton, &rescueButton, &settingsButton, &updateButton,
+                                 &helpButton, &closeButton,  &minimizeButton, &maximizeButton};
     for (const CXButton* button : buttons) {
         if (font && button->Handle()) SendMessageW(button->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
@@ -716,6 +718,14 @@ INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
         case WM_APP_SHOW_PAGE:
             handled = true;
             return SwitchPage(static_cast<int>(wParam), reinterpret_cast<HWND>(lParam)) ? 1 : 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) != CDlgAbout::kSystemMenuCommand) break;
+            handled = true;
+            {
+                CDlgAbout about;
+                about.DoModal(hwnd);
+            }
+            return 0;
         case WM_APP_SCAN_AT_START:
             handled = true;
             StartScan();

@@ -2,6 +2,7 @@
 
 #include "app/DEFApp.h"
 #include "res/resource.h"
+#include "ui/AccessibleName.h"
 #include "ui/DpiScale.h"
 #include "ui/PageHost.h"
 
@@ -38,6 +39,11 @@ INT_PTR CDlgHome::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
 
 bool CDlgHome::OnInit() {
     LoadPictures();
+    // The words drawn in the pictures, for screen readers.
+    NameControl(Item(IDC_HOME_BANNER), L"Welcome to Veltrane. Keep your Windows registry clean, safe and fast.");
+    NameControl(Item(IDC_HOME_PANEL),
+                L"A backup is made before every repair. Restore any backup from the Rescue page. Scheduled weekly "
+                L"scan keeps you up to date.");
     scanButton.Attach(hwnd, IDC_PAGE_BUTTON);
     scanButton.SetStyle(kButtonStyleBitmapIcon);
     scanButton.SetBitmaps(IDB_HOME_SCAN, IDB_HOME_SCAN_HOVER, IDB_HOME_SCAN_HOVER, IDB_HOME_SCAN_HOVER);

@@ -16,6 +16,7 @@
 #include "scan/FindingReport.h"
 #include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
+#include "ui/AccessibleName.h"
 #include "ui/DpiScale.h"
 #include "ui/KeyPathFit.h"
 #include "ui/PageHost.h"
@@ -55,6 +56,9 @@ CDlgReview::CDlgReview(CDEFApp& app, IPageHost& host) : CPage(IDD_REVIEW), app(a
 bool CDlgReview::OnInit() {
     StyleTitle(title, hwnd, IDC_PAGE_TITLE);
     list.Attach(hwnd, IDC_REVIEW_LIST);
+    // Named as a label before them would name them.
+    NameControl(list.Handle(), L"Findings");
+    NameControl(Item(IDC_REVIEW_DETAILS), L"Details of the highlighted finding");
     for (int c = 0; c < kColumns; ++c) {
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;

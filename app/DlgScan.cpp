@@ -5,6 +5,7 @@
 #include "app/ScanGroupStyle.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
+#include "ui/AccessibleName.h"
 #include "ui/PageHost.h"
 #include "ui/PageIndex.h"
 #include "ui/PageStyle.h"
@@ -36,7 +37,11 @@ bool CDlgScan::OnInit() {
     StyleGroups(groupCaptions, groupTexts, groupCounts, hwnd);
     currentItem.Attach(hwnd, IDC_STATUS_TEXT);
     const int indicatorIds[3] = {IDC_GROUP1_INDICATOR, IDC_GROUP2_INDICATOR, IDC_GROUP3_INDICATOR};
-    for (int g = 0; g < 3; ++g) indicators[g].Attach(hwnd, indicatorIds[g]);
+    const int captionIds[3] = {IDC_GROUP1_CAPTION, IDC_GROUP2_CAPTION, IDC_GROUP3_CAPTION};
+    for (int g = 0; g < 3; ++g) {
+        indicators[g].Attach(hwnd, indicatorIds[g]);
+        NameControlByCaption(Item(indicatorIds[g]), Item(captionIds[g]));
+    }
     StyleSmallButton(stopButton, hwnd, IDC_PAGE_BUTTON, L"Stop Scan", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
     canStart = 1;
     running = leaving = 0;

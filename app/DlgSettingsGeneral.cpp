@@ -1,12 +1,13 @@
 #include "app/DlgSettingsGeneral.h"
 
+#include "Version.h"
 #include "app/DEFApp.h"
+#include "app/DlgAbout.h"
 #include "app/RunAtStartup.h"
 #include "app/ScheduledTask.h"
 #include "res/resource.h"
 #include "scan/PathUtil.h"
 #include "ui/PageStyle.h"
-#include "Version.h"
 
 CDlgSettingsGeneral::CDlgSettingsGeneral(CDEFApp& app) : CPage(IDD_SETTINGS), app(app), ignoredItems(app) {}
 
@@ -52,6 +53,11 @@ bool CDlgSettingsGeneral::Checked(int id) const { return IsDlgButtonChecked(hwnd
 
 bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
     if (code == BN_CLICKED && ignoredItems.OnCommand(id)) return true;
+    if (code == BN_CLICKED && id == IDC_SETTINGS_ABOUT) {
+        CDlgAbout about;
+        about.DoModal(GetAncestor(hwnd, GA_ROOT));
+        return true;
+    }
     if (code == BN_CLICKED && id == IDC_AUTO_REPAIR) {
         app.model.autoRepair = Checked(IDC_AUTO_REPAIR) ? 1 : 0;
         return true;

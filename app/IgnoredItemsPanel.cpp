@@ -6,6 +6,7 @@
 #include "res/resource.h"
 #include "scan/IgnoreList.h"
 #include "scan/IgnoreListFile.h"
+#include "ui/AccessibleName.h"
 #include "ui/DpiScale.h"
 #include "ui/PageStyle.h"
 
@@ -19,6 +20,7 @@ const int kColumnWidths[3] = {250, 110, 110};
 void CIgnoredItemsPanel::Attach(HWND dialog) {
     page = dialog;
     list = GetDlgItem(page, IDC_IGNORED_LIST);
+    NameControl(list, L"Ignored items");
     ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP,
                                         LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_LABELTIP);
     const wchar_t* const titles[] = {L"Key", L"Value", L"Data"};
@@ -55,9 +57,8 @@ void CIgnoredItemsPanel::Refresh() {
     // Whole keys, not "HKEY_LOCAL_MACHINE\SOFTWARE\Mi...": each column as wide
     // as its longest text (or its title), the list scrolling sideways.
     for (int c = 0; c < 3; ++c)
-        ListView_SetColumnWidth(list, c,
-                                shown.empty() ? CDpiScale::ForWindow(list).Pixels(kColumnWidths[c])
-                                              : LVSCW_AUTOSIZE_USEHEADER);
+        ListView_SetColumnWidth(
+            list, c, shown.empty() ? CDpiScale::ForWindow(list).Pixels(kColumnWidths[c]) : LVSCW_AUTOSIZE_USEHEADER);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

@@ -56,6 +56,7 @@ void AnchorPage(CPage& page, int templateId) {
                                        {IDC_SETTINGS_TASK_STATUS, kAnchorTopWide},
                                        {IDC_IGNORED_LIST, kAnchorAll},
                                        {IDC_IGNORED_REMOVE, kAnchorBottomRight},
+                                       {IDC_SETTINGS_ABOUT, kAnchorBottomLeft},
                                        {IDC_SETTINGS_VERSION, kAnchorBottomLeft}});
             break;
     }

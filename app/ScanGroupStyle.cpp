@@ -2,6 +2,7 @@
 
 #include "res/resource.h"
 #include "scan/ScanResult.h"
+#include "ui/AccessibleName.h"
 #include "ui/PageStyle.h"
 
 void StyleGroups(CFontStatic (&captions)[3], CFontStatic (&texts)[3], CFontStatic (&counts)[3], HWND page) {
@@ -17,5 +18,7 @@ void StyleGroups(CFontStatic (&captions)[3], CFontStatic (&texts)[3], CFontStati
         texts[g].SetFont(L"Verdana", 14, RGB(0, 0, 0), 0);
         counts[g].Attach(page, countIds[g]);
         counts[g].SetFont(L"Verdana", 18, kCountColor, CFontStatic::kBold | CFontStatic::kCentred);
+        // Read with its group ("User Related Errors: 827").
+        NameControlByCaption(counts[g].Handle(), captions[g].Handle());
     }
 }

@@ -8,6 +8,7 @@
 #include "repair/FixJob.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
+#include "ui/AccessibleName.h"
 #include "ui/PageHost.h"
 #include "ui/PageIndex.h"
 #include "ui/PageStyle.h"
@@ -18,6 +19,7 @@ CDlgFix::CDlgFix(IPageHost& host) : CPage(IDD_FIX), host(host) {}
 
 bool CDlgFix::OnInit() {
     StyleTitle(title, hwnd, IDC_PAGE_TITLE);
+    NameControl(Item(IDC_FIX_PROGRESS), L"Repair progress");
     return true;
 }
 
@@ -62,7 +64,8 @@ void CDlgFix::SetFixedCount(const std::wstring& text) {
 
 void CDlgFix::SetProgress(int done, int total) {
     if (!ShowProgressStep(GetDlgItem(hwnd, IDC_FIX_PROGRESS), done, total, lastProgress)) return;
-    std::wstring text = std::to_wstring(done) + L" of " + std::to_wstring(total) + (total == 1 ? L" entry" : L" entries");
+    std::wstring text =
+        std::to_wstring(done) + L" of " + std::to_wstring(total) + (total == 1 ? L" entry" : L" entries");
     SetDlgItemTextW(hwnd, IDC_FIX_PROGRESS_TEXT, text.c_str());
 }
 

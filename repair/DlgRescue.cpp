@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
 #include "scan/ScanResult.h"
+#include "ui/AccessibleName.h"
 #include "ui/DpiScale.h"
 #include "ui/PageHost.h"
 #include "ui/PageStyle.h"
@@ -39,6 +40,8 @@ CDlgRescue::CDlgRescue(IPageHost& host) : CPage(IDD_RESCUE), host(host) {}
 bool CDlgRescue::OnInit() {
     StyleTitle(title, hwnd, IDC_PAGE_TITLE);
     HWND list = Item(IDC_BACKUP_LIST);
+    NameControl(list, L"Backups");
+    NameControl(Item(IDC_RESTORE_PROGRESS), L"Restore progress");
     ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP,
                                         LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
     const wchar_t* columns[2] = {L"Name", L"Date and Time"};
@@ -277,7 +280,7 @@ RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport
 // On the restore's thread: the sent messages are served by RunRestore's loop.
 void CDlgRescue::RestoreProgress(unsigned long done, unsigned long total) {
     if (!ShowProgressStep(GetDlgItem(hwnd, IDC_RESTORE_PROGRESS), done, total, lastProgress)) return;
-    std::wstring text = L"Restoring: " + std::to_wstring(done) + L" of " + std::to_wstring(total) +
-                        (total == 1 ? L" key" : L" keys");
+    std::wstring text =
+        L"Restoring: " + std::to_wstring(done) + L" of " + std::to_wstring(total) + (total == 1 ? L" key" : L" keys");
     SetDlgItemTextW(hwnd, IDC_BACKUP_DETAILS, text.c_str());
 }

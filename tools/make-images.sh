@@ -22,7 +22,7 @@ bold=DejaVu-Sans-Bold regular=DejaVu-Sans
 img() {
     local name=$1
     shift
-    convert "$@" -alpha off -type TrueColor "BMP3:$out/$name"
+    convert "$@" -alpha off -type TrueColor -define png:exclude-chunks=date,time "PNG24:$out/$name"
 }
 
 # S TEXT: every number in TEXT (a geometry or a drawing) scaled to $scale %;
@@ -48,7 +48,7 @@ mkdir -p "$out"
 # Main window skin 683 x 499. Its corners are cut to a radius of 8 pixels
 # in pure key colour, inside the 8 x 8 squares the program looks at.
 W=$(n 683) H=$(n 499)
-img skin.bmp -size ${W}x${H} xc:"$frame" \
+img skin.png -size ${W}x${H} xc:"$frame" \
     \( -size $(S ${W}x99) gradient:"$accent"-"$accent_dark" \) -geometry +0+0 -composite \
     -fill "$accent" -draw "rectangle 0,0 $((W - 1)),$(n 38)" \
     -fill "$frame" -draw "rectangle 0,$(n 99) $((W - 1)),$(n 101)" \
@@ -57,17 +57,17 @@ img skin.bmp -size ${W}x${H} xc:"$frame" \
     -fill "$frame_light" -draw "$(S rectangle 196,105 671,487)" \
     -fill "$paper" -draw "$(S rectangle 198,107 669,485)" \
     -fill "$frame_light" -draw "$(S line 12,104 186,104)"
-rounded "$out/skin.bmp" $W $H $(n 8)
+rounded "$out/skin.png" $W $H $(n 8)
 
 # Navigation buttons 177 x 100: icon and label drawn in, hover lit up.
 nav() {
     local name=$1 label=$2 glyph=$3
-    img "$name.bmp" -size $(S 177x100) xc:"$frame" \
+    img "$name.png" -size $(S 177x100) xc:"$frame" \
         -fill "$frame_dark" -draw "$(S roundrectangle 2,3 174,96 8,8)" \
         -fill "$accent" -draw "$(S circle 40,50 40,28)" \
         -fill white -font $bold -pointsize $(n 24) -gravity NorthWest -annotate $(S +28+33) "$glyph" \
         -fill '#E6E4DA' -font $bold -pointsize $(n 13) -annotate $(S +74+40) "$label"
-    img "${name}_hover.bmp" -size $(S 177x100) xc:"$frame" \
+    img "${name}_hover.png" -size $(S 177x100) xc:"$frame" \
         -fill "$frame_light" -draw "$(S roundrectangle 2,3 174,96 8,8)" \
         -fill "$accent_light" -draw "$(S rectangle 2,14 5,85)" \
         -fill "$accent_light" -draw "$(S circle 40,50 40,28)" \
@@ -81,7 +81,7 @@ nav nav_settings 'Settings' '⚙'
 # Title buttons 60 x 24 on the header band.
 pill() {
     local name=$1 label=$2 fill=$3 text=$4
-    img "$name.bmp" -size $(S 60x24) xc:"$accent" \
+    img "$name.png" -size $(S 60x24) xc:"$accent" \
         -fill "$fill" -draw "$(S roundrectangle 1,3 58,21 9,9)" \
         -fill "$text" -font $bold -pointsize $(n 10) -gravity center -annotate +0+0 "$label"
 }
@@ -93,7 +93,7 @@ pill help_hover Help white "$accent_dark"
 # Close, minimise, maximise and restore, 30 x 26.
 glyph() {
     local name=$1 fill=$2 draw=$3
-    img "$name.bmp" -size $(S 30x26) xc:"$accent" -fill "$fill" -draw "$(S roundrectangle 2,2 27,23 5,5)" \
+    img "$name.png" -size $(S 30x26) xc:"$accent" -fill "$fill" -draw "$(S roundrectangle 2,2 27,23 5,5)" \
         -stroke white -strokewidth $(n 2) -draw "$(S "$draw")"
 }
 glyph close "$accent_dark" "line 10,8 19,17 line 19,8 10,17"
@@ -106,25 +106,25 @@ glyph restore "$accent_dark" "rectangle 12,6 21,14 rectangle 8,10 17,18"
 glyph restore_hover "$accent_light" "rectangle 12,6 21,14 rectangle 8,10 17,18"
 
 # Page buttons 158 x 46 (caption drawn by the program).
-img button.bmp -size $(S 158x46) xc:"$paper" \
+img button.png -size $(S 158x46) xc:"$paper" \
     -fill '#C9D3DA' -draw "$(S roundrectangle 1,2 156,43 8,8)" \
     -fill "$mist" -draw "$(S roundrectangle 2,3 155,42 7,7)"
-img button_hover.bmp -size $(S 158x46) xc:"$paper" \
+img button_hover.png -size $(S 158x46) xc:"$paper" \
     -fill "$accent_light" -draw "$(S roundrectangle 1,2 156,43 8,8)" \
     -fill '#F7FBFD' -draw "$(S roundrectangle 3,4 154,41 6,6)"
 
 # "Fix Errors Now" 210 x 49.
-img fix_now.bmp -size $(S 210x49) xc:"$paper" \
+img fix_now.png -size $(S 210x49) xc:"$paper" \
     -fill "$green_dark" -draw "$(S roundrectangle 1,2 208,46 9,9)" \
     -fill '#7FD69A' -draw "$(S roundrectangle 3,4 206,44 8,8)"
-img fix_now_hover.bmp -size $(S 210x49) xc:"$paper" \
+img fix_now_hover.png -size $(S 210x49) xc:"$paper" \
     -fill "$green_dark" -draw "$(S roundrectangle 1,2 208,46 9,9)" \
     -fill "$green" -draw "$(S roundrectangle 3,4 206,44 8,8)"
 
 # Home page: the scan button 315 x 121, banner 472 x 70, panel 472 x 170.
 home_scan() {
     local name=$1 top=$2 bottom=$3
-    img "$name.bmp" -size $(S 315x121) xc:"$paper" \
+    img "$name.png" -size $(S 315x121) xc:"$paper" \
         \( -size $(S 311x113) gradient:"$top"-"$bottom" \) -geometry $(S +2+4) -composite \
         +antialias -fill "$paper" -draw "$(S rectangle 0,0 314,3)" \
         -antialias -fill none -stroke "$accent_dark" -strokewidth $(n 2) -draw "$(S roundrectangle 2,4 312,116 12,12)" \
@@ -134,10 +134,10 @@ home_scan() {
 }
 home_scan home_scan "$accent_light" "$accent"
 home_scan home_scan_hover '#5CC0E6' "$accent_dark"
-img home_banner.bmp -size $(S 472x70) xc:"$paper" \
+img home_banner.png -size $(S 472x70) xc:"$paper" \
     -fill "$accent" -font $bold -pointsize $(n 19) -annotate $(S +18+34) 'Welcome to Veltrane' \
     -fill "$ink" -font $regular -pointsize $(n 12) -annotate $(S +19+56) 'Keep your Windows registry clean, safe and fast.'
-img home_panel.bmp -size $(S 472x170) xc:"$paper" \
+img home_panel.png -size $(S 472x170) xc:"$paper" \
     -fill "$mist" -draw "$(S roundrectangle 16,8 455,160 10,10)" \
     -fill "$green" -draw "$(S circle 42,42 42,33)" -draw "$(S circle 42,84 42,75)" -draw "$(S circle 42,126 42,117)" \
     -fill "$ink" -font $regular -pointsize $(n 13) \
@@ -146,12 +146,12 @@ img home_panel.bmp -size $(S 472x170) xc:"$paper" \
     -annotate $(S +62+131) 'Scheduled weekly scan keeps you up to date'
 
 # Splash 400 x 240: rounded corners in pure key colour.
-img splash.bmp -size $(S 400x240) xc:"$accent_dark" \
+img splash.png -size $(S 400x240) xc:"$accent_dark" \
     \( -size $(S 392x232) gradient:"$accent_light"-"$accent_dark" \) -geometry $(S +4+4) -composite \
     -fill white -font $bold -pointsize $(n 44) -gravity center -annotate $(S +0-18) 'Veltrane' \
     -fill '#DDF1FA' -font $regular -pointsize $(n 15) -annotate $(S +0+30) 'Registry Cleaner' \
     -fill '#BFE3F3' -font $regular -pointsize $(n 11) -annotate $(S +0+84) 'Loading…'
-rounded "$out/splash.bmp" $(n 400) $(n 240) $(n 18)
+rounded "$out/splash.png" $(n 400) $(n 240) $(n 18)
 
 # Scanning indicator 16 x 16: eight frames of a turning dot ring, 8/100 s each.
 frames=()
@@ -176,7 +176,7 @@ convert "$tmp/done.png" "$out/done.gif"
 
 rounded() {  # file width height radius: everything outside the rounded rectangle becomes key colour
     convert "$1" \( -size "$2x$3" xc:black +antialias -fill white -draw "roundrectangle 0,0 $(($2 - 1)),$(($3 - 1)) $4,$4" \) \
-        -alpha off -compose CopyOpacity -composite -background "$key" -alpha remove -alpha off -type TrueColor "BMP3:$1"
+        -alpha off -compose CopyOpacity -composite -background "$key" -alpha remove -alpha off -type TrueColor -define png:exclude-chunks=date,time "PNG24:$1"
 }
 
 for scale in 100 125 150 200; do

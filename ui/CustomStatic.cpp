@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/DpiScale.h"
+#include "ui/HighContrast.h"
 
 CCustomStatic::~CCustomStatic() { FreeSurface(); }
 
@@ -31,7 +32,7 @@ void CCustomStatic::Paint() {
         oldBitmap = SelectObject(surface, surfaceBitmap);
         surfaceSize = size;
     }
-    HBRUSH brush = CreateSolidBrush(background);
+    HBRUSH brush = CreateSolidBrush(CHighContrast::Background(background));
     FillRect(surface, &area, brush);
     DeleteObject(brush);
 
@@ -43,7 +44,7 @@ void CCustomStatic::Paint() {
     HFONT made = CreateFontIndirectW(&font);
     HGDIOBJ old = SelectObject(surface, made);
     SetBkMode(surface, TRANSPARENT);
-    SetTextColor(surface, RGB(0, 0, 0));
+    SetTextColor(surface, CHighContrast::Text(RGB(0, 0, 0)));
     std::wstring text = Text();
     DrawTextW(surface, text.c_str(), static_cast<int>(text.size()), &area,
               DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);

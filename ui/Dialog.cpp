@@ -1,6 +1,7 @@
 #include "ui/Dialog.h"
 
 #include "ui/Control.h"
+#include "ui/HighContrast.h"
 
 namespace {
 HINSTANCE resourceInstance = nullptr;
@@ -115,7 +116,7 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, bool& hand
                 if (brush) return reinterpret_cast<INT_PTR>(brush);
             }
             if (backgroundBrush) {
-                SetTextColor(dc, RGB(0, 0, 0));
+                SetTextColor(dc, CHighContrast::Text(RGB(0, 0, 0)));
                 SetBkMode(dc, TRANSPARENT);
                 return reinterpret_cast<INT_PTR>(backgroundBrush);
             }

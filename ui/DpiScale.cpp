@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "ui/Dialog.h"
+#include "ui/PngPicture.h"
 
 namespace {
 const wchar_t kDpiProperty[] = L"Veltrane.Dpi";
@@ -52,10 +53,16 @@ int CDpiScale::PictureId(int id) const {
 }
 
 HBITMAP CDpiScale::LoadPicture(int id) const {
-    HBITMAP bitmap = LoadBitmapW(CDialog::ResourceInstance(), MAKEINTRESOURCEW(PictureId(id)));
+    HBITMAP bitmap = LoadPngPicture(CDialog::ResourceInstance(), PictureId(id));
     // A picture missing at this scale: the 100 % one rather than none.
-    if (!bitmap) bitmap = LoadBitmapW(CDialog::ResourceInstance(), MAKEINTRESOURCEW(id));
+    if (!bitmap) bitmap = LoadPngPicture(CDialog::ResourceInstance(), id);
     return bitmap;
+}
+
+SIZE CDpiScale::PictureSize(int id) const {
+    SIZE size = PngPictureSize(CDialog::ResourceInstance(), PictureId(id));
+    if (size.cx <= 0) size = PngPictureSize(CDialog::ResourceInstance(), id);
+    return size;
 }
 
 int CDpiScale::SystemMetric(int index) const {
@@ -69,5 +76,6 @@ void CDpiScale::ScaleColumns(HWND list, int fromDpi, int toDpi) {
     if (fromDpi <= 0 || toDpi <= 0 || fromDpi == toDpi) return;
     HWND header = ListView_GetHeader(list);
     int count = header ? Header_GetItemCount(header) : 0;
-    for (int c = 0; c < count; ++c) ListView_SetColumnWidth(list, c, MulDiv(ListView_GetColumnWidth(list, c), toDpi, fromDpi));
+    for (int c = 0; c < count; ++c)
+        ListView_SetColumnWidth(list, c, MulDiv(ListView_GetColumnWidth(list, c), toDpi, fromDpi));
 }

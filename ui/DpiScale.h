@@ -38,8 +38,11 @@ public:
     int PictureScale() const;
     // The resource id of the picture id (its 100 % id) at PictureScale.
     int PictureId(int id) const;
-    // The bitmap id at PictureScale from the program's resources (the caller deletes it).
+    // The picture id at PictureScale from the program's resources, decoded
+    // now (the caller deletes it).
     HBITMAP LoadPicture(int id) const;
+    // Its size in pixels, without decoding it.
+    SIZE PictureSize(int id) const;
     // A length in pixels at 96 DPI (a font height, a column width, a margin) at this DPI.
     int Pixels(int pixelsAt96) const { return MulDiv(pixelsAt96, dpi, kBaseDpi); }
 

@@ -1,6 +1,7 @@
 #include "ui/FontStatic.h"
 
 #include "ui/DpiScale.h"
+#include "ui/HighContrast.h"
 
 void CFontStatic::SetFont(const std::wstring& newFace, int newHeight, COLORREF newColor, int newFlags) {
     face = newFace;
@@ -65,7 +66,7 @@ void CFontStatic::Draw(HDC dc) {
     }
     HGDIOBJ old = SelectObject(dc, made);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, color);
+    SetTextColor(dc, CHighContrast::Text(color));
     RECT area = ClientRect();
     std::wstring text = Text();
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,

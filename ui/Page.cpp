@@ -1,6 +1,7 @@
 #include "ui/Page.h"
 
 #include "ui/DpiScale.h"
+#include "ui/HighContrast.h"
 
 bool EnterPresses(HWND control) {
     wchar_t type[16] = L"";
@@ -9,7 +10,14 @@ bool EnterPresses(HWND control) {
     return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW;
 }
 
-CPage::CPage(int templateId) : CDialog(templateId) { backgroundBrush = CreateSolidBrush(RGB(255, 255, 255)); }
+namespace {
+const COLORREF kPageColor = RGB(255, 255, 255);
+}
+
+CPage::CPage(int templateId) : CDialog(templateId) {
+    brushColor = CHighContrast::Background(kPageColor);
+    backgroundBrush = CreateSolidBrush(brushColor);
+}
 
 CPage::~CPage() {
     Destroy();
@@ -34,6 +42,12 @@ void CPage::LayOutAgain() {
 
 INT_PTR CPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     if (message == WM_SIZE && wParam != SIZE_MINIMIZED) LayOutAgain();
+    // A high-contrast theme switched on or off since: the page's background follows at its next showing.
+    if (message == WM_SHOWWINDOW && wParam && CHighContrast::Background(kPageColor) != brushColor) {
+        brushColor = CHighContrast::Background(kPageColor);
+        DeleteObject(backgroundBrush);
+        backgroundBrush = CreateSolidBrush(brushColor);
+    }
     // The designed layout is the new scale's (wParam the old DPI, lParam the new).
     if (message == WM_APP_SCALE_CHANGED && layout.Attached())
         layout.Rescale(static_cast<int>(wParam), static_cast<int>(lParam));

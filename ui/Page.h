@@ -37,4 +37,5 @@ protected:
 
 private:
     CAnchorLayout layout;
+    COLORREF brushColor = RGB(255, 255, 255);
 };

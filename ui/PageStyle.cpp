@@ -1,5 +1,7 @@
 #include "ui/PageStyle.h"
 
+#include "ui/AccessibleName.h"
+
 void StyleTitle(CFontStatic& title, HWND page, int id) {
     title.Attach(page, id);
     title.SetFont(L"Verdana", 24, kTitleColor, CFontStatic::kBold);
@@ -10,6 +12,8 @@ void StyleTotal(CFontStatic& caption, CFontStatic& count, HWND page, int caption
     caption.SetFont(L"Verdana", 18, kCountColor, CFontStatic::kBold);
     count.Attach(page, countId);
     count.SetFont(L"Verdana", 40, kCountColor, CFontStatic::kBold | CFontStatic::kCentred);
+    // Read with its caption ("Total Errors Found: 827"), not as a bare number.
+    NameControlByCaption(count.Handle(), caption.Handle());
 }
 
 void StyleSmallButton(CXButton& button, HWND page, int id, const wchar_t* caption, int picture, int hoverPicture) {

@@ -2,6 +2,7 @@
 
 #include "ui/ColorKeyRegion.h"
 #include "ui/Dialog.h"
+#include "ui/PngPicture.h"
 
 const wchar_t CSplashScreenEx::kClassName[] = L"SplashScreenExClass";
 
@@ -42,7 +43,7 @@ bool CSplashScreenEx::Create(HWND parentWindow, const std::wstring& caption, DWO
 }
 
 bool CSplashScreenEx::SetBitmap(int resourceId, int red, int green, int blue) {
-    return UseBitmap(LoadBitmapW(CDialog::ResourceInstance(), MAKEINTRESOURCEW(resourceId)), red, green, blue);
+    return UseBitmap(LoadPngPicture(CDialog::ResourceInstance(), resourceId), red, green, blue);
 }
 
 bool CSplashScreenEx::SetBitmap(const std::wstring& fileName, int red, int green, int blue) {

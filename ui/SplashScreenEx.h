@@ -21,7 +21,8 @@ public:
     CSplashScreenEx& operator=(const CSplashScreenEx&) = delete;
 
     bool Create(HWND parent, const std::wstring& text, DWORD displayTimeMs, int styleFlags);
-    // A key component of -1 keeps the whole rectangle.
+    // A PNG picture of the program's resources, or a bitmap file. A key
+    // component of -1 keeps the whole rectangle.
     bool SetBitmap(int resourceId, int red, int green, int blue);
     bool SetBitmap(const std::wstring& fileName, int red, int green, int blue);
     void SetText(const std::wstring& text);

@@ -4,6 +4,7 @@
 
 #include "ui/Dialog.h"
 #include "ui/DpiScale.h"
+#include "ui/HighContrast.h"
 
 namespace {
 const COLORREF kDisabledText = RGB(0x9A, 0x99, 0x94);  // light enough to read as unavailable
@@ -34,10 +35,20 @@ CXButton::~CXButton() {
 }
 
 void CXButton::FreeBitmaps() {
-    for (HBITMAP& bitmap : bitmaps) {
-        if (bitmap) DeleteObject(bitmap);
-        bitmap = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        bool shared = false;
+        for (int j = 0; j < i; ++j) shared = shared || bitmaps[j] == bitmaps[i];
+        if (bitmaps[i] && !shared) DeleteObject(bitmaps[i]);
     }
+    for (HBITMAP& bitmap : bitmaps) bitmap = nullptr;
+}
+
+HBITMAP CXButton::Picture(int state) {
+    if (bitmaps[state] || !bitmapIds[state]) return bitmaps[state];
+    for (int i = 0; i < 4; ++i) {
+        if (i != state && bitmapIds[i] == bitmapIds[state] && bitmaps[i]) return bitmaps[state] = bitmaps[i];
+    }
+    return bitmaps[state] = CDpiScale::ForWindow(hwnd).LoadPicture(bitmapIds[state]);
 }
 
 void CXButton::Repaint() const {
@@ -65,10 +76,7 @@ void CXButton::SetBitmaps(int normal, int hover, int pressed, int disabled) {
 void CXButton::LoadBitmaps() {
     FreeBitmaps();
     CDpiScale scale = CDpiScale::ForWindow(hwnd);
-    for (int i = 0; i < 4; ++i) {
-        if (bitmapIds[i]) bitmaps[i] = scale.LoadPicture(bitmapIds[i]);
-    }
-    bitmapSize = BitmapDimensions(bitmaps[kNormal]);
+    bitmapSize = bitmapIds[kNormal] ? scale.PictureSize(bitmapIds[kNormal]) : SIZE{0, 0};
     if (hwnd && bitmapSize.cx > 0) {
         SetWindowPos(hwnd, nullptr, 0, 0, bitmapSize.cx, bitmapSize.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -173,25 +181,41 @@ bool CXButton::OnDrawItem(DRAWITEMSTRUCT& item) {
 
     bool pressed = (item.itemState & ODS_SELECTED) != 0;
     COLORREF color = textColor;
-    if (enabled && !(item.itemState & ODS_DISABLED)) {
-        DrawBitmap(memory, bitmaps[kNormal], 0, 0);
+    const bool plain = CHighContrast::On();
+    if (plain) {
+        // The system's button colours, framed; the words drawn in a picture come from the window text.
+        bool lit = enabled && (hovering || pressed || selected);
+        HBRUSH face = CreateSolidBrush(GetSysColor(lit ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+        RECT whole = {0, 0, width, height};
+        FillRect(memory, &whole, face);
+        DeleteObject(face);
+        HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_BTNTEXT));
+        FrameRect(memory, &whole, frame);
+        DeleteObject(frame);
+        color = GetSysColor(!enabled || (item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                            : lit                                       ? COLOR_HIGHLIGHTTEXT
+                                                                        : COLOR_BTNTEXT);
+    } else if (enabled && !(item.itemState & ODS_DISABLED)) {
+        DrawBitmap(memory, Picture(kNormal), 0, 0);
         if (hovering) {
-            DrawBitmap(memory, bitmaps[kHover], 0, 0);
+            DrawBitmap(memory, Picture(kHover), 0, 0);
             color = hoverColor;
         }
         if (pressed) {
-            DrawBitmap(memory, bitmaps[kPressed], 0, 0);
+            DrawBitmap(memory, Picture(kPressed), 0, 0);
             color = hoverColor;
         }
     } else {
-        DrawBitmap(memory, bitmaps[kDisabled] ? bitmaps[kDisabled] : bitmaps[kNormal], 0, 0);
+        HBITMAP disabled = Picture(kDisabled);
+        DrawBitmap(memory, disabled ? disabled : Picture(kNormal), 0, 0);
         color = kDisabledText;
     }
 
     HFONT font = MakeCaptionFont();
     HGDIOBJ oldFont = SelectObject(memory, font);
+    const std::wstring shown = plain && caption.empty() ? Text() : caption;
     SIZE captionSize = {0, 0};
-    GetTextExtentPoint32W(memory, caption.c_str(), static_cast<int>(caption.size()), &captionSize);
+    GetTextExtentPoint32W(memory, shown.c_str(), static_cast<int>(shown.size()), &captionSize);
     SIZE iconArea = style == kButtonStyleBitmapIcon ? iconSize : SIZE{0, 0};
     CDpiScale scale = CDpiScale::ForWindow(hwnd);
     POINT offset = {scale.Pixels(captionOffset.x), scale.Pixels(captionOffset.y)};
@@ -204,10 +228,16 @@ bool CXButton::OnDrawItem(DRAWITEMSTRUCT& item) {
         SelectObject(source, old);
         DeleteDC(source);
     }
-    if (!caption.empty()) {
+    if (!shown.empty()) {
         SetBkMode(memory, TRANSPARENT);
         SetTextColor(memory, color);
-        DrawTextW(memory, caption.c_str(), static_cast<int>(caption.size()), &layout.text, layout.format);
+        RECT textArea = layout.text;
+        UINT format = layout.format;
+        if (plain && caption.empty()) {
+            textArea = RECT{0, 0, width, height};
+            format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+        }
+        DrawTextW(memory, shown.c_str(), static_cast<int>(shown.size()), &textArea, format);
     }
     SelectObject(memory, oldFont);
     DeleteObject(font);

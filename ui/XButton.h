@@ -1,7 +1,9 @@
 // A push button painted from four state bitmaps (normal, hover, pressed,
 // disabled) with its caption, and in style 5 an icon bitmap, drawn over them;
 // the keyboard focus shows as a dotted frame. The bitmaps, font and margins
-// follow the window's scale (CDpiScale), again when it changes.
+// follow the window's scale (CDpiScale), again when it changes. A picture is
+// decoded when the button first draws it (a page never shown costs none),
+// and a picture named for several states is decoded once.
 //
 //   CXButton fix;  fix.Attach(page, 1001);  fix.SetStyle(5);  fix.SetBitmaps(602, 603, 603, 603);
 #pragma once
@@ -46,7 +48,9 @@ private:
     void OnAttach() override;
     HFONT MakeCaptionFont() const;
     void FreeBitmaps();
+    // Sizes the button to its picture at the window's scale; decodes nothing.
     void LoadBitmaps();
+    HBITMAP Picture(int state);
     void Repaint() const;
 
     int style = 0;

@@ -17,9 +17,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "AccessCommands.h"
 #include "PageCommands.h"
 #include "ScaleCommands.h"
 #include "ScanCommands.h"
+#include "StartCommands.h"
 
 namespace {
 
@@ -378,6 +380,10 @@ int wmain(int argc, wchar_t** argv) {
     result = RunScanCommand(command, argc, argv);
     if (result >= 0) return result;
     result = RunScaleCommand(command, argc, argv);
+    if (result >= 0) return result;
+    result = RunAccessCommand(command, argc, argv);
+    if (result >= 0) return result;
+    result = RunStartCommand(command, argc, argv);
     if (result >= 0) return result;
     std::printf("unknown command\n");
     return 2;

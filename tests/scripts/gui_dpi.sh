@@ -88,7 +88,7 @@ run_at() {
     read -r x y bw bh <<<"$(drive control-rect 1003)"
     DISPLAY=$display import -window root -crop "${bw}x${bh}+$((${origin%+*} + x))+$((${origin#*+} + y))" +repage \
         "$work/nav$percent.png"
-    differ=$(compare -metric AE -fuzz 3% "$work/nav$percent.png" "$images/nav_settings.bmp" null: 2>&1)
+    differ=$(compare -metric AE -fuzz 3% "$work/nav$percent.png" "$images/nav_settings.png" null: 2>&1)
     [ "$differ" = 0 ] || fail "the settings button at $dpi DPI differs from its $percent % picture in $differ pixels"
 
     # The title buttons inside the window, the page inside the skin's white area.

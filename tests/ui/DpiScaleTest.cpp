@@ -10,14 +10,15 @@
 #include "res/resource.h"
 #include "ui/Dialog.h"
 #include "ui/DpiScale.h"
+#include "ui/PngPicture.h"
 
 namespace {
 
 TEST(DpiScale, PicksTheNearestPictureScaleAtOrAbove) {
     const struct {
         int dpi, scale;
-    } cases[] = {{72, 100}, {96, 100}, {97, 125}, {120, 125}, {121, 150}, {144, 150},
-                 {145, 200}, {168, 200}, {192, 200}, {288, 200}};
+    } cases[] = {{72, 100},  {96, 100},  {97, 125},  {120, 125}, {121, 150},
+                 {144, 150}, {145, 200}, {168, 200}, {192, 200}, {288, 200}};
     for (const auto& c : cases) {
         CDpiScale scale(c.dpi);
         EXPECT_EQ(scale.PictureScale(), c.scale) << c.dpi;
@@ -48,8 +49,8 @@ TEST(DpiScale, AWindowReportsTheDpiItWasLastToldAndItsControlsFollow) {
 
 TEST(DpiScale, ColumnsWidenAndNarrowWithTheDpi) {
     InitCommonControls();
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT, 0, 0, 400, 200, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT, 0, 0, 400, 200, nullptr, nullptr, nullptr,
+                                nullptr);
     ASSERT_TRUE(list);
     const int widths[2] = {100, 215};
     for (int c = 0; c < 2; ++c) {
@@ -88,12 +89,18 @@ TEST(DpiScale, EveryPictureComesAtEveryScale) {
     HMODULE program = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(program) << "cannot load Veltrane.exe";
     CDialog::SetResourceInstance(program);
-    const int bitmaps[] = {IDB_SPLASH,       IDB_SKIN,           IDB_CLOSE,          IDB_CLOSE_HOVER,
-                           IDB_MINIMIZE,     IDB_MINIMIZE_HOVER, IDB_UPDATE,         IDB_UPDATE_HOVER,
-                           IDB_HELP,         IDB_HELP_HOVER,     IDB_NAV_HOME,       IDB_NAV_HOME_HOVER,
-                           IDB_NAV_RESCUE,   IDB_NAV_RESCUE_HOVER, IDB_NAV_SETTINGS, IDB_NAV_SETTINGS_HOVER,
-                           IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER, IDB_HOME_SCAN,  IDB_HOME_SCAN_HOVER,
-                           IDB_HOME_BANNER,  IDB_HOME_PANEL,     IDB_FIX_NOW,        IDB_FIX_NOW_HOVER};
+    const int bitmaps[] = {IDB_SPLASH,       IDB_SKIN,
+                           IDB_CLOSE,        IDB_CLOSE_HOVER,
+                           IDB_MINIMIZE,     IDB_MINIMIZE_HOVER,
+                           IDB_UPDATE,       IDB_UPDATE_HOVER,
+                           IDB_HELP,         IDB_HELP_HOVER,
+                           IDB_NAV_HOME,     IDB_NAV_HOME_HOVER,
+                           IDB_NAV_RESCUE,   IDB_NAV_RESCUE_HOVER,
+                           IDB_NAV_SETTINGS, IDB_NAV_SETTINGS_HOVER,
+                           IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER,
+                           IDB_HOME_SCAN,    IDB_HOME_SCAN_HOVER,
+                           IDB_HOME_BANNER,  IDB_HOME_PANEL,
+                           IDB_FIX_NOW,      IDB_FIX_NOW_HOVER};
     const int dpis[] = {120, 144, 192};
     for (int id : bitmaps) {
         HBITMAP base = CDpiScale(96).LoadPicture(id);
@@ -103,10 +110,15 @@ TEST(DpiScale, EveryPictureComesAtEveryScale) {
         for (int dpi : dpis) {
             CDpiScale scale(dpi);
             // Not the 100 % picture as a stand-in.
-            ASSERT_TRUE(FindResourceW(program, MAKEINTRESOURCEW(scale.PictureId(id)), RT_BITMAP)) << id << " " << dpi;
+            ASSERT_TRUE(FindResourceW(program, MAKEINTRESOURCEW(scale.PictureId(id)), kPngResourceType))
+                << id << " " << dpi;
             HBITMAP scaled = scale.LoadPicture(id);
             SIZE got = BitmapSize(scaled);
             DeleteObject(scaled);
+            // The size read from the picture's header, before it is decoded, is the decoded one.
+            SIZE header = scale.PictureSize(id);
+            EXPECT_EQ(header.cx, got.cx) << id << " " << dpi;
+            EXPECT_EQ(header.cy, got.cy) << id << " " << dpi;
             const int percent = scale.PictureScale();
             EXPECT_NEAR(got.cx, size.cx * percent / 100.0, 1.0) << id << " at " << percent;
             EXPECT_NEAR(got.cy, size.cy * percent / 100.0, 1.0) << id << " at " << percent;

@@ -1,7 +1,7 @@
 // Page 4, shown when a repair has ended: this repair's count of errors fixed,
 // the time of the last repair from the scan history (loaded each time the
-// page is shown), and "Scan Again", since a repair can leave keys empty that
-// a new scan then finds.
+// page is shown), and "Scan Again", which shows what the registry holds now
+// (findings left alone are found again).
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@
 // The page's note under the figures; a repair that left entries alone puts
 // its summary first.
 const wchar_t kScanAgainAdvice[] =
-    L"A repair can leave keys empty that held only the entries it removed. Scan again to find and clean them.";
+    L"Keys that the repair left empty were removed with the entries they held. Scan again to see what is left.";
 
 class IPageHost;
 

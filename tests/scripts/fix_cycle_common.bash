@@ -42,9 +42,11 @@ import json, sys
 for f in json.load(open(sys.argv[1], encoding="utf-8"))["findings"]:
     if f["errorCode"] == "REGISTRY_ERROR_18":
         print(f["keyPath"])' "$work/baseline.json" | while IFS= read -r key; do
-            "$run" reg query "$key" /s </dev/null 2>/dev/null | tr -d '\r' | grep '^HKEY_' | while IFS= read -r inner; do
-                printf '[%s]\r\n"VeltraneTestKeep"="1"\r\n\r\n' "$inner" >>"$work/baseline-keep.reg"
-            done
+            # Wine's reg names the keys below the one asked for, and that one only when it holds values.
+            { echo "$key"; "$run" reg query "$key" /s </dev/null 2>/dev/null | tr -d '\r' | grep '^HKEY_'; } |
+                sort -u | while IFS= read -r inner; do
+                    printf '[%s]\r\n"VeltraneTestKeep"="1"\r\n\r\n' "$inner" >>"$work/baseline-keep.reg"
+                done
         done
         "$run" regedit /s "$(win_path "$work/baseline-keep.reg")" >/dev/null 2>&1
         cli fix --quiet >/dev/null

@@ -76,9 +76,13 @@ class Corpus:
             node = keys[path]
             empty[path] = not node.values and all(empty.get(path + "\\" + c.name, False)
                                                   for c in node.children.values())
+        # A key another list already names is listed there (the scan lists a key once).
+        def in_hive(key_path):
+            return HKU + "\\" + WINE_USER_SID + key_path[len(HKCU):] if key_path.startswith(HKCU + "\\") else key_path
+        named = {in_hive(f["keyPath"]).lower() for f in self.findings if f["kind"] == 0}
         for path in sorted(keys):
             parent = path.rsplit("\\", 1)[0]
-            if empty[path] and not empty.get(parent, False):
+            if empty[path] and not empty.get(parent, False) and path.lower() not in named:
                 self.plant("emptyUserKeyResults", path, "", "REGISTRY_ERROR_18", 0)
 
 

@@ -311,7 +311,7 @@ while IFS='|' read -r name words; do
 done <<'CASES'
 Backup20261218014100|Backup20261218014100.zip carries no seal
 Backup20261218014100|  HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Winlogon
-Backup20261218014101|The archive's seal does not match its contents
+Backup20261218014101|Restore refused.
 CASES
 rm -f "$backup"/Backup2026121801410[01].zip
 

@@ -6,12 +6,16 @@
 
 namespace {
 
+// Deleting a key needs DELETE; a key whose values may not be changed either
+// counts as protected even where a system grants DELETE alone (Wine does).
+const REGSAM kDeleteKeyAccess = DELETE | KEY_SET_VALUE;
+
 // Windows lets the program read the key but not make the change the finding
 // asks for (delete the value, or the key). Asked only of findings.
 bool ChangeRefused(HKEY root, int kind, const std::wstring& subKey) {
     HKEY key = nullptr;
     const LONG status =
-        RegOpenKeyExW(root, subKey.c_str(), REG_OPTION_OPEN_LINK, kind == 1 ? KEY_SET_VALUE : DELETE, &key);
+        RegOpenKeyExW(root, subKey.c_str(), REG_OPTION_OPEN_LINK, kind == 1 ? KEY_SET_VALUE : kDeleteKeyAccess, &key);
     if (status == ERROR_SUCCESS) RegCloseKey(key);
     return status == ERROR_ACCESS_DENIED;
 }

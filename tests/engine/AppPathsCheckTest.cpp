@@ -8,8 +8,8 @@ namespace {
 
 const std::string kBase = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 
-std::string Finding(const std::string& program, const std::string& data) {
-    return "0|" + kBase + program + "|HKEY_LOCAL_MACHINE\\" + kBase + program + "||" + data + "|1|REGISTRY_ERROR_20";
+std::string Finding(const std::string& program, const std::string& data, const char* code = "REGISTRY_ERROR_20") {
+    return "0|" + kBase + program + "|HKEY_LOCAL_MACHINE\\" + kBase + program + "||" + data + "|1|" + code;
 }
 
 TEST(AppPathsCheck, ReportsMissingExecutablesAndEmptyKeys) {
@@ -59,9 +59,13 @@ TEST(AppPathsCheck, ReportsMissingExecutablesAndEmptyKeys) {
               (std::vector<std::string>{Finding("b_envgone.exe", "%VT_APPDIR%gone.exe"),
                                         Finding("e_args.exe", "\"" + folder + "present.exe\" /safe"),
                                         Finding("f_empty.exe", ""), Finding("g_novalues.exe", ""),
+                                        // "ERR" is a program's name like any other.
+                                        Finding("k_err.exe", "ERR"),
+                                        // Read-only: listed, and left alone.
+                                        Finding("m_locked.exe", folder + "gone.exe", "REGISTRY_PROTECTED"),
                                         Finding("o_lonequotegone.exe", "\"" + folder + "gone.exe")}));
-    EXPECT_EQ(App().groupCounts[0], 6);
-    EXPECT_EQ(App().totalCount, 6);
+    EXPECT_EQ(App().groupCounts[0], 8);
+    EXPECT_EQ(App().totalCount, 8);
     EXPECT_EQ(run.view.Item(),
               L"HKEY_LOCAL_MACHINE\\" + std::wstring(kBase.begin(), kBase.end()) + L"o_lonequotegone.exe");
 }

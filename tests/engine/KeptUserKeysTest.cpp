@@ -161,8 +161,8 @@ TEST(KeptUserKeys, TheBuiltInListHasTheKeysEveryProfileStartsWith) {
     EXPECT_GT(DefaultProfileKeyCount(), 500u);
     for (const wchar_t* key :
          {kRun, L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-          L"SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\WINLOGON", L"Software\\Microsoft\\Windows NT\\CurrentVersion",
-          L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer",
+          L"SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\WINLOGON",
+          L"Software\\Microsoft\\Windows NT\\CurrentVersion", L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer",
           L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts", L"Control Panel\\Desktop"}) {
         EXPECT_TRUE(IsDefaultProfileKey(key)) << Narrow(key);
         EXPECT_TRUE(IsInStructuralSubtree(L"S-1-5-21-7", key)) << Narrow(key);

@@ -31,11 +31,10 @@ TEST(ProtectedKeys, AReadOnlyStaleExtensionIsListedAsProtectedAndNeverDeleted) {
     CheckRun run;
     run.Run(CheckFileExtensions);
     // The same two findings for each; the read-only key's are protected.
-    EXPECT_EQ(Describe(App().fileExtResults),
-              (Lines{Hkcr(1, L".gone", L"", L"gonefile", L"REGISTRY_ERROR_21"),
-                     Hkcr(0, L".gone", L"", L"", L"REGISTRY_ERROR_4"),
-                     Hkcr(1, L".locked", L"", L"gonefile", L"REGISTRY_PROTECTED"),
-                     Hkcr(0, L".locked", L"", L"", L"REGISTRY_PROTECTED")}));
+    EXPECT_EQ(Describe(App().fileExtResults), (Lines{Hkcr(1, L".gone", L"", L"gonefile", L"REGISTRY_ERROR_21"),
+                                                     Hkcr(0, L".gone", L"", L"", L"REGISTRY_ERROR_4"),
+                                                     Hkcr(1, L".locked", L"", L"gonefile", L"REGISTRY_PROTECTED"),
+                                                     Hkcr(0, L".locked", L"", L"", L"REGISTRY_PROTECTED")}));
     const ResultList& found = App().fileExtResults;
     ASSERT_EQ(found.size(), 4u);
     EXPECT_TRUE(found[0].ticked);

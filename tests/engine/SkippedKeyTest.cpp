@@ -41,17 +41,18 @@ TEST(SkippedKeys, UnreadableKeysAreNamedOnceAtAnyDepth) {
     // Twice: a key skipped again, by the same check or another, is one key.
     for (auto check : {CheckAppPaths, CheckComRegistration, CheckEmptyUserKeys, CheckSharedDlls, CheckComRegistration})
         run.Run(check);
-    EXPECT_EQ(Sorted([] {
-                  std::vector<std::string> keys;
-                  for (const std::wstring& key : App().skippedKeys) keys.push_back(Narrow(key));
-                  return keys;
-              }()),
-              Sorted({
-                  "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths",
-                  "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\locked.exe",
-                  "HKEY_CLASSES_ROOT\\CLSID",
-                  "HKEY_USERS\\S-1-5-21-7\\Software\\Deep\\Locked",
-              }));
+    EXPECT_EQ(
+        Sorted([] {
+            std::vector<std::string> keys;
+            for (const std::wstring& key : App().skippedKeys) keys.push_back(Narrow(key));
+            return keys;
+        }()),
+        Sorted({
+            "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths",
+            "HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\locked.exe",
+            "HKEY_CLASSES_ROOT\\CLSID",
+            "HKEY_USERS\\S-1-5-21-7\\Software\\Deep\\Locked",
+        }));
     // What could be read was still checked: the read-only program key too.
     ASSERT_EQ(App().appPathResults.size(), 2u);
     EXPECT_EQ(Narrow(App().appPathResults[0].subKey),

@@ -794,16 +794,16 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
                          command == L"mouse-double-cell");
     if (command == L"edit-fit") {
         // How many lines the edit control's text takes, and how many it shows
-        // at once, as its vertical scroll bar has them.
+        // at once: a page down from the top moves the first visible line by a
+        // page, or not at all when everything shows.
         HWND edit = Control(_wtoi(arg(2).c_str()));
         if (!edit) return 1;
         const int lines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
-        SCROLLINFO info = {sizeof(info), SIF_PAGE | SIF_RANGE};
-        if (!GetScrollInfo(edit, SB_VERT, &info)) return 1;
-        // Nothing to scroll: all of it shows.
-        const bool whole = info.nMax <= info.nMin || info.nMax - info.nMin + 1 <= static_cast<int>(info.nPage);
-        const int shown = whole ? lines : static_cast<int>(info.nPage);
-        std::printf("lines=%d shown=%d\n", lines, shown);
+        SendMessageW(edit, WM_VSCROLL, SB_TOP, 0);
+        SendMessageW(edit, EM_SCROLL, SB_PAGEDOWN, 0);
+        const int first = static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+        SendMessageW(edit, WM_VSCROLL, SB_TOP, 0);
+        std::printf("lines=%d shown=%d\n", lines, first > 0 ? first : lines);
         return 0;
     }
     if (command == L"click-header") return ClickHeader(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()));

@@ -793,20 +793,17 @@ int RunPageCommand(const std::wstring& command, int argc, wchar_t** argv) {
         return MouseCell(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()), _wtoi(arg(4).c_str()), arg(5),
                          command == L"mouse-double-cell");
     if (command == L"edit-fit") {
-        // How many lines the edit control's text takes, and how many it shows at once.
+        // How many lines the edit control's text takes, and how many it shows
+        // at once: a page down from the top moves the first visible line by a
+        // page, or not at all when everything shows.
         HWND edit = Control(_wtoi(arg(2).c_str()));
         if (!edit) return 1;
         const int lines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
-        RemoteBuffer buffer(edit, sizeof(RECT));
-        RECT area = {};
-        if (!SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(buffer.At(0))) ||
-            !buffer.Read(&area, sizeof(area)))
-            return 1;
-        // The distance between the first two lines' tops is a line's height.
-        const LRESULT first = SendMessageW(edit, EM_POSFROMCHAR, SendMessageW(edit, EM_LINEINDEX, 0, 0), 0);
-        const LRESULT second = SendMessageW(edit, EM_POSFROMCHAR, SendMessageW(edit, EM_LINEINDEX, 1, 0), 0);
-        const int height = static_cast<short>(HIWORD(second)) - static_cast<short>(HIWORD(first));
-        std::printf("lines=%d shown=%ld\n", lines, height > 0 ? (area.bottom - area.top) / height : 0L);
+        SendMessageW(edit, WM_VSCROLL, SB_TOP, 0);
+        SendMessageW(edit, EM_SCROLL, SB_PAGEDOWN, 0);
+        const int first = static_cast<int>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+        SendMessageW(edit, WM_VSCROLL, SB_TOP, 0);
+        std::printf("lines=%d shown=%d\n", lines, first > 0 ? first : lines);
         return 0;
     }
     if (command == L"click-header") return ClickHeader(_wtoi(arg(2).c_str()), _wtoi(arg(3).c_str()));

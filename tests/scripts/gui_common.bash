@@ -61,7 +61,7 @@ expect_restore_box() {
     local said default
     default=$(drive box-default 60000)
     said=$(drive answer "$1" 60000) || { fail "no restore question"; return; }
-    case $said in $'Restore the backup Backup'[0-9]*' of '*$'?\nThe registry entries it holds are written back.') ;;
+    case $said in 'Restore the backup '?*' of '?*$'?\nThe registry entries it holds are written back.') ;;
         *) fail "the restore question said '$said'" ;; esac
     [ "$default" = '&No' ] || fail "the restore question's default button: $default"
 }

@@ -50,7 +50,8 @@ TEST(SkippedKeys, LockedStartKeysAreCountedOnce) {
               "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\gone32.exe");
     EXPECT_TRUE(App().comResults.empty());
     ASSERT_EQ(App().emptyUserKeyResults.size(), 1u);
-    EXPECT_EQ(Narrow(App().emptyUserKeyResults[0].subKey), "S-1-5-21-7\\Software\\Empty");
+    // Software holds only the empty key: one empty tree, at its top.
+    EXPECT_EQ(Narrow(App().emptyUserKeyResults[0].subKey), "S-1-5-21-7\\Software");
 
     // A new scan starts with none.
     App().ResetForScan();

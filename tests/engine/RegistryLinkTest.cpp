@@ -87,8 +87,9 @@ TEST(RegistryLinks, EmptyKeyWalkStaysInItsTreeAndEndsOnALoop) {
 
     CheckRun run;
     run.Run(CheckEmptyUserKeys);
-    EXPECT_EQ(EmptyKeyFindings(), Sorted({"HKEY_USERS\\S-1-5-21-7\\Software\\Own\\Empty",
-                                          "HKEY_USERS\\S-1-5-21-7_Classes\\EmptyClass"}));
+    // Own holds only an empty key: one empty tree, at its top.
+    EXPECT_EQ(EmptyKeyFindings(),
+              Sorted({"HKEY_USERS\\S-1-5-21-7\\Software\\Own", "HKEY_USERS\\S-1-5-21-7_Classes\\EmptyClass"}));
 }
 
 // An uninstall entry that is a link to a vendor's key is not read as an entry.

@@ -61,8 +61,9 @@ TEST(SkippedKeys, UnreadableKeysAreNamedOnceAtAnyDepth) {
               "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\readonly.exe");
     EXPECT_EQ(Narrow(App().appPathResults[1].errorCode), "REGISTRY_PROTECTED");
     EXPECT_TRUE(App().comResults.empty());
+    // Empty trees at their tops; the unreadable key keeps Deep from being one.
     ASSERT_EQ(App().emptyUserKeyResults.size(), 2u);
-    EXPECT_EQ(Narrow(App().emptyUserKeyResults[0].subKey), "S-1-5-21-7\\Software\\Deep\\Open\\Leaf");
+    EXPECT_EQ(Narrow(App().emptyUserKeyResults[0].subKey), "S-1-5-21-7\\Software\\Deep\\Open");
     EXPECT_EQ(Narrow(App().emptyUserKeyResults[1].subKey), "S-1-5-21-7\\Software\\Empty");
 
     // A new scan starts with none.

@@ -10,7 +10,6 @@
 #include "scan/PathUtil.h"
 #include "scan/ScanResult.h"
 
-
 namespace {
 
 // Registry lists in the order the repair walks them; shortcuts come last.
@@ -45,6 +44,11 @@ bool RepairRecord(const ScanResult& record, IFixView& view, const RepairGuard* g
     HKEY there = nullptr;
     if (!OpenKeyNoFollow(root, record.subKey.c_str(), KEY_QUERY_VALUE, there, kAcceptLink)) return false;
     RegCloseKey(there);
+    // A value whose key refuses changes (since the scan) is passed over, as a key that is gone.
+    if (record.kind == 1) {
+        if (!OpenKeyNoFollow(root, record.subKey.c_str(), KEY_SET_VALUE, there)) return false;
+        RegCloseKey(there);
+    }
     if (record.kind == 1 && !registry.SetKey(root, record.subKey, false)) return false;
     if (guard && !guard->MayDelete(record)) {
         ++counts.skipped;

@@ -213,8 +213,11 @@ TEST(ComRegistrationCheck, UnreadableListKeysReportNoReferences) {
         EXPECT_TRUE(ClassIdList.empty());
     }
     // A class key that can be read but holds no classes is a genuine answer.
-    reg.DeleteKey(L"HKCR\\CLSID");
-    reg.CreateKey(L"HKCR\\CLSID");
+    RegistrySandbox readable;
+    readable.Load(
+        LR"([HKCR\CLSID]
+[HKCR\Interface\{I1}\ProxyStubClsid32]
+@="{C00-REGISTERED}")");
     CheckRun run;
     run.Run(CheckComRegistration);
     EXPECT_EQ(Describe(App().comResults), std::vector<std::string>{Finding(0, "Interface\\{I1}\\ProxyStubClsid32", "",

@@ -30,7 +30,7 @@ TEST(CheckStopRequest, ChecksEnteredAfterTheStopRecordAndShowNothing) {
 [HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\MenuOrder\Start Menu2\Programs\Gone]
 [HKCU\AppEvents\Schemes\Apps\App\Event\.Current]
 @="C:\\gone\\gone.wav"
-[HKU\S-1-5-21-1\Empty])");
+[HKU\S-1-5-21-7\Empty])");
     const std::wstring shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
     reg.SetString(L"HKLM\\" + shellFolders, L"Common Programs", tmp.MakeFolder(L"common"));
     reg.SetString(L"HKCU\\" + shellFolders, L"Programs", tmp.MakeFolder(L"user"));

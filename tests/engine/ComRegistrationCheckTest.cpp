@@ -113,12 +113,14 @@ TEST(ComRegistrationCheck, ClassKeys) {
             Finding(1, "CLSID\\{C16-LOCAL}\\LocalServer32", "", folder + "gone.exe -Embedding", "REGISTRY_ERROR_13"),
             Finding(0, "CLSID\\{C18-TYPELIB}\\TypeLib", "", "{LIB-2}", "REGISTRY_ERROR_12"),
             Finding(0, "CLSID\\{C19-TYPELIB}\\TypeLib", "", "", "REGISTRY_ERROR_12"),
+            // A read-only class key is read: its server key may still be changed.
+            Finding(1, "CLSID\\{C21-LOCKED}\\InprocServer32", "", folder + "gone.dll", "REGISTRY_ERROR_13"),
             // rundll32 is found; the library it would load is not.
             Finding(1, "CLSID\\{C26-LOCAL}\\LocalServer32", "", "rundll32.exe " + folder + "gone.dll,Entry",
                     "REGISTRY_ERROR_13"),
         }));
-    EXPECT_EQ(App().groupCounts[0], 11);
-    EXPECT_EQ(App().totalCount, 11);
+    EXPECT_EQ(App().groupCounts[0], 12);
+    EXPECT_EQ(App().totalCount, 12);
 }
 
 TEST(ComRegistrationCheck, TypeLibrariesAndInterfaces) {
@@ -196,14 +198,14 @@ TEST(ComRegistrationCheck, UnreadableListKeysReportNoReferences) {
 [HKCR\CLSID\{C02}\TypeLib]
 [HKCR\Interface\{I1}\ProxyStubClsid32]
 @="{C00-REGISTERED}")");
-    reg.MakeReadOnly(L"HKCR\\TypeLib");
+    reg.MakeUnreadable(L"HKCR\\TypeLib");
     {
         CheckRun run;
         run.Run(CheckComRegistration);
         EXPECT_EQ(Describe(App().comResults),
                   std::vector<std::string>{Finding(0, "CLSID\\{C02}\\TypeLib", "", "", "REGISTRY_ERROR_12")});
     }
-    reg.MakeReadOnly(L"HKCR\\CLSID");
+    reg.MakeUnreadable(L"HKCR\\CLSID");
     {
         CheckRun run;
         run.Run(CheckComRegistration);
@@ -211,8 +213,11 @@ TEST(ComRegistrationCheck, UnreadableListKeysReportNoReferences) {
         EXPECT_TRUE(ClassIdList.empty());
     }
     // A class key that can be read but holds no classes is a genuine answer.
-    reg.DeleteKey(L"HKCR\\CLSID");
-    reg.CreateKey(L"HKCR\\CLSID");
+    RegistrySandbox readable;
+    readable.Load(
+        LR"([HKCR\CLSID]
+[HKCR\Interface\{I1}\ProxyStubClsid32]
+@="{C00-REGISTERED}")");
     CheckRun run;
     run.Run(CheckComRegistration);
     EXPECT_EQ(Describe(App().comResults), std::vector<std::string>{Finding(0, "Interface\\{I1}\\ProxyStubClsid32", "",

@@ -48,12 +48,23 @@ TEST(NtRegistry, EmptyPathSelectsTheRootAndEnumeratesItsKeys) {
     EXPECT_EQ(r.GetCurrentKey(), L"HKEY_CURRENT_USER");
 }
 
-TEST(NtRegistry, ReadOnlyKeyCannotBeSelected) {
+TEST(NtRegistry, ReadOnlyKeyIsSelectedToBeReadNotChanged) {
     RegistrySandbox reg;
-    reg.CreateKey(L"HKLM\\Software\\Locked");
+    reg.SetString(L"HKLM\\Software\\Locked", L"v", L"1");
+    reg.CreateKey(L"HKLM\\Software\\Unreadable");
     reg.MakeReadOnly(L"HKLM\\Software\\Locked");
+    reg.MakeUnreadable(L"HKLM\\Software\\Unreadable");
     CNtRegistry r;
-    EXPECT_FALSE(r.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Locked", false));
+    ASSERT_TRUE(r.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Locked", false));
+    EXPECT_EQ(r.ReadText(L"v").value_or(L"none"), L"1");
+    EXPECT_FALSE(r.ReadText(L"missing").has_value());
+    EXPECT_FALSE(r.WriteString(L"v", L"2"));
+    EXPECT_FALSE(r.DeleteValue(L"v"));
+    EXPECT_EQ(r.ReadString(L"v", L""), L"1");
+    EXPECT_FALSE(r.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Unreadable", false));
+    EXPECT_EQ(r.LastSelectStatus(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(r.SetKey(HKEY_LOCAL_MACHINE, L"Software\\Missing", false));
+    EXPECT_EQ(r.LastSelectStatus(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(NtRegistry, EnumerationsAppendToTheList) {

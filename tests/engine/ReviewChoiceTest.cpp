@@ -51,6 +51,8 @@ std::set<std::string> CodesInCheckSources() {
 TEST(FindingReasons, EveryCodeTheChecksRecordHasAReasonAndNoReasonIsStale) {
     std::set<std::string> used = CodesInCheckSources();
     EXPECT_GE(used.size(), 31u);  // 1-8, 10-27, 29-33 and the type library's own text
+    // Given by the reporter, for any check, to a finding in a key Windows protects.
+    used.insert(Narrow(kProtectedFindingCode));
     for (const std::string& code : used)
         EXPECT_NE(ReasonForCode(std::wstring(code.begin(), code.end())), nullptr) << code << " has no reason";
     size_t count = 0;

@@ -80,7 +80,7 @@ TEST(ServiceCheck, ImagePathNotationsResolveToTheFileTheyName) {
     EXPECT_EQ(App().groupCounts[0], 1 + static_cast<int>(expected.size()));
 }
 
-TEST(ServiceCheck, IgnoredAndLockedServicesAreNotReported) {
+TEST(ServiceCheck, IgnoredServicesAreNotReportedAndLockedOnesAreProtected) {
     RegistrySandbox reg;
     TempFolder tmp;
     EnvironmentOverride windir(L"windir", tmp.MakeFolder(L"win"));
@@ -93,8 +93,12 @@ TEST(ServiceCheck, IgnoredAndLockedServicesAreNotReported) {
     CheckRun run;
     run.Run(CheckServices);
     App().ignoreList.clear();
-    EXPECT_EQ(Describe(App().serviceResults), std::vector<std::string>{Finding(L"Reported", L"gone3.sys")});
-    EXPECT_EQ(App().totalCount, 2);
+    EXPECT_EQ(Describe(App().serviceResults),
+              (std::vector<std::string>{
+                  Describe(MakeFinding(0, L"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Locked",
+                                       L"ImagePath", L"gone2.sys", L"REGISTRY_PROTECTED")),
+                  Finding(L"Reported", L"gone3.sys")}));
+    EXPECT_EQ(App().totalCount, 3);
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ std::wstring userFolderOverride, machineFolderOverride;
 
 std::wstring KnownFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0]) return std::wstring();
+    // Made when missing: a new profile may not have its local data folder yet.
+    if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0])
+        return std::wstring();
     return path;
 }
 
@@ -102,8 +104,12 @@ bool SealSecret::Load(bool make) {
     if (Read(path)) return true;
     if (!make || GetFileAttributesW(FileApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
     problem.clear();
+    if (Make(path)) return true;
     // Made by another run meanwhile: that one is used.
-    return Make(path) || Read(path);
+    std::wstring whyNot = problem;
+    if (Read(path)) return true;
+    problem = whyNot;
+    return false;
 }
 
 bool SealSecret::Read(const std::wstring& path) {

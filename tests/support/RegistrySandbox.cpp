@@ -88,6 +88,19 @@ RegistrySandbox::RegistrySandbox() {
                                       &scratch[i], nullptr);
         EXPECT_EQ(status, ERROR_SUCCESS) << "scratch key";
     }
+    // The system's cryptographic providers are registered in the machine's
+    // keys; CryptProtectData finds its provider there, so the scratch machine
+    // keys carry a copy of that registration.
+    const wchar_t kCryptography[] = L"Software\\Microsoft\\Cryptography";
+    HKEY providers = nullptr, copy = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kCryptography, 0, KEY_READ, &providers) == ERROR_SUCCESS) {
+        if (RegCreateKeyExW(scratch[0], kCryptography, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &copy, nullptr) ==
+            ERROR_SUCCESS) {
+            RegCopyTreeW(providers, nullptr, copy);
+            RegCloseKey(copy);
+        }
+        RegCloseKey(providers);
+    }
     for (int i = 0; i < 4; ++i) EXPECT_EQ(RegOverridePredefKey(kRoots[i], scratch[i]), ERROR_SUCCESS);
     SetSignedInAccountForTests(kSignedInAccount);
 }

@@ -82,6 +82,10 @@ HBITMAP LoadPngPicture(HINSTANCE instance, int id) {
 
 HBITMAP DecodePng(const void* data, DWORD size) {
     if (!data || size < kHeaderBytes) return nullptr;
+    // The imaging library stays loaded until the process ends: under Wine 8 the
+    // program crashed in its last step when OleUninitialize unloaded it.
+    static const HMODULE pinned = LoadLibraryW(L"windowscodecs.dll");
+    (void)pinned;
     // The caller's thread may not have COM yet (a test, a worker); balanced below.
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IWICImagingFactory* factory = nullptr;

@@ -187,9 +187,9 @@ TEST(StructuralUserKeys, RealWindows10Hives) {
     // Of about a thousand empty keys in the two hives, 575 lie in the structural
     // subtrees (24 of them sound events, Active Setup markers and the policy
     // folder), 48 more are COM registration markers or keys every new profile
-    // has, and 3 have security of their own. The others make TREES empty
+    // has, and 3 have security of their own. The others make 353 empty
     // trees, each reported once, at its top.
-    EXPECT_EQ(found.size(), 0u);
+    EXPECT_EQ(found.size(), 353u);
     for (const std::string& key : found) {
         for (size_t slash = key.find('\\'); slash != std::string::npos; slash = key.find('\\', slash + 1))
             EXPECT_EQ(found.count(key.substr(0, slash)), 0u) << key << " lies in another empty tree";

@@ -1,6 +1,7 @@
-// key_lock lock|unlock KEY: gives the key (HKLM\... or a full root name) a
-// security descriptor that grants everyone read access only, or full access
-// again, so that script tests can make a start key refuse the scan's access.
+// key_lock lock|hide|unlock KEY: gives the key (HKLM\... or a full root name) a
+// security descriptor that grants everyone read access only (lock), no access
+// but to its security (hide), or full access again, so that script tests can
+// make a key refuse the repair's or the scan's access.
 #include <aclapi.h>
 #include <windows.h>
 
@@ -13,10 +14,10 @@ int wmain(int argc, wchar_t** argv) {
     HKEY root;
     std::wstring path;
     if (argc != 3 || !SplitKeyArgument(argv[2], root, path)) {
-        fprintf(stderr, "usage: key_lock lock|unlock KEY\n");
+        fprintf(stderr, "usage: key_lock lock|hide|unlock KEY\n");
         return 2;
     }
-    const bool lock = std::wstring(argv[1]) == L"lock";
+    const std::wstring mode = argv[1];
     HKEY key;
     if (RegOpenKeyExW(root, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS) {
         fprintf(stderr, "cannot open the key\n");
@@ -26,7 +27,9 @@ int wmain(int argc, wchar_t** argv) {
     PSID everyone = nullptr;
     AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
     EXPLICIT_ACCESSW access = {};
-    access.grfAccessPermissions = lock ? KEY_READ : KEY_ALL_ACCESS;
+    access.grfAccessPermissions = mode == L"lock"   ? KEY_READ
+                                  : mode == L"hide" ? READ_CONTROL | WRITE_DAC
+                                                    : KEY_ALL_ACCESS;
     access.grfAccessMode = SET_ACCESS;
     access.grfInheritance = NO_INHERITANCE;
     access.Trustee.TrusteeForm = TRUSTEE_IS_SID;

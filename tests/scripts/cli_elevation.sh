@@ -3,7 +3,7 @@
 # Wine runs everything elevated, so the test build's hook says "not elevated":
 # scan and fix then warn on standard error before starting and scan --json
 # carries "elevated": false. A start key that refuses the scan's access (a
-# read-only security descriptor, which Wine enforces) is listed in "skipped"
+# security descriptor that grants no reading, which Wine enforces) is listed in "skipped"
 # and counted at the end of the readable report, and is checked again once
 # it opens. The lock is a security descriptor that only the running Wine
 # server holds, so the test keeps its prefix's server up from the lock to the
@@ -40,7 +40,7 @@ grep -qF "$warning" "$work/elevated.err" && fail "the elevated scan warned"
 
 hold_wine_server "$VELTRANE_WINEPREFIX"
 "$run" reg add "$key" /v ghost.chm /d 'C:\nowhere' /f >/dev/null 2>&1 || fail "planting"
-"$run" "$bin/key_lock.exe" lock "$key" || fail "locking"
+"$run" "$bin/key_lock.exe" hide "$key" || fail "locking"
 
 VELTRANE_TEST_NOT_ELEVATED=1 "$run" "$bin/veltrane-cli-hooks.exe" scan --json >"$work/user.json" 2>"$work/user.err" ||
     fail "scan without rights"

@@ -3,8 +3,9 @@
 # through the console: a type library's locale key and its win32 key, a verb
 # chain, an open-with value with its OpenWithProgids and FileExts entry, and
 # an empty tree three levels deep. fix exits 0, every finding is repaired
-# (none "changed since the scan"), the FileExts key the repair left empty goes
-# too, and the next scan finds nothing at all. The archive gives it all back.
+# (none "changed since the scan"), the FileExts key the repair left empty
+# stays (every new profile has it), and the next scan finds nothing at all.
+# The archive gives it all back.
 # Then the same findings with the open-with value healed by another program
 # between the scan and the repair: its chain is left alone and named, the
 # rest is repaired, and fix exits 3.
@@ -43,7 +44,8 @@ found=$(sed -n 's/^Total Errors Found: //p' "$work/fix.txt")
 [ "$(grep -c '^Fixed Success: ' "$work/fix.txt")" = "$found" ] || fail "not every one of the $found findings was repaired"
 grep -q '^\(Skipped\|Fixed Unsuccess\|Already gone\)' "$work/fix.txt" && fail "fix left findings alone"
 grep -qxF "Total Errors Fixed: $found" "$work/fix.txt" || fail "the total fixed is not $found"
-grep -qxF "Removed, left empty by the repair: $nested_fileexts" "$work/fix.txt" || fail "the emptied FileExts key stayed"
+grep -qxF "Removed, left empty by the repair: $nested_fileexts" "$work/fix.txt" &&
+    fail "the repair removed FileExts, a key every new profile has"
 cli scan --json >"$work/scan-after.json"
 [ "$(total_of "$work/scan-after.json")" = 0 ] ||
     fail "the next scan found: $(python3 -c 'import json,sys; [print(f["keyPath"], f["valueName"]) for f in json.load(open(sys.argv[1]))["findings"]]' "$work/scan-after.json")"

@@ -266,7 +266,8 @@ expect_page FixResult 120000
 drive wait-text 1075 "$total" 120000 >/dev/null || fail "fixed count reads '$(drive text 1075)', expected $total"
 note=$(drive text 1030 FixResult)
 echo "fix-completed note: $note"
-case $note in "Repaired $total entries, skipped 0. A backup was made first (Backup"*'that the repair left empty'*) ;;
+# The FileExts key the repair empties stays: every new profile has it.
+case $note in "Repaired $total entries, skipped 0. A backup was made first (Backup"*) ;;
     *) fail "fix-completed note: $note" ;; esac
 shoot fix-completed-nested
 cli scan --json >"$work/scan-after-nested.json"

@@ -35,9 +35,10 @@ cli scan --json >"$work/scan1.json" || fail "console scan"
 total=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["total"])' "$work/scan1.json")
 echo "first scan: $total findings"
 
-# A backup killed at its export left the export file: the start removes it
-# and says so once.
+# A backup killed at its export left the export file, which its journal
+# names: the start removes it and says so once.
 mkdir -p "$app/Backup" && head -c 3000 /dev/urandom >"$app/Backup/Backup20260105093100.reg"
+printf 'Veltrane journal 1\r\nfile Backup20260105093100.reg\r\n' >"$app/Backup/Veltrane-12-1.journal"
 start_app
 expect_box 1 "A backup or restore that was interrupted had left 1 unfinished file or folder in $app_win\Backup\; it was removed. Your backups are not affected."
 [ -e "$app/Backup/Backup20260105093100.reg" ] && fail "the leftover export stayed"

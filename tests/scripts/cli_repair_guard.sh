@@ -76,13 +76,17 @@ rows=$(cut -f1 "$work/backups.txt" | tr '\n' ' ')
 expected_rows="$(for n in $(seq 14 -1 2); do printf 'Backup20260105093000_%s ' "$n"; done)Backup20260105093000 "
 [ "$rows" = "$expected_rows" ] || fail "backups listed: $rows"
 
-# Leftovers of a killed backup and a killed restore.
+# Leftovers of killed backups and a killed restore.
 head -c 3000 /dev/urandom >"$app/Backup/Backup20260105093100.reg"
 printf 'PK\003\004cut' >"$app/Backup/Backup20260105093100.zip"
 : >"$app/Backup/Backup20260105093101_2.zip"
 mkdir -p "$app/Backup/Backup20260105093000" && echo x >"$app/Backup/Backup20260105093000/0.reg"
 echo x >"$app/Backup/Backup20260105093000/list.txt"
 mkdir -p "$app/Backup/Mine" && echo mine >"$app/Backup/Mine/notes.txt"
+# The journals of the runs that were cut off name what they made.
+printf 'Veltrane journal 1\r\nfile Backup20260105093100.reg\r\nfile Backup20260105093100.zip\r\n' >"$app/Backup/Veltrane-21-1.journal"
+printf 'Veltrane journal 1\r\nfile Backup20260105093101_2.zip\r\n' >"$app/Backup/Veltrane-22-1.journal"
+printf 'Veltrane journal 1\r\nfolder Backup20260105093000\r\n' >"$app/Backup/Veltrane-23-1.journal"
 "$run" "$app/veltrane-cli.exe" backups >"$work/backups2.txt" 2>"$work/backups2.err"
 told=$(tr -d '\r' <"$work/backups2.err")
 echo "told: $told"

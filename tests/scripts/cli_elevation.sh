@@ -54,7 +54,6 @@ VELTRANE_TEST_NOT_ELEVATED=1 "$run" "$bin/veltrane-cli-hooks.exe" scan >"$work/u
 VELTRANE_TEST_NOT_ELEVATED=1 "$run" "$bin/veltrane-cli-hooks.exe" fix --quiet >"$work/fix.txt" 2>"$work/fix.err"
 grep -qF "$warning" "$work/fix.err" || fail "fix did not warn"
 grep -qxF "Keys not checked (access denied): 1" <(tr -d '\r' <"$work/fix.txt") || fail "fix did not count: $(cat "$work/fix.txt")"
-"$run" reg query "$key" /v ghost.chm >/dev/null 2>&1 || fail "fix deleted from a key it could not open"
 # The policy that keeps the repair for administrators: refused without
 # rights, before any backup; with rights it runs.
 policy='HKLM\Software\Policies\Veltrane'
@@ -70,6 +69,7 @@ grep -qF "allows the repair only" "$work/admin.err" && fail "the policy refused 
 "$run" reg delete "$policy" /f >/dev/null 2>&1
 
 "$run" "$bin/key_lock.exe" unlock "$key" || fail "unlocking"
+"$run" reg query "$key" /v ghost.chm >/dev/null 2>&1 || fail "fix deleted from a key it could not open"
 "$run" "$bin/veltrane-cli.exe" scan --json >"$work/open.json" 2>/dev/null
 result=$(field "$work/open.json" 'd["skipped"], [f["valueName"] for f in d["findings"] if f["list"] == "helpFileResults"]')
 [ "$result" = "([], ['ghost.chm'])" ] || fail "after unlocking: $result"

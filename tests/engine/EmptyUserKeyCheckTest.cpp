@@ -153,7 +153,7 @@ TEST(EmptyUserKeyCheck, WalksTreesThousandsOfLevelsDeepOnTheScanThreadStack) {
         Session().SetEvents(nullptr);  // thousands of long labels are not the point here
         ASSERT_TRUE(RunOnThreadWithStack(RunEmptyKeyCheck, stack)) << stack;
         // The whole chain is one empty tree: its top.
-        EXPECT_EQ(Describe(App().emptyUserKeyResults), std::vector<std::string>{Finding(L"S-1-5-21-9\\u")});
+        EXPECT_EQ(Describe(App().emptyUserKeyResults), std::vector<std::string>{Finding(L"S-1-5-21-7\\u")});
     }
 }
 

@@ -306,12 +306,15 @@ TEST(HistoryListCheck, EntriesOfGoneProgramsInTodaysListsAndTheFixDeletesOnlyTho
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
 
-    // The repair deletes those values alone; every list's key stays, even when
-    // nothing is left in it.
+    // The repair deletes those values alone; a list's key stays while anything
+    // is left in it (a user's key the repair left empty goes with the findings).
     SilentFixView view;
     EXPECT_EQ(RepairFindings(App(), view).fixed, static_cast<int>(expected.size()));
     for (const Entry& e : entries) {
-        EXPECT_TRUE(reg.KeyExists(e.root + L"\\" + e.key)) << Narrow(e.key);
+        if (!reg.KeyExists(e.root + L"\\" + e.key)) {
+            EXPECT_FALSE(e.shown.empty()) << "a key with a healthy entry went: " << Narrow(e.key);
+            continue;
+        }
         EXPECT_EQ(reg.ValueExists(e.root + L"\\" + e.key, e.name), e.shown.empty()) << Narrow(e.name);
     }
     App().ResetForScan();

@@ -143,8 +143,8 @@ TEST(KeptUserKeys, TheMachinesDefaultProfileIsReadFromACopy) {
         EXPECT_FALSE(DefaultProfileReadFromMachine());
         EXPECT_EQ(ReportedKeys(), (std::vector<std::string>{
                                       "S-1-5-21-7\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Empty",
-                                      "S-1-5-21-7\\Software\\Vendor\\Kept",
-                                      "S-1-5-21-7\\Software\\Vendor\\Other",
+                                      // Neither child is kept now: Vendor is one empty tree.
+                                      "S-1-5-21-7\\Software\\Vendor",
                                   }))
             << withHive;
     }

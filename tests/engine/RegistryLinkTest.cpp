@@ -193,7 +193,8 @@ TEST(VolatileKeys, AreNeitherReportedNorDeleted) {
 
     CheckRun run;
     run.Run(CheckEmptyUserKeys);
-    EXPECT_EQ(EmptyKeyFindings(), Sorted({"HKEY_USERS\\S-1-5-21-7\\Software\\Lasting\\Empty"}));
+    // Lasting holds only an empty key: one empty tree, at its top.
+    EXPECT_EQ(EmptyKeyFindings(), Sorted({"HKEY_USERS\\S-1-5-21-7\\Software\\Lasting"}));
     EXPECT_NE(DeleteKeyTreeNoFollow(HKEY_USERS, L"S-1-5-21-7\\Software\\Volatile"), ERROR_SUCCESS);
     EXPECT_TRUE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\Volatile\\Empty"));
     EXPECT_FALSE(reg.KeyExists(L"HKU\\S-1-5-21-7\\Software\\Volatile\\VeltraneVolatileProbe"));

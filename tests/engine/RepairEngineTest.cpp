@@ -103,17 +103,17 @@ TEST_F(RepairEngineTest, NestedFindingsAreRepairedByTheOutermostKeysDeletion) {
          {typeLib, typeLib + L"\\win32", verbs, verbs + L"\\open", verbs + L"\\open\\command", entry,
           entry + L"\\OpenWithProgids", entry + L"\\OpenWithProgids | vt.stale : "})
         expected.push_back("Fixed Success: " + Narrow(done));
-    expected.push_back("Removed, left empty by the repair: " + Narrow(fileExts));
+    // FileExts, left empty, stays: every new profile has it.
     EXPECT_EQ(view.statuses, expected);
     EXPECT_EQ(counts.fixed, 8);
     EXPECT_EQ(counts.Ticked(), 8);
-    EXPECT_EQ(counts.emptiedKeys, 1);
+    EXPECT_EQ(counts.emptiedKeys, 0);
     EXPECT_EQ(counts.cleaned[0], 8);
     EXPECT_FALSE(reg.KeyExists(L"HKCR\\TypeLib\\{5EB1A3C2-0000-4000-8000-000000000001}\\1.0\\0"));
     EXPECT_TRUE(reg.ValueExists(L"HKCR\\TypeLib\\{5EB1A3C2-0000-4000-8000-000000000001}\\1.0", L""));
     EXPECT_FALSE(reg.KeyExists(L"HKCR\\vtfile\\shell"));
     EXPECT_TRUE(reg.ValueExists(L"HKCR\\vtfile", L""));
-    EXPECT_FALSE(reg.KeyExists(L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts"));
+    EXPECT_TRUE(reg.KeyExists(L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts"));
     EXPECT_TRUE(reg.ValueExists(L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer", L"keep"));
 }
 

@@ -145,11 +145,9 @@ cli restore "$name" >"$work/restore.txt" || fail "restore: $(cat "$work/restore.
 plant islink "$uninstall\\GhostLinked\\Data" || fail "the restore did not make the link again"
 "$run" reg query "$uninstall\\GhostLinked\\Data" /v v 2>/dev/null | grep -q kept || fail "the restored link leads elsewhere"
 # A plain key again: read as itself, not through the value's target, with every value.
-# (Wine's reg names no REG_LINK type: the export shows it as hex(6).)
-plant islink "$uninstall\\GhostPlain\\Data" && fail "the plain key with a link value came back as a link"
-cli export 'HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\GhostPlain\Data' "$(win_path "$work/plain.reg")" >/dev/null
-iconv -f UTF-16 -t UTF-8 "$work/plain.reg" | tr -d '\r' >"$work/plain.txt"
-grep -q '^"Other"="plain"$' "$work/plain.txt" && grep -q '^"SymbolicLinkValue"=hex(6):' "$work/plain.txt" ||
+# (Wine's reg names no REG_LINK type: it shows the value's type as "(null)".)
+"$run" reg query "$uninstall\\GhostPlain\\Data" >"$work/plain.txt" 2>&1
+grep -q 'Other.*REG_SZ.*plain' "$work/plain.txt" && grep -q '^ *SymbolicLinkValue ' "$work/plain.txt" ||
     fail "the plain key with a link value came back as: $(cat "$work/plain.txt")"
 key_present "HKU\\${sid}_Classes\\VeltraneEmptyClass" || fail "the class key was not restored"
 

@@ -1,5 +1,6 @@
 #include "repair/BackupArchive.h"
 
+#include "base/Utf8Text.h"
 #include "repair/BackupSeal.h"
 #include "scan/PathUtil.h"
 
@@ -34,13 +35,6 @@ uLong ZCALLBACK RoomLimitedWrite(voidpf opaque, voidpf stream, const void* buf, 
 
 const uLong kUtf8NameFlag = 1 << 11;
 const DWORD kCopyBlock = 1 << 16;
-
-std::string Utf8(const std::wstring& text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(n, '\0');
-    if (n) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
 
 std::wstring FromArchiveName(const char* name, bool utf8) {
     UINT codePage = utf8 ? CP_UTF8 : CP_OEMCP;
@@ -153,7 +147,8 @@ public:
     }
     BackupArchiveReader::ExtractResult Put(const char* data, int size) override {
         DWORD put = 0;
-        bool written = WriteFile(file, data, static_cast<DWORD>(size), &put, nullptr) && put == static_cast<DWORD>(size);
+        bool written =
+            WriteFile(file, data, static_cast<DWORD>(size), &put, nullptr) && put == static_cast<DWORD>(size);
         return written ? BackupArchiveReader::kExtracted : BackupArchiveReader::kWriteFailed;
     }
     BackupArchiveReader::ExtractResult End(BackupArchiveReader::ExtractResult result) override {

@@ -4,6 +4,8 @@
 // After windows.h.
 #include <bcrypt.h>
 
+#include "base/Utf8Text.h"
+
 namespace {
 
 const char kManifestHeader[] = "Veltrane backup manifest 1";
@@ -12,21 +14,6 @@ const unsigned long long kLargestTextMember = 16ull << 20;
 // No member of a backup is larger than its export may be (RestoreArchive.h):
 // a larger one is not read just to find that the seal does not match.
 const unsigned long long kLargestSealedMember = 512ull << 20;
-
-std::string Utf8(const std::wstring& text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring FromUtf8(const std::string& text) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(n > 0 ? n : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n);
-    return out;
-}
 
 std::string Escaped(const std::wstring& field) {
     std::string out;

@@ -1,5 +1,6 @@
 #include "repair/LeftoverJournal.h"
 
+#include "base/Utf8Text.h"
 #include "repair/BackupArchive.h"
 #include "scan/PathUtil.h"
 
@@ -9,14 +10,6 @@ const char kHeader[] = "Veltrane journal 1";
 const wchar_t kPrefix[] = L"Veltrane-";
 const wchar_t kExtension[] = L".journal";
 const DWORD kLargestJournal = 64 << 10;
-
-std::string Utf8(const std::wstring& text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
 
 bool WriteAll(HANDLE file, const std::string& text) {
     DWORD written = 0;

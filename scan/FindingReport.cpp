@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/ReplacingFile.h"
+#include "base/Utf8Text.h"
 #include "checks/FindingReasons.h"
 #include "scan/IgnoreListFile.h"
 #include "scan/ScanResult.h"
@@ -15,16 +16,6 @@ const wchar_t* const kColumnTitles[] = {L"Group",     L"Key",    L"Value",  L"Pr
 const wchar_t kStoppedNote[] = L"The scan was stopped before it ended: this report holds only what it found until then";
 
 std::wstring ShownValueName(const std::wstring& name) { return name.empty() ? L"(default)" : name; }
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
-    return out;
-}
 
 std::vector<std::wstring> CellsOf(const FindingReport::Row& row) {
     return {FindingReport::GroupName(row.group),  row.key, row.value, row.problem, row.pointsTo, row.reason, row.action,

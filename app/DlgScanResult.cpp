@@ -3,7 +3,7 @@
 #include "app/DEFApp.h"
 #include "app/DlgScan.h"
 #include "app/ScanGroupStyle.h"
-#include "repair/DlgFix.h"
+#include "app/DlgFix.h"
 #include "repair/FixJob.h"
 #include "repair/ScanHistory.h"
 #include "res/resource.h"

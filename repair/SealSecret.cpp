@@ -5,9 +5,9 @@
 #include <aclapi.h>
 #include <bcrypt.h>
 #include <sddl.h>
-#include <shlobj.h>
 #include <wincrypt.h>
 
+#include "repair/DataFolders.h"
 #include "scan/PathUtil.h"
 
 namespace {
@@ -18,21 +18,10 @@ const wchar_t kSecretFile[] = L"SealKey.bin";
 // Full access for Administrators and SYSTEM only, nothing inherited.
 const wchar_t kAdministratorsOnly[] = L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 
-std::wstring userFolderOverride, machineFolderOverride;
-
-std::wstring KnownFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    // Made when missing: a new profile may not have its local data folder yet.
-    if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0])
-        return std::wstring();
-    return path;
-}
-
 std::wstring SecretFolder(SealScope scope) {
-    const std::wstring& forced = scope == kSealUser ? userFolderOverride : machineFolderOverride;
-    if (!forced.empty()) return forced;
-    std::wstring base = KnownFolder(scope == kSealUser ? CSIDL_LOCAL_APPDATA : CSIDL_COMMON_APPDATA);
-    return base.empty() ? base : base + L"\\Veltrane";
+    std::wstring folder = scope == kSealUser ? UserDataFolder() : MachineDataFolder();
+    if (!folder.empty()) folder.pop_back();  // the callers add "\\" + name
+    return folder;
 }
 
 class SecurityAttributes {
@@ -83,10 +72,6 @@ bool OwnedByAdministrators(HANDLE file) {
 
 }  // namespace
 
-void SetSealSecretFoldersForTesting(const std::wstring& userFolder, const std::wstring& machineFolder) {
-    userFolderOverride = userFolder;
-    machineFolderOverride = machineFolder;
-}
 
 std::wstring SealSecret::FilePath() const {
     std::wstring folder = SecretFolder(scope);

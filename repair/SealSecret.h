@@ -31,7 +31,3 @@ private:
     std::vector<unsigned char> secret;
     std::wstring problem;
 };
-
-// Test seam: folders that stand for %LOCALAPPDATA%\Veltrane and
-// %ProgramData%\Veltrane (empty: the system's).
-void SetSealSecretFoldersForTesting(const std::wstring& userFolder, const std::wstring& machineFolder);

@@ -5,9 +5,8 @@ runs up the layers, as file:line -> header; exits 1 when there is one.
   include_layers.py [ROOT]          (default: the checkout this script is in)
 
 A folder may include its own layer and any layer below it:
-  base < registry < scan, checks < repair < ui < app, pages, res < cli
-The pages that live in repair/ (repair/Dlg*) count as pages, but they may not
-include app/: they reach the main window through ui/PageHost.h. tests/, bench/
+  base < registry < scan, checks < repair < ui < app, res < cli
+The folder says the layer: the main window and its pages are app/. tests/, bench/
 and tools/ may include anything, so they are not read. A header that is in no
 layer (the generated Version.h) may be included from anywhere."""
 
@@ -21,11 +20,9 @@ LAYERS = {
     "scan": 2, "checks": 2,
     "repair": 3,
     "ui": 4,
-    "app": 5, "pages": 5, "res": 5,
+    "app": 5, "res": 5,
     "cli": 6,
 }
-# Layer pairs refused although the order allows them.
-REFUSED = {("pages", "app")}
 SOURCE_FOLDERS = ("base", "registry", "scan", "checks", "repair", "ui", "app", "res", "cli")
 EXTENSIONS = (".h", ".cpp", ".rc", ".rc2")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -36,8 +33,6 @@ def layer_of(relative):
     parts = relative.replace(os.sep, "/").split("/")
     if len(parts) < 2 or parts[0] not in LAYERS:
         return None
-    if parts[0] == "repair" and parts[-1].startswith("Dlg"):
-        return "pages"
     return parts[0]
 
 
@@ -66,7 +61,7 @@ def offences(root):
                             continue
                         target = resolve(root, path, match.group(1))
                         theirs = layer_of(target) if target else None
-                        if theirs and (LAYERS[theirs] > LAYERS[own] or (own, theirs) in REFUSED):
+                        if theirs and (LAYERS[theirs] > LAYERS[own]):
                             found.append("%s:%d -> %s (%s may not include %s)" %
                                          (path.replace(os.sep, "/"), number, match.group(1), own, theirs))
     return found

@@ -24,6 +24,7 @@
 #include "repair/BackupArchive.h"
 #include "repair/BackupSeal.h"
 #include "repair/RestoreArchive.h"
+#include "repair/DataFolders.h"
 #include "repair/SealSecret.h"
 
 namespace {
@@ -124,7 +125,7 @@ void RemoveLink(HKEY root, const std::wstring& path) {
 class RestoreSafety : public ::testing::Test {
 protected:
     RestoreSafety() { model.programFolder = temp.Path(); }
-    ~RestoreSafety() override { SetSealSecretFoldersForTesting(L"", L""); }
+    ~RestoreSafety() override { SetDataFoldersForTesting(L"", L""); }
 
     // Backs up the keys (whole) as a repair of findings on them would.
     std::wstring BackUp(const std::vector<std::wstring>& keys) {
@@ -173,9 +174,9 @@ TEST_F(RestoreSafety, OnlyArchivesWhoseSealVerifiesAreRestored) {
     Members added = members;
     added.insert(added.begin() + 2, {"Extra.reg", Utf16File(std::wstring(kHeader) + L"[HKEY_CURRENT_USER\\X]\r\n")});
     reg.Load(L"[HKCU\\Software\\VtSeal]\n\"a\"=\"1\"");
-    SetSealSecretFoldersForTesting(temp.Path(L"OtherUser"), temp.Path(L"OtherMachine"));
+    SetDataFoldersForTesting(temp.Path(L"OtherUser"), temp.Path(L"OtherMachine"));
     std::wstring foreign = BackUp({L"HKEY_CURRENT_USER\\Software\\VtSeal"});
-    SetSealSecretFoldersForTesting(L"", L"");
+    SetDataFoldersForTesting(L"", L"");
     reg.DeleteKey(L"HKCU\\Software\\VtSeal");
     Members unsealedPart(members.begin(), members.begin() + 3);
     struct Case {

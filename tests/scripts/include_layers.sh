@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # No #include "..." in the source folders runs up the layers
 # (tools/include_layers.py: base < registry < scan, checks < repair < ui <
-# app, pages, res < cli). The checker itself is tried on a copy of the tree
+# app, res < cli). The checker itself is tried on a copy of the tree
 # with upward includes planted: it must name each one as file:line -> header,
 # and accept the includes the layers allow.
 set -euo pipefail
@@ -24,13 +24,13 @@ planted=(
     "base/FilePath.cpp|registry/NtRegistry.h|refused"
     "registry/NtRegistry.cpp|scan/PathUtil.h|refused"
     "checks/CheckText.cpp|repair/Backup.h|refused"
-    "repair/Backup.cpp|repair/DlgFix.h|refused"    # the engine may not include a page
+    "repair/Backup.cpp|app/DlgFix.h|refused"       # the engine may not include a page
     "ui/Page.cpp|res/resource.h|refused"
     "app/DEFApp.cpp|cli/CliCommands.h|refused"
     "scan/PathUtil.cpp|checks/CheckText.h|allowed"  # one layer
-    "repair/DlgFix.cpp|app/DEFApp.h|refused"        # a page in repair/ goes through its host
-    "repair/DlgFix.cpp|ui/PageHost.h|allowed"
-    "app/DEFDlg.cpp|repair/DlgFix.h|allowed"        # the main window holds the pages
+    "ui/CheckListView.cpp|app/DlgFix.h|refused"     # a control may not include a page
+    "app/DlgFix.cpp|ui/PageHost.h|allowed"
+    "app/DEFDlg.cpp|app/DlgFix.h|allowed"           # the main window holds the pages
     "cli/CliMain.cpp|base/FilePath.h|allowed"
 )
 for p in "${planted[@]}"; do

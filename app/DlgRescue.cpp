@@ -1,4 +1,4 @@
-#include "repair/DlgRescue.h"
+#include "app/DlgRescue.h"
 
 #include <commctrl.h>
 #include <process.h>

@@ -1,4 +1,4 @@
-#include "repair/DlgFixResult.h"
+#include "app/DlgFixResult.h"
 
 #include "repair/ScanHistory.h"
 #include "res/resource.h"

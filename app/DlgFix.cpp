@@ -1,10 +1,10 @@
-#include "repair/DlgFix.h"
+#include "app/DlgFix.h"
 
 #include <commctrl.h>
 #include <process.h>
 
 #include "repair/BackupFolder.h"
-#include "repair/DlgFixResult.h"
+#include "app/DlgFixResult.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"

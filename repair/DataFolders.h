@@ -1,0 +1,15 @@
+// Where Veltrane keeps its data: each user's own settings, ignore list and
+// backups in %LOCALAPPDATA%\Veltrane\, the machine's archives and secret in
+// %ProgramData%\Veltrane\. Nothing is kept beside the program.
+#pragma once
+
+#include <string>
+
+// "%LOCALAPPDATA%\Veltrane\" (with the trailing backslash); empty when the
+// system names no such folder. The folder itself is not made here.
+std::wstring UserDataFolder();
+// "%ProgramData%\Veltrane\" (with the trailing backslash), or empty.
+std::wstring MachineDataFolder();
+
+// Test seam: folders that stand for the two above (empty: the system's).
+void SetDataFoldersForTesting(const std::wstring& userFolder, const std::wstring& machineFolder);

@@ -12,7 +12,9 @@
 #include "app/TaskXml.h"
 #include "app/VendorLink.h"
 #include "registry/NtRegistry.h"
+#include "repair/DataFolders.h"
 #include "repair/InterruptedLeftovers.h"
+#include "repair/OlderDataMove.h"
 #include "repair/ScanHistory.h"
 #include "res/resource.h"
 #include "scan/IgnoreList.h"
@@ -118,16 +120,27 @@ bool CDEFApp::InitInstance() {
     // The one switch: the weekly task's start scans at once. Anything else is ignored.
     scanAtStart = HasSwitch(kScanSwitch);
 
-    model.programFolder = exePath.substr(0, exePath.rfind(L'\\') + 1);
-    iniPath = model.programFolder + kProductName + L".ini";
+    programFolder = exePath.substr(0, exePath.rfind(L'\\') + 1);
+    // Each user's own data, never beside the program (which a user may not write,
+    // and every user would share).
+    model.dataFolder = MadeUserDataFolder();
+    if (model.dataFolder.empty()) {
+        ShowMessage(nullptr, L"Veltrane could not make its data folder (%LOCALAPPDATA%\\Veltrane), where it keeps "
+                             L"your settings and backups.", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    iniPath = model.dataFolder + kProductName + L".ini";
+    const std::wstring moveNotice = OlderDataMoveText(programFolder, model.dataFolder,
+                                                      MoveOlderData(programFolder, model.dataFolder));
     // An older version's Run value, which Windows does not start for a
     // program that requires elevation, becomes the logon task.
     MoveRunValueToTask(NormalizedPath(exePath));
     deployment = DeploymentSettings::Read();
     LoadOptions();
     RegisterSchedule();
-    LoadIgnoreList(model.programFolder);
-    leftoverNotice = LeftoverCleanupText(model.programFolder, RemoveInterruptedLeftovers(model.programFolder));
+    LoadIgnoreList(model.dataFolder);
+    leftoverNotice = LeftoverCleanupText(model.dataFolder, RemoveInterruptedLeftovers(model.dataFolder));
+    if (!moveNotice.empty()) leftoverNotice = moveNotice + (leftoverNotice.empty() ? L"" : L"\r\n\r\n") + leftoverNotice;
 
     CDEFDlg mainWindow(*this);
     mainWindow.DoModal(nullptr, this);
@@ -325,5 +338,5 @@ int CDEFApp::ShowMessage(HWND owner, const std::wstring& text, UINT flags) const
     return answer;
 }
 
-std::wstring CDEFApp::HelpFilePath() const { return model.programFolder + kHelpFileName; }
+std::wstring CDEFApp::HelpFilePath() const { return programFolder + kHelpFileName; }
 std::wstring CDEFApp::DownloadPageAddress() const { return VendorPageAddress(vendorHost, kDownloadPagePath); }

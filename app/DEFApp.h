@@ -1,5 +1,5 @@
 // The application object: one copy per desktop, the options in Veltrane.ini
-// beside the program, the weekly scheduled task (whose start, with
+// in the user's data folder (repair/DataFolders.h), the weekly scheduled task (whose start, with
 // kScanSwitch, scans at once), the start at logon (RunAtStartup.h), and the
 // main window run as a modal dialog.
 // It owns the scan's results model and the scan session over it (the
@@ -68,6 +68,7 @@ public:
 
     std::wstring exeName;  // the executable's base name: semaphore, window property, title
     std::wstring exePath;
+    std::wstring programFolder;  // the program's own folder (the help page), with its trailing backslash
     std::wstring iniPath;
     std::wstring taskName;
     std::wstring vendorHost;
@@ -80,8 +81,8 @@ public:
     std::wstring weeklyScanProblem, startupProblem;
     // Started by the weekly task (kScanSwitch): the window scans at once.
     bool scanAtStart = false;
-    // What the start removed of an interrupted backup or restore; the main
-    // window shows it once.
+    // Where an older version's data went, and what the start removed of an
+    // interrupted backup or restore; the main window shows it once.
     std::wstring leftoverNotice;
 
 private:

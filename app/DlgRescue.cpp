@@ -23,7 +23,7 @@ const wchar_t kChooseText[] = L"Select a backup to see what it holds.";
 
 // What the restore thread is given and gives back.
 struct RestoreJob {
-    std::wstring programFolder, archive;
+    std::wstring dataFolder, archive;
     IRestoreProgress* progress;
     RestoreReport report;
     const std::vector<std::wstring>* agreedKeys;
@@ -83,7 +83,7 @@ void CDlgRescue::OnShow(bool shown) {
 
 void CDlgRescue::FillList() {
     std::vector<std::wstring> found;
-    if (!FindBackupArchives(BackupFolderOf(host.Model().programFolder), found)) return;
+    if (!FindBackupArchives(BackupFolderOf(host.Model().dataFolder), found)) return;
     host.Model().backupFiles = found;
     HWND list = Item(IDC_BACKUP_LIST);
     ListView_DeleteAllItems(list);
@@ -243,13 +243,13 @@ void CDlgRescue::RestoreArchiveFile(const std::wstring& archivePath) {
 
 unsigned __stdcall CDlgRescue::RestoreThread(void* data) {
     RestoreJob& job = *static_cast<RestoreJob*>(data);
-    RestoreArchive(job.programFolder, job.archive, job.report, job.progress, job.agreedKeys);
+    RestoreArchive(job.dataFolder, job.archive, job.report, job.progress, job.agreedKeys);
     return 0;
 }
 
 RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport& report,
                                       const std::vector<std::wstring>* agreedKeys) {
-    RestoreJob job{host.Model().programFolder, archive, this, RestoreReport(), agreedKeys};
+    RestoreJob job{host.Model().dataFolder, archive, this, RestoreReport(), agreedKeys};
     HWND bar = Item(IDC_RESTORE_PROGRESS), list = Item(IDC_BACKUP_LIST);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
     ShowWindow(bar, SW_SHOWNA);
@@ -265,7 +265,7 @@ RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport
         WaitServingMessages(thread);
         CloseHandle(thread);
     } else {
-        RestoreArchive(job.programFolder, job.archive, job.report, nullptr, agreedKeys);
+        RestoreArchive(job.dataFolder, job.archive, job.report, nullptr, agreedKeys);
     }
     SetFixRunning(false);
     EnableWindow(list, TRUE);

@@ -319,7 +319,7 @@ void CDlgReview::IgnoreFindings(bool highlighted) {
             hwnd, IgnoreQuestion(static_cast<int>(items.size()), rows[order[items[0]]].cells[kLocation], highlighted),
             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    IgnoreListFile file(app.model.programFolder);
+    IgnoreListFile file(app.model.dataFolder);
     std::wstring problem;
     if (!file.Load(problem)) {
         app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);
@@ -344,7 +344,7 @@ void CDlgReview::IgnoreFindings(bool highlighted) {
         app.ShowMessage(hwnd, problem, MB_OK | MB_ICONWARNING);
         return;
     }
-    LoadIgnoreList(app.model.programFolder);
+    LoadIgnoreList(app.model.dataFolder);
 
     // Take the rows out without moving the rows the user was looking at.
     HWND view = list.Handle();

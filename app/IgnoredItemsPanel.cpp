@@ -35,7 +35,7 @@ void CIgnoredItemsPanel::Attach(HWND dialog) {
 }
 
 void CIgnoredItemsPanel::Refresh() {
-    IgnoreListFile file(app.model.programFolder);
+    IgnoreListFile file(app.model.dataFolder);
     std::wstring problem;
     file.Load(problem);
     shown = file.Entries();
@@ -75,7 +75,7 @@ void CIgnoredItemsPanel::RemoveHighlighted() {
          row = ListView_GetNextItem(list, row, LVNI_SELECTED))
         rows.push_back(row);
     if (rows.empty()) return;
-    IgnoreListFile file(app.model.programFolder);
+    IgnoreListFile file(app.model.dataFolder);
     std::wstring problem;
     if (!file.Load(problem)) {
         app.ShowMessage(page, problem, MB_OK | MB_ICONWARNING);
@@ -93,6 +93,6 @@ void CIgnoredItemsPanel::RemoveHighlighted() {
         app.ShowMessage(page, problem, MB_OK | MB_ICONWARNING);
         return;
     }
-    LoadIgnoreList(app.model.programFolder);
+    LoadIgnoreList(app.model.dataFolder);
     Refresh();
 }

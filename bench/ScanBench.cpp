@@ -66,7 +66,7 @@ void PrintAreaRatios(const RawWalkCounts& counts) {
 // editor can export the same keys.
 void BenchFix(const std::wstring& folder) {
     ScanModel& model = App();
-    model.programFolder = folder;
+    model.dataFolder = folder;
     QuietBackupView view;
     double t = Now();
     BackupOutcome outcome = RunBackup(model, view);

@@ -19,8 +19,8 @@ int RunBackupCommand(const CliArgs& args) {
     if (args.size() < 2) return -1;
     ScanModel& model = App();
     model.ResetForScan();
-    model.programFolder = args[0];
-    if (model.programFolder.back() != L'\\') model.programFolder += L'\\';
+    model.dataFolder = args[0];
+    if (model.dataFolder.back() != L'\\') model.dataFolder += L'\\';
     for (size_t i = 1; i < args.size(); ++i) {
         ScanResult finding;
         finding.keyPath = args[i];
@@ -31,7 +31,7 @@ int RunBackupCommand(const CliArgs& args) {
     }
     // Held, so that the cleanup of interrupted backups at another start never
     // takes this backup's files for leftovers.
-    RepairLock lock(model.programFolder);
+    RepairLock lock(model.dataFolder);
     if (lock.GetState() == RepairLock::kBusy) {
         ErrLine(lock.RefusalText());
         return 1;

@@ -10,9 +10,11 @@ namespace {
 
 int RunBackups(const CliArgs& args) {
     if (!args.empty()) return -1;
-    RemoveLeftoversOf(CliProgramFolder());
+    const std::wstring folder = CliDataFolder();
+    if (folder.empty()) return 1;
+    RemoveLeftoversOf(folder);
     std::vector<std::wstring> archives;
-    FindBackupArchives(BackupFolderOf(CliProgramFolder()), archives);
+    FindBackupArchives(BackupFolderOf(folder), archives);
     for (size_t row = 0; row < archives.size(); ++row) {
         const std::wstring& path = archives[ArchiveIndexOfRow(archives.size(), row)];
         BackupSummary summary;
@@ -24,8 +26,8 @@ int RunBackups(const CliArgs& args) {
 }
 
 CliCommandRegistrar registrar({L"backups", L"backups", L"List the backup archives, newest first",
-                               L"Lists the archives of the Backup folder beside the program as the rescue\n"
-                               L"page lists them, newest first: name, date and time, full path, and\n"
+                               L"Lists the archives of your Backup folder (%LOCALAPPDATA%\\Veltrane\\Backup)\n"
+                               L"as the rescue page lists them, newest first: name, date and time, full path, and\n"
                                L"what the archive holds, separated by tabs.\n"
                                L"\n"
                                L"Example:\n"

@@ -7,7 +7,9 @@
 #include "checks/FindingReasons.h"
 #include "cli/CliHelp.h"
 #include "cli/ConsoleOutput.h"
+#include "repair/DataFolders.h"
 #include "repair/InterruptedLeftovers.h"
+#include "repair/OlderDataMove.h"
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
@@ -101,18 +103,34 @@ int RunCli(const CliArgs& args) {
     return 2;
 }
 
-std::wstring CliProgramFolder() {
+static std::wstring CliProgramFolder() {
     std::vector<wchar_t> path(MAX_PATH);
     DWORD n;
     while ((n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) >= path.size())
         path.resize(path.size() * 2);
     std::wstring program(path.data(), n);
-    // FolderPart normalises, which PathCanonicalizeW cannot do past the classic limit.
     return program.substr(0, program.rfind(L'\\') + 1);
 }
 
-void RemoveLeftoversOf(const std::wstring& programFolder) {
-    std::wstring text = LeftoverCleanupText(programFolder, RemoveInterruptedLeftovers(programFolder));
+std::wstring CliDataFolder() {
+    static bool ready = false;
+    static std::wstring folder;
+    if (ready) return folder;
+    ready = true;
+    folder = MadeUserDataFolder();
+    if (folder.empty()) {
+        ErrLine(L"Veltrane's data folder (%LOCALAPPDATA%\\Veltrane) could not be made. Nothing was changed.");
+        return folder;
+    }
+    // The first start after an older version: its data beside the program moves here.
+    const std::wstring program = CliProgramFolder();
+    std::wstring moved = OlderDataMoveText(program, folder, MoveOlderData(program, folder));
+    if (!moved.empty()) ErrLine(moved);
+    return folder;
+}
+
+void RemoveLeftoversOf(const std::wstring& dataFolder) {
+    std::wstring text = LeftoverCleanupText(dataFolder, RemoveInterruptedLeftovers(dataFolder));
     if (!text.empty()) ErrLine(text);
 }
 
@@ -180,8 +198,8 @@ void ConsoleScanView::EndLine() {
 }
 
 void RunWholeScan(IScanEvents& view) {
-    App().programFolder = CliProgramFolder();
-    LoadIgnoreList(App().programFolder);
+    App().dataFolder = CliDataFolder();
+    if (!App().dataFolder.empty()) LoadIgnoreList(App().dataFolder);
     ScanDriver driver(view);
     driver.canStart = 1;
     driver.running = 1;

@@ -31,11 +31,12 @@ std::vector<CliCommand> CliCommandsInOrder();
 // command. Returns the exit code.
 int RunCli(const CliArgs& args);
 
-// The program's folder with a trailing backslash (where IgnoreList.dat lives).
-std::wstring CliProgramFolder();
-// Removes what an interrupted backup or restore left in the program folder's
+// The user's data folder with a trailing backslash (UserDataFolder, made when
+// missing): the settings, IgnoreList.dat and Backup\ are there.
+std::wstring CliDataFolder();
+// Removes what an interrupted backup or restore left in the data folder's
 // Backup folder and says so once on standard error.
-void RemoveLeftoversOf(const std::wstring& programFolder);
+void RemoveLeftoversOf(const std::wstring& dataFolder);
 
 // The scan's events for the console: progress on stderr. When standard error is a
 // console, one line updated in place (the check, the items examined, the

@@ -1,5 +1,5 @@
 // veltrane-cli fix: a whole scan, then the backup and the repair exactly as
-// the fixing page runs them, printing each status text. The program folder's
+// the fixing page runs them, printing each status text. The data folder's
 // repair lock is held from before the scan, so that no other repair changes
 // the registry between the scan and the repair of its findings.
 #include "cli/CliCommands.h"
@@ -63,12 +63,14 @@ int RunFix(const CliArgs& args) {
             L"run veltrane-cli as administrator.");
         return 1;
     }
-    RepairLock lock(CliProgramFolder());
+    const std::wstring folder = CliDataFolder();
+    if (folder.empty()) return 1;
+    RepairLock lock(folder);
     if (!lock.Held()) {
         OutLine(lock.RefusalText());
         return 1;
     }
-    RemoveLeftoversOf(CliProgramFolder());
+    RemoveLeftoversOf(folder);
     WarnUnlessElevated();
     ConsoleScanView scanView(quiet);
     RunWholeScan(scanView);
@@ -86,7 +88,7 @@ int RunFix(const CliArgs& args) {
     RepairGuard::beforeCompare = ImportBetweenExportAndDeletion;
 #endif
     // As "Fix Errors Now" and the fix-completed page do before the repair.
-    std::wstring iniPath = App().programFolder + L"Veltrane.ini";
+    std::wstring iniPath = App().dataFolder + L"Veltrane.ini";
     for (int& count : App().groupCounts) count = 0;
     LoadScanHistory(iniPath);
     ConsoleFixView view;
@@ -98,12 +100,13 @@ int RunFix(const CliArgs& args) {
 
 CliCommandRegistrar registrar({L"fix", L"fix [--quiet] [--only LIST[,LIST]]",
                                L"Scan, back up what was found, then repair it",
-                               L"Scans, backs up every finding into the Backup folder beside the program,\n"
-                               L"then deletes the findings, as \"Fix Errors Now\" does. When the backup is\n"
-                               L"not complete, nothing is deleted (exit 1). A key's deletion repairs the\n"
-                               L"findings below it too. Exit 0 when every finding was repaired or was\n"
-                               L"already gone, 3 when some were left alone (changed since the scan) or\n"
-                               L"could not be repaired. Restore the backup with \"veltrane-cli restore\".\n"
+                               L"Scans, backs up every finding into your Backup folder\n"
+                               L"(%LOCALAPPDATA%\\Veltrane\\Backup), then deletes the findings, as \"Fix\n"
+                               L"Errors Now\" does. When the backup is not complete, nothing is deleted\n"
+                               L"(exit 1). A key's deletion repairs the findings below it too. Exit 0 when\n"
+                               L"every finding was repaired or was already gone, 3 when some were left\n"
+                               L"alone (changed since the scan) or could not be repaired. Restore the\n"
+                               L"backup with \"veltrane-cli restore\".\n"
                                L"\n"
                                L"Options:\n"
                                L"  --quiet             No progress on standard error\n"

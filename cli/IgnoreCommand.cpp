@@ -1,5 +1,5 @@
 // veltrane-cli ignore add KEYPATH [VALUE [DATA]] | ignore list | ignore remove N
-// Maintains IgnoreList.dat beside the program, as the review and settings
+// Maintains IgnoreList.dat in the user's data folder, as the review and settings
 // pages do. Exit 1 for an entry the file cannot hold or a file that cannot be
 // read or written, 2 for bad arguments.
 #include <cwctype>
@@ -65,7 +65,9 @@ int RunIgnore(const CliArgs& args) {
     if (action != L"add" && action != L"list" && action != L"remove") return -1;
     if (action == L"list" && args.size() != 1) return -1;
     if (action == L"remove" && args.size() != 2) return -1;
-    IgnoreListFile file(CliProgramFolder());
+    const std::wstring folder = CliDataFolder();
+    if (folder.empty()) return 1;
+    IgnoreListFile file(folder);
     std::wstring problem;
     if (!file.Load(problem)) return Fail(problem);
     if (action == L"add") return AddEntry(file, args);

@@ -23,7 +23,8 @@ std::wstring ArchivePathOf(const std::wstring& folder, const std::wstring& argum
 int RunRestore(const CliArgs& args) {
     bool unsealed = !args.empty() && args[0] == L"--unsealed";
     if (args.size() != (unsealed ? 2u : 1u)) return -1;
-    std::wstring folder = CliProgramFolder();
+    std::wstring folder = CliDataFolder();
+    if (folder.empty()) return 1;
     RemoveLeftoversOf(folder);
     std::wstring archive = ArchivePathOf(folder, args.back());
     RestoreReport report;
@@ -52,7 +53,7 @@ CliCommandRegistrar registrar({L"restore", L"restore [--unsealed] ARCHIVE",
                                L"Put a backup archive back into the registry",
                                L"Puts a backup back as the rescue page's Restore does, without asking: it\n"
                                L"only adds keys and values, never deletes. ARCHIVE is a path, or a name in\n"
-                               L"the Backup folder beside the program (\".zip\" may be left off). Exit 1\n"
+                               L"your Backup folder, %LOCALAPPDATA%\\Veltrane\\Backup (\".zip\" may be left off). Exit 1\n"
                                L"when nothing was restored, 3 when not everything was.\n"
                                L"\n"
                                L"An archive whose seal does not verify, or that writes outside the keys it\n"

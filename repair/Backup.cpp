@@ -60,10 +60,10 @@ const int kMostNamesTried = 1000;
 class BackupRun {
 public:
     BackupRun(const ScanModel& model, IBackupView& view, const SYSTEMTIME& time, BackupOutcome& outcome)
-        : model(model), view(view), time(time), outcome(outcome), journal(model.programFolder + L"Backup\\") {}
+        : model(model), view(view), time(time), outcome(outcome), journal(model.dataFolder + L"Backup\\") {}
 
     void Run() {
-        folder = model.programFolder + L"Backup\\";
+        folder = model.dataFolder + L"Backup\\";
         if (!IsThere(folder)) CreateDirectoryW(FileApiPath(folder.substr(0, folder.size() - 1)).c_str(), nullptr);
         wchar_t stamp[32];
         wsprintfW(stamp, L"%04u%02u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,

@@ -46,7 +46,7 @@ void SortBackupArchives(std::vector<std::wstring>& archives) {
     });
 }
 
-std::wstring BackupFolderOf(const std::wstring& programFolder) { return programFolder + L"Backup\\"; }
+std::wstring BackupFolderOf(const std::wstring& dataFolder) { return dataFolder + L"Backup\\"; }
 
 bool FindBackupArchives(const std::wstring& backupFolder, std::vector<std::wstring>& archives) {
     DWORD attributes = GetFileAttributesW(FileApiPath(backupFolder).c_str());

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// "<program folder>Backup\"
-std::wstring BackupFolderOf(const std::wstring& programFolder);
+// "<data folder>Backup\"
+std::wstring BackupFolderOf(const std::wstring& dataFolder);
 
 // Full paths of the readable ZIP archives with the extension ".zip" (any
 // case), oldest first (SortBackupArchives); an empty or damaged file is left

@@ -27,6 +27,16 @@ std::wstring UserDataFolder() {
     return userFolderOverride.empty() ? VeltraneFolderIn(CSIDL_LOCAL_APPDATA) : WithBackslash(userFolderOverride);
 }
 
+std::wstring MadeUserDataFolder() {
+    std::wstring folder = UserDataFolder();
+    if (folder.empty()) return folder;
+    if (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
+        DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return folder;
+    }
+    return std::wstring();
+}
+
 std::wstring MachineDataFolder() {
     return machineFolderOverride.empty() ? VeltraneFolderIn(CSIDL_COMMON_APPDATA)
                                          : WithBackslash(machineFolderOverride);

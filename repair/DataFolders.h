@@ -8,6 +8,9 @@
 // "%LOCALAPPDATA%\Veltrane\" (with the trailing backslash); empty when the
 // system names no such folder. The folder itself is not made here.
 std::wstring UserDataFolder();
+// UserDataFolder(), made when missing (it inherits the profile's rights, which
+// let only that user, the administrators and SYSTEM in); empty when it cannot be made.
+std::wstring MadeUserDataFolder();
 // "%ProgramData%\Veltrane\" (with the trailing backslash), or empty.
 std::wstring MachineDataFolder();
 

@@ -79,7 +79,7 @@ std::wstring RepairSummaryText(const RepairCounts& counts) {
 
 FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring& iniPath, BackupFunction backup,
                      const CheckGroups& checks) {
-    RepairLock lock(model.programFolder);
+    RepairLock lock(model.dataFolder);
     if (!lock.Held()) return Refuse(view, lock.RefusalText(), kFixNotStarted);
     // The backup reports its start and a complete end itself; its failure is told here.
     BackupOutcome outcome = backup(model, view);

@@ -22,7 +22,7 @@ std::wstring RepairQuestion(int entries);
 // not repair them.
 enum FixOutcome { kFixDone, kFixBackupFailed, kFixNotStarted, kFixPartly };
 
-// Holds the program folder's repair lock (RepairLock) from the backup to the
+// Holds the data folder's repair lock (RepairLock) from the backup to the
 // history; when another repair holds it, nothing is done (kFixNotStarted).
 // Without a complete backup nothing is deleted. Either way the history is left
 // as it is, the reason is shown as a warning and the results page comes back

@@ -23,12 +23,12 @@ bool IsReadableArchive(const std::wstring& path) {
 
 }  // namespace
 
-LeftoverCleanup RemoveInterruptedLeftovers(const std::wstring& programFolder) {
+LeftoverCleanup RemoveInterruptedLeftovers(const std::wstring& dataFolder) {
     LeftoverCleanup cleanup;
-    std::wstring folder = BackupFolderOf(programFolder);
+    std::wstring folder = BackupFolderOf(dataFolder);
     DWORD attributes = GetFileAttributesW(FileApiPath(folder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return cleanup;
-    RepairLock lock(programFolder);
+    RepairLock lock(dataFolder);
     if (!lock.Held()) {
         cleanup.folderBusy = true;
         return cleanup;
@@ -55,14 +55,14 @@ LeftoverCleanup RemoveInterruptedLeftovers(const std::wstring& programFolder) {
     return cleanup;
 }
 
-std::wstring LeftoverCleanupText(const std::wstring& programFolder, const LeftoverCleanup& cleanup) {
+std::wstring LeftoverCleanupText(const std::wstring& dataFolder, const LeftoverCleanup& cleanup) {
     if (cleanup.removed.empty() && cleanup.kept.empty()) return std::wstring();
     std::wstring text;
     if (!cleanup.removed.empty()) {
         size_t n = cleanup.removed.size();
         text = L"A backup or restore that was interrupted had left " + std::to_wstring(n) +
                (n == 1 ? L" unfinished file or folder" : L" unfinished files or folders") + L" in " +
-               BackupFolderOf(programFolder) + L"; " + (n == 1 ? L"it was" : L"they were") +
+               BackupFolderOf(dataFolder) + L"; " + (n == 1 ? L"it was" : L"they were") +
                L" removed. Your backups are not affected.";
     }
     for (const std::wstring& path : cleanup.kept) {

@@ -10,17 +10,17 @@
 #include <vector>
 
 struct LeftoverCleanup {
-    // Another repair or restore of the program folder holds its lock: its
+    // Another repair or restore of the data folder holds its lock: its
     // files may be in the middle of being written, so nothing was touched.
     bool folderBusy = false;
     std::vector<std::wstring> removed;  // full paths, files and folders
     std::vector<std::wstring> kept;     // leftovers that could not be removed
 };
 
-// programFolder with its trailing backslash. Removes the files and folders
+// dataFolder with its trailing backslash. Removes the files and folders
 // that the journals of cut-off runs name (an archive only when it cannot be
 // read: a complete one is a backup), then the journals.
-LeftoverCleanup RemoveInterruptedLeftovers(const std::wstring& programFolder);
+LeftoverCleanup RemoveInterruptedLeftovers(const std::wstring& dataFolder);
 
 // The sentence that tells the user once what was removed (empty when nothing was).
-std::wstring LeftoverCleanupText(const std::wstring& programFolder, const LeftoverCleanup& cleanup);
+std::wstring LeftoverCleanupText(const std::wstring& dataFolder, const LeftoverCleanup& cleanup);

@@ -38,7 +38,7 @@ std::wstring LockKey(const std::wstring& path) {
 
 }  // namespace
 
-RepairLock::RepairLock(const std::wstring& programFolder) : path(FullPath(programFolder + kRepairLockName)) {
+RepairLock::RepairLock(const std::wstring& dataFolder) : path(FullPath(dataFolder + kRepairLockName)) {
     std::lock_guard<std::mutex> guard(HeldMutex());
     auto held = HeldLocks().find(LockKey(path));
     if (held != HeldLocks().end()) {

@@ -1,4 +1,4 @@
-// Keeps two repairs from running at once on one program folder, whichever
+// Keeps two repairs from running at once on one data folder, whichever
 // process runs them: the lock file "Repair.lock" in the folder, held open
 // without sharing while the repair runs and deleted when it is closed (by the
 // system too, if the process ends). A process that holds it may take it again.
@@ -7,15 +7,15 @@
 #include <string>
 
 const wchar_t kRepairLockName[] = L"Repair.lock";
-const wchar_t kRepairBusyText[] = L"Another repair of this program folder is running. Nothing was changed.";
+const wchar_t kRepairBusyText[] = L"Another repair is running. Nothing was changed.";
 const wchar_t kRepairLockFailedText[] = L"The repair lock file could not be created. Nothing was changed.";
 
 class RepairLock {
 public:
     enum State { kHeld, kBusy, kUnavailable };
 
-    // programFolder with its trailing backslash.
-    explicit RepairLock(const std::wstring& programFolder);
+    // dataFolder with its trailing backslash.
+    explicit RepairLock(const std::wstring& dataFolder);
     ~RepairLock();
     RepairLock(const RepairLock&) = delete;
     RepairLock& operator=(const RepairLock&) = delete;

@@ -118,14 +118,14 @@ bool IsShortcutSource(const std::wstring& line, const std::wstring& memberName) 
 
 class RestoreRun {
 public:
-    RestoreRun(const std::wstring& programFolder, const std::wstring& archivePath, RestoreReport& report,
+    RestoreRun(const std::wstring& dataFolder, const std::wstring& archivePath, RestoreReport& report,
                IRestoreProgress* progress, const std::vector<std::wstring>* agreedKeys)
-        : programFolder(programFolder),
+        : dataFolder(dataFolder),
           archivePath(archivePath),
           report(report),
           progress(progress),
           agreedKeys(agreedKeys),
-          journal(BackupFolderOf(programFolder)) {}
+          journal(BackupFolderOf(dataFolder)) {}
 
     RestoreOutcome Run() {
         DWORD attributes = AttributesOf(archivePath);
@@ -142,9 +142,9 @@ public:
         RestoreOutcome vetted = Vet(members);
         if (vetted != kRestoreDone) return vetted;
 
-        std::wstring backupFolder = BackupFolderOf(programFolder);
+        std::wstring backupFolder = BackupFolderOf(dataFolder);
         if (!IsFolder(backupFolder)) CreateDirectoryW(FileApiPath(WithoutTrailingSlash(backupFolder)).c_str(), nullptr);
-        restoreFolder = CreateFreshFolder(RestoreFolderOf(programFolder, archivePath));
+        restoreFolder = CreateFreshFolder(RestoreFolderOf(dataFolder, archivePath));
         if (restoreFolder.empty() || !IsDirectlyInside(restoreFolder, backupFolder)) {
             if (!restoreFolder.empty()) RemoveDirectoryW(FileApiPath(WithoutTrailingSlash(restoreFolder)).c_str());
             Problem(L"The restore folder could not be created in " + backupFolder + L".");
@@ -287,7 +287,7 @@ private:
             }
             total += size;
         }
-        unsigned long long free = FreeSpaceOf(programFolder);
+        unsigned long long free = FreeSpaceOf(dataFolder);
         if (fit && total > free) {
             Problem(L"The archive needs " + Number(total) + L" bytes of free space; the drive has " + Number(free) +
                     L".");
@@ -403,7 +403,7 @@ private:
             Problem(L"The shortcut " + target + L" could not be written.");
     }
 
-    const std::wstring& programFolder;
+    const std::wstring& dataFolder;
     const std::wstring& archivePath;
     RestoreReport& report;
     IRestoreProgress* progress;
@@ -428,32 +428,32 @@ bool RemoveLink(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstring& archivePath) {
+std::wstring RestoreFolderOf(const std::wstring& dataFolder, const std::wstring& archivePath) {
     std::wstring name = FileTitlePart(archivePath);
     for (wchar_t& ch : name)
         if (!(iswalnum(ch) || ch == L'-' || ch == L'_')) ch = L'_';
     if (name.empty()) name = L"Restore";
     if (IsDeviceName(name)) name += L"_";
-    return BackupFolderOf(programFolder) + name + L"\\";
+    return BackupFolderOf(dataFolder) + name + L"\\";
 }
 
-RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath, RestoreReport& report,
+RestoreOutcome RestoreArchive(const std::wstring& dataFolder, const std::wstring& archivePath, RestoreReport& report,
                               IRestoreProgress* progress, const std::vector<std::wstring>* agreedKeys) {
     report = RestoreReport();
-    RepairLock lock(programFolder);
+    RepairLock lock(dataFolder);
     if (!lock.Held()) {
         report.problems.push_back(lock.GetState() == RepairLock::kBusy
                                       ? kRestoreBusyText
                                       : L"The repair lock file could not be created. Nothing was restored.");
         return report.outcome = kRestoreLocked;
     }
-    report.outcome = RestoreRun(programFolder, archivePath, report, progress, agreedKeys).Run();
+    report.outcome = RestoreRun(dataFolder, archivePath, report, progress, agreedKeys).Run();
     return report.outcome;
 }
 
-RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath) {
+RestoreOutcome RestoreArchive(const std::wstring& dataFolder, const std::wstring& archivePath) {
     RestoreReport report;
-    return RestoreArchive(programFolder, archivePath, report);
+    return RestoreArchive(dataFolder, archivePath, report);
 }
 
 std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport& report) {

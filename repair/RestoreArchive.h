@@ -13,7 +13,7 @@ enum RestoreOutcome {
     kRestoreNotAnArchive,       // a folder or other thing that is not an archive file
     kRestoreArchiveUnreadable,  // not a readable ZIP archive; nothing was written
     kRestoreIncomplete,         // something could not be put back; problems tells what
-    kRestoreLocked,             // a repair or restore of the program folder runs; nothing was touched
+    kRestoreLocked,             // a repair or restore of the data folder runs; nothing was touched
     // Refused before anything was written: the seal does not verify, or an
     // export writes outside the keys the archive names; problems tells why.
     kRestoreRefused,
@@ -23,7 +23,7 @@ enum RestoreOutcome {
 };
 
 const wchar_t kRestoreBusyText[] =
-    L"Another repair or restore of this program folder is running. Nothing was restored.";
+    L"Another repair or restore is running. Nothing was restored.";
 
 // Members larger than this are refused before anything is written. A backup's
 // export holds only the keys of one repair (about 1.2 MB for 3,000 keys): the
@@ -59,23 +59,23 @@ public:
     virtual void RestoreProgress(unsigned long done, unsigned long total) = 0;
 };
 
-// "<program folder>Backup\<name>\", name made from the archive's file title
+// "<data folder>Backup\<name>\", name made from the archive's file title
 // so that it is always one plain folder name strictly inside the Backup
 // folder (characters other than letters, digits, '-' and '_' become '_'; a
 // device name or an empty title gets another name).
-std::wstring RestoreFolderOf(const std::wstring& programFolder, const std::wstring& archivePath);
+std::wstring RestoreFolderOf(const std::wstring& dataFolder, const std::wstring& archivePath);
 
-// Restores archivePath through a restore folder of programFolder that exists
-// only during the call, holding the program folder's repair lock (RepairLock)
+// Restores archivePath through a restore folder of dataFolder that exists
+// only during the call, holding the data folder's repair lock (RepairLock)
 // throughout, so that a restore and a repair never change the registry at
 // once. Nothing is deleted or written before the lock is held and the archive
 // has been found and read. A sealed archive is restored when its seal
 // verifies (see BackupSeal.h); one without seal only with agreedKeys, the
 // keys the user agreed to (its unsealedKeys), and only below them.
-RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath, RestoreReport& report,
+RestoreOutcome RestoreArchive(const std::wstring& dataFolder, const std::wstring& archivePath, RestoreReport& report,
                               IRestoreProgress* progress = nullptr,
                               const std::vector<std::wstring>* agreedKeys = nullptr);
-RestoreOutcome RestoreArchive(const std::wstring& programFolder, const std::wstring& archivePath);
+RestoreOutcome RestoreArchive(const std::wstring& dataFolder, const std::wstring& archivePath);
 
 // The text that tells the user the outcome (message box and console alike).
 std::wstring RestoreMessage(const std::wstring& archivePath, const RestoreReport& report);

@@ -174,4 +174,4 @@ bool IsIgnored(HKEY root, const std::wstring& keyPath, const std::wstring& value
 // Read before the scan starts, on the caller's thread: a list of ten thousand
 // entries costs a few milliseconds, and a loading thread racing the scan's
 // first lookups was not worth its waits.
-void LoadIgnoreList(const std::wstring& programFolder) { App().ignoreList.LoadFile(programFolder + L"IgnoreList.dat"); }
+void LoadIgnoreList(const std::wstring& dataFolder) { App().ignoreList.LoadFile(dataFolder + L"IgnoreList.dat"); }

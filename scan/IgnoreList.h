@@ -1,4 +1,4 @@
-// The ignore list ("IgnoreList.dat" beside the program), read with the
+// The ignore list ("IgnoreList.dat" in the user's data folder), read with the
 // base's TextFileReader.
 #pragma once
 
@@ -70,4 +70,4 @@ inline bool operator==(const std::vector<std::wstring>& lines, const IgnoreList&
 bool IsIgnored(HKEY root, const std::wstring& keyPath, const std::wstring& valueName, const std::wstring& data);
 // App().ignoreList.LoadFile of "IgnoreList.dat" in the folder (given
 // with its trailing backslash).
-void LoadIgnoreList(const std::wstring& programFolder);
+void LoadIgnoreList(const std::wstring& dataFolder);

@@ -69,7 +69,7 @@ bool IgnoreEntryForFinding(const ScanResult& finding, std::wstring& entry, std::
     return MakeIgnoreEntry(finding.keyPath, finding.valueName, finding.ignoreData, entry, problem);
 }
 
-IgnoreListFile::IgnoreListFile(const std::wstring& programFolder) : path(programFolder + L"IgnoreList.dat") {}
+IgnoreListFile::IgnoreListFile(const std::wstring& dataFolder) : path(dataFolder + L"IgnoreList.dat") {}
 
 bool IgnoreListFile::Load(std::wstring& problem) {
     entries.clear();

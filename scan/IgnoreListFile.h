@@ -31,7 +31,7 @@ bool IgnoreEntryForFinding(const ScanResult& finding, std::wstring& entry, std::
 class IgnoreListFile {
 public:
     // The folder with its trailing backslash, as LoadIgnoreList takes it.
-    explicit IgnoreListFile(const std::wstring& programFolder);
+    explicit IgnoreListFile(const std::wstring& dataFolder);
 
     // Reads the entries the ignore list loads; a missing file is an empty
     // list. False when the file exists but cannot be read or rewritten.

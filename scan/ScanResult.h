@@ -68,7 +68,7 @@ struct ScanModel {
     std::vector<std::wstring> skippedKeys;
 
     IgnoreList ignoreList;
-    std::wstring programFolder;  // with its trailing backslash
+    std::wstring dataFolder;     // the user's data folder (DataFolders.h), with its trailing backslash
     std::wstring scanStamp;      // "%Y%m%d%H%M%S" of the last scan's start (local time)
     int autoRepair = 0;          // Options\AutoRepair
 

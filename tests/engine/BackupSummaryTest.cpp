@@ -59,7 +59,7 @@ TEST(BackupSummary, TheBackupRecordsWhatItsArchiveHolds) {
     TempFolder temp;
     ScanModel model;
     ScanSession session(model);
-    model.programFolder = temp.Path();
+    model.dataFolder = temp.Path();
     model.scanStamp = L"20100203090458";
     reg.Load(
         LR"([HKCU\Software\Vt\One]

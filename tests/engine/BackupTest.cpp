@@ -24,7 +24,7 @@ const SYSTEMTIME kTime = {2010, 2, 3, 3, 9, 5, 7, 0};
 class Backup : public ::testing::Test {
 protected:
     Backup() {
-        model.programFolder = temp.Path();
+        model.dataFolder = temp.Path();
     }
 
     std::vector<std::wstring> Members(const std::wstring& archive) {

@@ -64,7 +64,7 @@ protected:
 "Gone"="C:\\gone.dll")");
         CheckStaleValue();
         ini = folder.Path(L"Veltrane.ini");
-        model.programFolder = folder.Path();
+        model.dataFolder = folder.Path();
     }
     void TearDown() override { RepairGuard::beforeCompare = nullptr; }
     FixOutcome Fix(BackupFunction backup = RunBackup) { return RunFixJob(model, view, ini, backup, kStaleChecks); }
@@ -98,7 +98,7 @@ TEST_F(FixJobTest, BackupThenRepairThenHistoryThenTheCompletedPage) {
 
 TEST_F(FixJobTest, UnwritableBackupFolderDeletesNothingAndSaysWhy) {
     // A read-only file where the Backup folder should be.
-    model.programFolder = folder.Path();
+    model.dataFolder = folder.Path();
     std::wstring blocker = folder.MakeFile(L"Backup");
     SetFileAttributesW(blocker.c_str(), FILE_ATTRIBUTE_READONLY);
 
@@ -122,7 +122,7 @@ TEST_F(FixJobTest, UnwritableBackupFolderDeletesNothingAndSaysWhy) {
 }
 
 TEST_F(FixJobTest, RealBackupLeavesOneArchiveBeforeTheRepair) {
-    model.programFolder = folder.Path();
+    model.dataFolder = folder.Path();
     EXPECT_EQ(Fix(), kFixDone);
     std::vector<std::wstring> archives;
     ASSERT_TRUE(FindBackupArchives(folder.Path(L"Backup\\"), archives));
@@ -133,7 +133,7 @@ TEST_F(FixJobTest, RealBackupLeavesOneArchiveBeforeTheRepair) {
     EXPECT_FALSE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
 
     // The archive gives the value back.
-    EXPECT_EQ(RestoreArchive(model.programFolder, archives[0]), kRestoreDone);
+    EXPECT_EQ(RestoreArchive(model.dataFolder, archives[0]), kRestoreDone);
     EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
 }
 

@@ -62,7 +62,7 @@ protected:
         program += std::wstring(299 - program.size(), L'e') + L"\\";
         for (size_t at = 3; (at = program.find(L'\\', at + 1)) != std::wstring::npos;)
             CreateDirectoryW(LongPathForm(program.substr(0, at)).c_str(), nullptr);
-        model.programFolder = program;
+        model.dataFolder = program;
     }
 
     ScanModel model;

@@ -41,11 +41,13 @@ void ExpectSupportedSystems(const std::string& manifest) {
               std::string::npos);
 }
 
-TEST(Manifest, WindowProgramRequiresAdministrator) {
+TEST(Manifest, WindowProgramRunsAsTheUserWhoStartedIt) {
     const std::string manifest = ManifestOf(L"Veltrane.exe");
-    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>"),
-              std::string::npos)
+    // The user's own profile is the one scanned and repaired; no prompt at the start.
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
         << manifest;
+    EXPECT_EQ(manifest.find("requireAdministrator"), std::string::npos);
+    EXPECT_EQ(manifest.find("highestAvailable"), std::string::npos);
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
     ExpectSupportedSystems(manifest);
     EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm"

@@ -124,7 +124,7 @@ void RemoveLink(HKEY root, const std::wstring& path) {
 
 class RestoreSafety : public ::testing::Test {
 protected:
-    RestoreSafety() { model.programFolder = temp.Path(); }
+    RestoreSafety() { model.dataFolder = temp.Path(); }
     ~RestoreSafety() override { SetDataFoldersForTesting(L"", L""); }
 
     // Backs up the keys (whole) as a repair of findings on them would.
@@ -137,7 +137,7 @@ protected:
         EXPECT_TRUE(outcome.complete) << Narrow(outcome.problem);
         return outcome.archivePath;
     }
-    RestoreOutcome Restore(const std::wstring& archive) { return RestoreArchive(model.programFolder, archive, report); }
+    RestoreOutcome Restore(const std::wstring& archive) { return RestoreArchive(model.dataFolder, archive, report); }
     std::string Said(const std::wstring& archive) { return Narrow(RestoreMessage(archive, report)); }
 
     RegistrySandbox reg;
@@ -252,11 +252,11 @@ TEST_F(RestoreSafety, ArchivesWithoutSealWaitForTheUsersWord) {
     EXPECT_FALSE(reg.KeyExists(L"HKCU\\Software\\VtOld"));
 
     std::vector<std::wstring> narrower = {L"HKEY_CURRENT_USER\\Software\\VtOld"};
-    EXPECT_EQ(RestoreArchive(model.programFolder, archive, report, nullptr, &narrower), kRestoreRefused);
+    EXPECT_EQ(RestoreArchive(model.dataFolder, archive, report, nullptr, &narrower), kRestoreRefused);
     EXPECT_FALSE(reg.KeyExists(L"HKCU\\Software\\VtOld")) << Said(archive);
     std::vector<std::wstring> agreed = {L"HKEY_CURRENT_USER\\Software\\VtOld\\A",
                                         L"HKEY_LOCAL_MACHINE\\Software\\VtOld"};
-    EXPECT_EQ(RestoreArchive(model.programFolder, archive, report, nullptr, &agreed), kRestoreDone) << Said(archive);
+    EXPECT_EQ(RestoreArchive(model.dataFolder, archive, report, nullptr, &agreed), kRestoreDone) << Said(archive);
     EXPECT_TRUE(reg.KeyExists(L"HKCU\\Software\\VtOld\\A\\B"));
 }
 

@@ -107,7 +107,7 @@ std::wstring HistoryStamp(const std::wstring& ini) {
 class ChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        model.programFolder = folder.Path();
+        model.dataFolder = folder.Path();
     }
     void Add(ResultList& list, int group, const ScanResult& finding) {
         list.push_back(finding);

@@ -4,7 +4,7 @@
 # and deletes them, backups lists the archive, restore brings the registry
 # back so that exports of the affected keys equal those taken before, byte for
 # byte. A Backup folder that cannot be written stops fix before any deletion;
-# a repair holding the program folder's lock stops a second fix and a restore.
+# a repair holding the data folder's lock stops a second fix and a restore.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
@@ -43,7 +43,7 @@ cli fix --quiet >"$work/fix-second.txt"
 rc=$?
 wait "$first" || fail "fix"
 [ "$rc" = 1 ] || fail "the second fix exited $rc"
-[ "$(cat "$work/fix-second.txt")" = 'Another repair of this program folder is running. Nothing was changed.' ] ||
+[ "$(cat "$work/fix-second.txt")" = 'Another repair is running. Nothing was changed.' ] ||
     fail "the second fix said: $(cat "$work/fix-second.txt")"
 echo "second fix: $(cat "$work/fix-second.txt")"
 [ -e "$app/Repair.lock" ] && fail "the lock file stayed"
@@ -77,7 +77,7 @@ for _ in $(seq 100); do [ -e "$app/Repair.lock" ] && break; sleep 0.1; done
 rc=$?
 [ "$rc" = 1 ] || fail "restore beside a repair exited $rc"
 [ "$(tr -d '\r' <"$work/restore-locked.txt")" = \
-    'Another repair or restore of this program folder is running. Nothing was restored.' ] ||
+    'Another repair or restore is running. Nothing was restored.' ] ||
     fail "restore beside a repair said: $(cat "$work/restore-locked.txt")"
 echo "restore beside a repair: $(tr -d '\r' <"$work/restore-locked.txt")"
 [ -d "$app/Backup/$name" ] && fail "restore beside a repair made its folder"

@@ -4,7 +4,7 @@
 # off and on, the settings page's logon task, Stop Scan answered Cancel and OK,
 # leaving the results page answered No, the question before a repair
 # answered No, a repair refused for want of a Backup
-# folder, a repair refused while another holds the program folder's lock, the
+# folder, a repair refused while another holds the data folder's lock, the
 # repair itself (registry cleaned, exactly one new archive), and
 # the restore from the rescue page that gives back byte-identical exports.
 # Screenshots of every page go to <build>/artifacts/screenshots/fix-cycle-*.png.
@@ -139,7 +139,7 @@ cli scan --json >"$work/scan-blocked.json"
 [ "$(planted_in "$work/scan-blocked.json" | sort)" = "$expected_planted" ] || fail "entries deleted without a backup"
 chmod 644 "$app/Backup" && rm -f "$app/Backup"
 
-# Another repair holds the program folder's lock: nothing is deleted, the user is told.
+# Another repair holds the data folder's lock: nothing is deleted, the user is told.
 "$run" "$driver" hold-file "$(win_path "$app/Repair.lock")" 15000 >/dev/null 2>&1 &
 holder=$!
 for _ in $(seq 100); do [ -e "$app/Repair.lock" ] && break; sleep 0.1; done
@@ -147,7 +147,7 @@ for _ in $(seq 100); do [ -e "$app/Repair.lock" ] && break; sleep 0.1; done
 drive post-click 1001 >/dev/null
 expect_box 6 "$question"
 said=$(drive answer 1 60000)
-[ "$said" = 'Another repair of this program folder is running. Nothing was changed.' ] ||
+[ "$said" = 'Another repair is running. Nothing was changed.' ] ||
     fail "repair beside another said '$said'"
 echo "repair beside another: $said"
 expect_page ScanResult

@@ -103,9 +103,13 @@ bool CDEFApp::ClaimSingleInstance() {
 }
 
 bool CDEFApp::InitInstance() {
-    taskName = std::wstring(kProductName) + L" Schedule";
-    if (HasSwitch(kUnregisterSwitch)) {
+    taskName = WeeklyTaskName();
+    if (HasSwitch(kUnregisterAllSwitch)) {
         // No window and no options: the installer runs this before it removes the files.
+        exitCode = UnregisterAll() ? 0 : 1;
+        return false;
+    }
+    if (HasSwitch(kUnregisterSwitch)) {
         exitCode = Unregister() ? 0 : 1;
         return false;
     }
@@ -132,8 +136,8 @@ bool CDEFApp::InitInstance() {
     iniPath = model.dataFolder + kProductName + L".ini";
     const std::wstring moveNotice = OlderDataMoveText(programFolder, model.dataFolder,
                                                       MoveOlderData(programFolder, model.dataFolder));
-    // An older version's Run value, which Windows does not start for a
-    // program that requires elevation, becomes the logon task.
+    // An older version's Run value or elevated root-folder logon task becomes
+    // this user's logon task.
     MoveRunValueToTask(NormalizedPath(exePath));
     deployment = DeploymentSettings::Read();
     LoadOptions();
@@ -185,28 +189,37 @@ bool CDEFApp::SaveOptions() {
 void CDEFApp::RegisterSchedule() {
     scheduleTask = ReadOption(iniPath, L"Schedule Task", 1);
     const bool firstStart = scheduleTask == 1;
-    // An older version's Task Scheduler 1.0 task runs with the user's limited
-    // rights, so Windows never starts the program from it: it gives way to
-    // the 2.0 task, which is registered in its place.
-    const bool legacy = CScheduledTask::LegacyExists(taskName) == S_OK;
+    // An older version's weekly task (a Task Scheduler 1.0 task, or a 2.0
+    // task in the root folder that ran with the highest rights) gives way to
+    // this user's task, which is registered in its place.
+    const bool legacy = CScheduledTask::LegacyExists(kOlderWeeklyTaskName) == S_OK;
     if (legacy) {
-        HRESULT hr = CScheduledTask::DeleteLegacy(taskName);
+        HRESULT hr = CScheduledTask::DeleteLegacy(kOlderWeeklyTaskName);
         if (FAILED(hr)) {
             weeklyScanProblem =
                 L"The older weekly scan could not be removed: " + CScheduledTask::FailureReason(hr) + L".";
             return;
         }
     }
+    const bool olderElevated = CScheduledTask::OlderExists(kOlderWeeklyTaskName) == S_OK;
+    HRESULT olderRemoved = olderElevated ? CScheduledTask::DeleteOlder(kOlderWeeklyTaskName) : S_OK;
     bool done = true;
     const DeployedOption& weekly = deployment.weeklyScan;
+    const bool older = legacy || olderElevated;
     if (weekly.Enforced()) {
         // Only a change is written: a policy is applied at every start.
         const bool on = weekly.On(true);
-        if (WeeklyScanRegistered() != on || legacy) done = SwitchWeeklyTask(on);
-    } else if (legacy || firstStart) {
+        if (WeeklyScanRegistered() != on || older) done = SwitchWeeklyTask(on);
+    } else if (older || firstStart) {
         // Registered anew, also over a task of a copy elsewhere.
-        done = SwitchWeeklyTask(legacy || weekly.On(true));
+        done = SwitchWeeklyTask(older || weekly.On(true));
     }
+    // Said after the registration, which clears the problem when it works.
+    if (FAILED(olderRemoved))
+        weeklyScanProblem =
+            L"The older weekly scan, which ran with administrator rights, could not be removed: " +
+            CScheduledTask::FailureReason(olderRemoved) + L". An administrator can delete the task " +
+            kOlderWeeklyTaskName + L" in the Task Scheduler.";
     const DeployedOption& logon = deployment.startAtLogon;
     if (logon.Enforced()) {
         bool registered = false;
@@ -266,6 +279,10 @@ std::wstring CDEFApp::WeeklyScanSummary() const {
     return L"No weekly scan is scheduled: Settings turns it on.";
 }
 
+const wchar_t kOlderWeeklyTaskName[] = L"Veltrane Schedule";
+
+std::wstring WeeklyTaskName() { return L"Weekly Scan " + CScheduledTask::CurrentUserSid(); }
+
 TaskXmlInput WeeklyScanTaskInput(const std::wstring& exePath, const std::wstring& userId, const SYSTEMTIME& today) {
     TaskXmlInput input;
     input.trigger = TaskXmlInput::kWeekly;
@@ -291,11 +308,25 @@ HRESULT CDEFApp::SaveWeeklyTask() const {
 bool CDEFApp::Unregister() const {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return false;
     bool removed = SUCCEEDED(CScheduledTask::Delete(taskName));
-    removed = SUCCEEDED(CScheduledTask::DeleteLegacy(taskName)) && removed;
     removed = SetRunAtStartup(false, std::wstring()) && removed;
-    removed = DeleteRunValue() && removed;
+    removed = RemoveOlderTasks() && removed;
     CoUninitialize();
     return removed;
+}
+
+bool CDEFApp::UnregisterAll() const {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return false;
+    bool removed = SUCCEEDED(CScheduledTask::DeleteAll());
+    removed = RemoveOlderTasks() && removed;
+    CoUninitialize();
+    return removed;
+}
+
+bool CDEFApp::RemoveOlderTasks() {
+    bool removed = SUCCEEDED(CScheduledTask::DeleteLegacy(kOlderWeeklyTaskName));
+    removed = SUCCEEDED(CScheduledTask::DeleteOlder(kOlderWeeklyTaskName)) && removed;
+    removed = SUCCEEDED(CScheduledTask::DeleteOlder(kOlderStartupTaskName)) && removed;
+    return DeleteRunValue() && removed;
 }
 
 bool CDEFApp::PreTranslateMessage(MSG& msg) {

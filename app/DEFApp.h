@@ -16,11 +16,18 @@
 
 // The command-line switch of the weekly task's start.
 const wchar_t kScanSwitch[] = L"/scan";
-// Removes the weekly and logon tasks and an older version's Run value, and
-// ends without a window: exit code 0 when all are gone, else 1.
+// Removes the current user's weekly and logon tasks, and an older version's
+// tasks and Run value, and ends without a window: exit code 0 when all are
+// gone, else 1.
 const wchar_t kUnregisterSwitch[] = L"/unregister";
+// The same for every user's tasks (the whole task folder): the uninstaller's.
+const wchar_t kUnregisterAllSwitch[] = L"/unregister-all";
 
-// The weekly task "Veltrane Schedule": today's weekday at 19:15, the program with kScanSwitch.
+// The older versions' weekly task in the root folder (and as a 1.0 task).
+extern const wchar_t kOlderWeeklyTaskName[];
+// "Weekly Scan <SID>", the current user's weekly task.
+std::wstring WeeklyTaskName();
+// The weekly task: today's weekday at 19:15, the program with kScanSwitch.
 TaskXmlInput WeeklyScanTaskInput(const std::wstring& exePath, const std::wstring& userId, const SYSTEMTIME& today);
 
 class CDEFApp : public IMessageHook {
@@ -43,7 +50,7 @@ public:
     // weekly scan and the start at logon as the installer's defaults say.
     // "Schedule Task" 0 is written only once that worked.
     void RegisterSchedule();
-    // The weekly task "Veltrane Schedule", which starts the program with kScanSwitch.
+    // The user's weekly task, which starts the program with kScanSwitch.
     bool WeeklyScanRegistered() const;
     // Registers or removes the weekly task as the user asked, which settles
     // the first start's work; false when that failed (weeklyScanProblem then says why).
@@ -52,8 +59,10 @@ public:
     bool SetStartupTask(bool on);
     // The home page's line about the weekly scan, as the Task Scheduler has it.
     std::wstring WeeklyScanSummary() const;
-    // What kUnregisterSwitch does; true when nothing of the three is left.
+    // What kUnregisterSwitch does; true when nothing of the user's is left.
     bool Unregister() const;
+    // What kUnregisterAllSwitch does; true when no task of any user is left.
+    bool UnregisterAll() const;
     bool PreTranslateMessage(MSG& msg) override;
 
     // The caption of every message box is the application title.
@@ -91,6 +100,8 @@ private:
     // for a copy that is closing.
     bool ClaimSingleInstance();
     HRESULT SaveWeeklyTask() const;
+    // An older version's weekly and logon tasks and Run value; true when none is left.
+    static bool RemoveOlderTasks();
     // SetWeeklyScan without settling the first start's work.
     bool SwitchWeeklyTask(bool on);
 

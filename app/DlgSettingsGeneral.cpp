@@ -82,7 +82,7 @@ bool CDlgSettingsGeneral::OnCommand(int id, int code, HWND control) {
 
 void CDlgSettingsGeneral::ShowStartupTask() {
     // The box shows the task as it is, whatever a click asked for.
-    HRESULT state = CScheduledTask::Exists(kStartupTaskName);
+    HRESULT state = CScheduledTask::Exists(StartupTaskName());
     if (FAILED(state)) return;
     CheckDlgButton(hwnd, IDC_RUN_AT_STARTUP, state == S_OK ? BST_CHECKED : BST_UNCHECKED);
     app.startup = state == S_OK ? 1 : 0;

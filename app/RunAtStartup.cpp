@@ -3,7 +3,9 @@
 #include "app/ScheduledTask.h"
 #include "registry/NtRegistry.h"
 
-const wchar_t kStartupTaskName[] = L"Veltrane Startup";
+const wchar_t kOlderStartupTaskName[] = L"Veltrane Startup";
+
+std::wstring StartupTaskName() { return L"Start at Logon " + CScheduledTask::CurrentUserSid(); }
 
 namespace {
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -21,7 +23,7 @@ TaskXmlInput StartupTaskInput(const std::wstring& exePath, const std::wstring& u
 }
 
 bool ReadRunAtStartup(bool& registered) {
-    HRESULT hr = CScheduledTask::Exists(kStartupTaskName);
+    HRESULT hr = CScheduledTask::Exists(StartupTaskName());
     if (FAILED(hr)) return false;
     registered = hr == S_OK;
     return true;
@@ -30,12 +32,16 @@ bool ReadRunAtStartup(bool& registered) {
 bool SetRunAtStartup(bool on, const std::wstring& exePath) { return SUCCEEDED(SwitchStartupTask(on, exePath)); }
 
 HRESULT SwitchStartupTask(bool on, const std::wstring& exePath) {
-    if (!on) return CScheduledTask::Delete(kStartupTaskName);
+    if (!on) return CScheduledTask::Delete(StartupTaskName());
     const std::wstring xml = MakeTaskXml(StartupTaskInput(exePath, CScheduledTask::CurrentUserId()));
-    return CScheduledTask::Register(kStartupTaskName, xml);
+    return CScheduledTask::Register(StartupTaskName(), xml);
 }
 
 bool MoveRunValueToTask(const std::wstring& exePath) {
+    if (CScheduledTask::OlderExists(kOlderStartupTaskName) == S_OK) {
+        if (!SetRunAtStartup(true, exePath)) return false;
+        if (FAILED(CScheduledTask::DeleteOlder(kOlderStartupTaskName))) return false;
+    }
     CNtRegistry run;
     if (!run.SetKey(HKEY_CURRENT_USER, kRunKey, false) || !run.ValueExists(kRunValue)) return true;
     // The value goes only once the task that replaces it is there.

@@ -1,7 +1,6 @@
 #include "app/ScheduledTask.h"
 
-#define SECURITY_WIN32
-#include <security.h>
+#include <sddl.h>
 
 // clang-format off
 #include <mstask.h>
@@ -9,6 +8,7 @@
 // clang-format on
 
 #include <cwctype>
+#include <vector>
 
 namespace {
 
@@ -27,6 +27,7 @@ public:
         if (pointer) pointer->Release();
     }
     T* operator->() const { return pointer; }
+    T* Get() const { return pointer; }
     T** Out() { return &pointer; }
     void** OutVoid() { return reinterpret_cast<void**>(&pointer); }
 
@@ -47,8 +48,15 @@ private:
     BSTR value;
 };
 
-// The Task Scheduler's root folder on this computer.
-HRESULT OpenRootFolder(ComRef<ITaskFolder>& root) {
+const wchar_t kTaskFolderName[] = L"Veltrane";
+// The task folder: users add their own tasks (each task keeps its own access
+// list, which lets only its user, the administrators and SYSTEM change it);
+// only the administrators and SYSTEM change or delete the folder.
+const wchar_t kTaskFolderSddl[] = L"D:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x1200ab;;;AU)";
+
+std::wstring testSid, testUserId;
+
+HRESULT OpenFolder(const std::wstring& path, ComRef<ITaskFolder>& folder) {
     ComRef<ITaskService> service;
     HRESULT hr =
         CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService, service.OutVoid());
@@ -56,8 +64,62 @@ HRESULT OpenRootFolder(ComRef<ITaskFolder>& root) {
     VARIANT none;
     VariantInit(&none);
     if (FAILED(hr = service->Connect(none, none, none, none))) return hr;
-    Bstr slash(L"\\");
-    return service->GetFolder(slash, root.Out());
+    Bstr name(path);
+    return service->GetFolder(name, folder.Out());
+}
+
+// The Task Scheduler's root folder on this computer.
+HRESULT OpenRootFolder(ComRef<ITaskFolder>& root) { return OpenFolder(L"\\", root); }
+
+// "\Veltrane"; S_FALSE (and no folder) when it does not exist and create is false.
+HRESULT OpenTaskFolder(ComRef<ITaskFolder>& folder, bool create) {
+    HRESULT hr = OpenFolder(std::wstring(L"\\") + kTaskFolderName, folder);
+    if (SUCCEEDED(hr) || !IsMissingTask(hr)) return hr;
+    if (!create) return S_FALSE;
+    ComRef<ITaskFolder> root;
+    if (FAILED(hr = OpenRootFolder(root))) return hr;
+    VARIANT sddl;
+    VariantInit(&sddl);
+    sddl.vt = VT_BSTR;
+    sddl.bstrVal = SysAllocString(kTaskFolderSddl);
+    hr = root->CreateFolder(Bstr(kTaskFolderName), sddl, folder.Out());
+    VariantClear(&sddl);
+    // Another user's start made it meanwhile.
+    if (hr == HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS)) return OpenFolder(std::wstring(L"\\") + kTaskFolderName, folder);
+    return hr;
+}
+
+HRESULT ExistsIn(ITaskFolder* folder, const std::wstring& name) {
+    Bstr taskName(name);
+    ComRef<IRegisteredTask> task;
+    HRESULT hr = folder->GetTask(taskName, task.Out());
+    if (SUCCEEDED(hr)) return S_OK;
+    return IsMissingTask(hr) ? S_FALSE : hr;
+}
+
+HRESULT DeleteIn(ITaskFolder* folder, const std::wstring& name) {
+    HRESULT hr = folder->DeleteTask(Bstr(name), 0);
+    return IsMissingTask(hr) ? S_OK : hr;
+}
+
+// The SID of the process token's user.
+std::wstring TokenUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::wstring();
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::wstring sid;
+    if (size) {
+        std::vector<BYTE> buffer(size);
+        wchar_t* text = nullptr;
+        if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+            sid = text;
+            LocalFree(text);
+        }
+    }
+    CloseHandle(token);
+    return sid;
 }
 
 HRESULT OpenLegacyScheduler(ComRef<ITaskScheduler>& scheduler) {
@@ -69,7 +131,7 @@ HRESULT OpenLegacyScheduler(ComRef<ITaskScheduler>& scheduler) {
 
 HRESULT CScheduledTask::Register(const std::wstring& name, const std::wstring& xml) {
     ComRef<ITaskFolder> root;
-    HRESULT hr = OpenRootFolder(root);
+    HRESULT hr = OpenTaskFolder(root, true);
     if (FAILED(hr)) return hr;
     Bstr taskName(name), text(xml);
     VARIANT none;
@@ -80,38 +142,78 @@ HRESULT CScheduledTask::Register(const std::wstring& name, const std::wstring& x
 }
 
 HRESULT CScheduledTask::Exists(const std::wstring& name) {
-    ComRef<ITaskFolder> root;
-    HRESULT hr = OpenRootFolder(root);
-    if (FAILED(hr)) return hr;
-    Bstr taskName(name);
-    ComRef<IRegisteredTask> task;
-    hr = root->GetTask(taskName, task.Out());
-    if (SUCCEEDED(hr)) return S_OK;
-    return IsMissingTask(hr) ? S_FALSE : hr;
+    ComRef<ITaskFolder> folder;
+    HRESULT hr = OpenTaskFolder(folder, false);
+    return hr == S_OK ? ExistsIn(folder.Get(), name) : hr;
 }
 
 HRESULT CScheduledTask::Delete(const std::wstring& name) {
-    ComRef<ITaskFolder> root;
-    HRESULT hr = OpenRootFolder(root);
-    if (FAILED(hr)) return hr;
-    Bstr taskName(name);
-    hr = root->DeleteTask(taskName, 0);
-    return IsMissingTask(hr) ? S_OK : hr;
+    ComRef<ITaskFolder> folder;
+    HRESULT hr = OpenTaskFolder(folder, false);
+    if (hr == S_FALSE) return S_OK;
+    return FAILED(hr) ? hr : DeleteIn(folder.Get(), name);
 }
 
 HRESULT CScheduledTask::ReadXml(const std::wstring& name, std::wstring& xml) {
     xml.clear();
-    ComRef<ITaskFolder> root;
-    HRESULT hr = OpenRootFolder(root);
+    ComRef<ITaskFolder> folder;
+    HRESULT hr = OpenTaskFolder(folder, false);
+    if (hr == S_FALSE) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     if (FAILED(hr)) return hr;
     Bstr taskName(name);
     ComRef<IRegisteredTask> task;
-    if (FAILED(hr = root->GetTask(taskName, task.Out()))) return hr;
+    if (FAILED(hr = folder->GetTask(taskName, task.Out()))) return hr;
     BSTR text = nullptr;
     hr = task->get_Xml(&text);
     if (SUCCEEDED(hr) && text) xml.assign(text, SysStringLen(text));
     SysFreeString(text);
     return hr;
+}
+
+HRESULT CScheduledTask::DeleteAll() {
+    ComRef<ITaskFolder> folder;
+    HRESULT hr = OpenTaskFolder(folder, false);
+    if (hr == S_FALSE) return S_OK;
+    if (FAILED(hr)) return hr;
+    ComRef<IRegisteredTaskCollection> tasks;
+    if (FAILED(hr = folder->GetTasks(TASK_ENUM_HIDDEN, tasks.Out()))) return hr;
+    LONG count = 0;
+    if (FAILED(hr = tasks->get_Count(&count))) return hr;
+    std::vector<std::wstring> names;
+    for (LONG i = 1; i <= count; ++i) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        ComRef<IRegisteredTask> task;
+        BSTR name = nullptr;
+        // Stops at the first that cannot be read: the deletions below and the folder's say the rest.
+        if (FAILED(tasks->get_Item(index, task.Out())) || FAILED(task->get_Name(&name)) || !name) break;
+        names.emplace_back(name, SysStringLen(name));
+        SysFreeString(name);
+    }
+    HRESULT result = S_OK;
+    for (const std::wstring& name : names) {
+        HRESULT deleted = DeleteIn(folder.Get(), name);
+        if (FAILED(deleted)) result = deleted;
+    }
+    ComRef<ITaskFolder> root;
+    if (FAILED(hr = OpenRootFolder(root))) return hr;
+    hr = root->DeleteFolder(Bstr(kTaskFolderName), 0);
+    if (FAILED(hr) && !IsMissingTask(hr)) result = hr;
+    return result;
+}
+
+HRESULT CScheduledTask::OlderExists(const std::wstring& name) {
+    ComRef<ITaskFolder> root;
+    HRESULT hr = OpenRootFolder(root);
+    return FAILED(hr) ? hr : ExistsIn(root.Get(), name);
+}
+
+HRESULT CScheduledTask::DeleteOlder(const std::wstring& name) {
+    ComRef<ITaskFolder> root;
+    HRESULT hr = OpenRootFolder(root);
+    return FAILED(hr) ? hr : DeleteIn(root.Get(), name);
 }
 
 std::wstring CScheduledTask::FailureReason(HRESULT hr) {
@@ -148,12 +250,26 @@ std::wstring CScheduledTask::FailureReason(HRESULT hr) {
     return reason + code;
 }
 
+std::wstring CScheduledTask::CurrentUserSid() { return testSid.empty() ? TokenUserSid() : testSid; }
+
 std::wstring CScheduledTask::CurrentUserId() {
-    wchar_t name[512] = L"";
-    ULONG length = 512;
-    if (GetUserNameExW(NameSamCompatible, name, &length)) return name;
-    DWORD shortLength = 512;
-    return GetUserNameW(name, &shortLength) ? name : L"";
+    if (!testSid.empty()) return testUserId;
+    const std::wstring sidText = TokenUserSid();
+    PSID sid = nullptr;
+    if (sidText.empty() || !ConvertStringSidToSidW(sidText.c_str(), &sid)) return sidText;
+    wchar_t name[256] = L"", domain[256] = L"";
+    DWORD nameLength = 256, domainLength = 256;
+    SID_NAME_USE use;
+    std::wstring id = sidText;
+    if (LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use))
+        id = domain[0] ? std::wstring(domain) + L"\\" + name : std::wstring(name);
+    LocalFree(sid);
+    return id;
+}
+
+void CScheduledTask::SetUserForTesting(const std::wstring& sid, const std::wstring& userId) {
+    testSid = sid;
+    testUserId = userId;
 }
 
 HRESULT CScheduledTask::LegacyExists(const std::wstring& name) {

@@ -24,7 +24,8 @@ struct TaskXmlInput {
 
 // Text with &, <, > and both quotes written as XML entities.
 std::wstring XmlEscaped(const std::wstring& text);
-// The whole task: run level HighestAvailable under the user's interactive
-// token, so that Windows starts a program that requires elevation without a
-// prompt; no time limit (the window may stay open for days).
+// The whole task: run level LeastPrivilege under the user's interactive
+// token, whatever the account (the program asks for administrator rights
+// itself, for the machine's part, with a prompt); no time limit (the window
+// may stay open for days).
 std::wstring MakeTaskXml(const TaskXmlInput& input);

@@ -6,12 +6,14 @@
 #include <io.h>
 #include <cstdio>
 
+#include "base/DllSearch.h"
 #include "cli/CliCommands.h"
 #ifdef VELTRANE_TEST_HOOKS
 #include "registry/KeyNature.h"
 #endif
 
 int wmain(int argc, wchar_t** argv) {
+    LimitDllSearchToSystem32();
     // UTF-8 bytes go out exactly as written.
     _setmode(_fileno(stdout), _O_BINARY);
 #ifdef VELTRANE_TEST_HOOKS

@@ -77,6 +77,20 @@ if(WIXL)
   if(NOT built EQUAL 0 OR NOT EXISTS ${MSI})
     message(FATAL_ERROR "wixl could not build the installer")
   endif()
+  # The install folder's access list (Windows Installer 5, the package's
+  # InstallerVersion): wixl writes no Permission or PermissionEx, so the row is
+  # added here. Owner Administrators, full access for SYSTEM and the
+  # Administrators, read and run for Users, protected from what the parent
+  # folder grants (a drive's root lets users write); the files inherit it.
+  find_program(MSIBUILD msibuild REQUIRED)
+  set(lock_sddl "O:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)")
+  execute_process(COMMAND ${MSIBUILD} ${MSI}
+    -q "CREATE TABLE `MsiLockPermissionsEx` (`MsiLockPermissionsEx` CHAR(72) NOT NULL, `LockObject` CHAR(72) NOT NULL, `Table` CHAR(32) NOT NULL, `SDDLText` LONGCHAR NOT NULL, `Condition` CHAR(255) PRIMARY KEY `MsiLockPermissionsEx`)"
+    -q "INSERT INTO `MsiLockPermissionsEx` (`MsiLockPermissionsEx`, `LockObject`, `Table`, `SDDLText`) VALUES ('LockInstallDir', 'INSTALLDIR', 'CreateFolder', '${lock_sddl}')"
+    RESULT_VARIABLE locked)
+  if(NOT locked EQUAL 0)
+    message(FATAL_ERROR "msibuild could not add the install folder's access list")
+  endif()
   sign(${MSI})
 endif()
 

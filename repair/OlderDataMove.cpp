@@ -88,7 +88,8 @@ OlderDataMove MoveOlderData(const std::wstring& programFolder, const std::wstrin
             const std::wstring name = archive.substr(archive.rfind(L'\\') + 1);
             OlderDataMove one;
             MoveOne(oldBackup, newBackup, name, one);
-            for (auto* list : {&OlderDataMove::moved, &OlderDataMove::copied, &OlderDataMove::notMoved})
+            using List = std::vector<std::wstring> OlderDataMove::*;
+            for (List list : {&OlderDataMove::moved, &OlderDataMove::copied, &OlderDataMove::notMoved})
                 for (const std::wstring& n : one.*list) (move.*list).push_back(L"Backup\\" + n);
         }
         // Gone only when nothing else was left in it.

@@ -15,6 +15,8 @@ mkdir -p "$deps"
 need=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
 command -v x86_64-w64-mingw32-windres >/dev/null || need+=(binutils-mingw-w64-x86-64)
+# The delay-load import libraries of bcrypt and crypt32 (CMakeLists.txt).
+command -v x86_64-w64-mingw32-dlltool >/dev/null || need+=(binutils-mingw-w64-x86-64)
 # The installer test checks that the shipped programs carry no symbols.
 command -v x86_64-w64-mingw32-objdump >/dev/null || need+=(binutils-mingw-w64-x86-64)
 command -v wine >/dev/null || need+=(wine wine64)
@@ -26,6 +28,8 @@ command -v dpkg-source >/dev/null || need+=(dpkg-dev)
 # The build makes the installer with wixl (msitools' MSI builder) and signs
 # the programs and the installer with osslsigncode when given a certificate.
 command -v wixl >/dev/null || need+=(wixl)
+# ...and adds the install folder's access list to it with msibuild.
+command -v msibuild >/dev/null || need+=(msitools)
 command -v osslsigncode >/dev/null || need+=(osslsigncode)
 # The GUI tests grab the screen with ImageMagick's import (and the DPI test
 # compares and trims with its compare and convert); a stand-in named convert

@@ -223,7 +223,8 @@ bool CXButton::OnDrawItem(DRAWITEMSTRUCT& item) {
     if (icon && iconArea.cx > 0) {
         HDC source = CreateCompatibleDC(memory);
         HGDIOBJ old = SelectObject(source, icon);
-        TransparentBlt(memory, layout.iconOrigin.x, layout.iconOrigin.y, iconSize.cx, iconSize.cy, source, 0, 0,
+        // gdi32's own export: msimg32, which forwards to it, is no KnownDLL.
+        GdiTransparentBlt(memory, layout.iconOrigin.x, layout.iconOrigin.y, iconSize.cx, iconSize.cy, source, 0, 0,
                        iconSize.cx, iconSize.cy, kIconKey);
         SelectObject(source, old);
         DeleteDC(source);

@@ -5,11 +5,13 @@
 //   gui_driver watch-splash 30000 | wait-main 20000 | page | checked 1008 | click 1002 | show-page 2
 //   | rect | park-mouse | point x y | drag x y dx dy | minimize | state | close | wait-gone 20000 | task "Veltrane
 //   Schedule" | delete-task "Veltrane Schedule" | legacy-task NAME | plant-legacy-task NAME
+//   | user-sid (the SID that ends this user's task names: "Veltrane\\Weekly Scan <SID>")
 //   | maximize | restore (through the system menu's commands) | resize W H | work-area | shape
 //   | hit x y (what a press at that client point would do) | double-click x y | size-drag x y dx dy
 // clang-format off
 #include <windows.h>
 #include <mstask.h>
+#include <sddl.h>
 #include <taskschd.h>
 // clang-format on
 
@@ -361,6 +363,20 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"close") {
         HWND main = MainWindow();
         return main && PostMessageW(main, WM_CLOSE, 0, 0) ? 0 : 1;
+    }
+    if (command == L"user-sid") {
+        HANDLE token = nullptr;
+        BYTE buffer[256];
+        DWORD size = 0;
+        wchar_t* sid = nullptr;
+        bool ok = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+                  GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size) &&
+                  ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid);
+        if (token) CloseHandle(token);
+        if (!ok) return 1;
+        std::printf("%ls\n", sid);
+        LocalFree(sid);
+        return 0;
     }
     if ((command == L"task" || command == L"delete-task" || command == L"legacy-task" ||
          command == L"plant-legacy-task") &&

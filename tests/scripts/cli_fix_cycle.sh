@@ -23,7 +23,7 @@ echo "scan: $total findings"
 snapshot_keys "$work/scan.json" "$work/before"
 
 # A read-only file where the Backup folder belongs: nothing may be deleted.
-touch "$app/Backup" && chmod 444 "$app/Backup"
+touch "$data/Backup" && chmod 444 "$data/Backup"
 cli fix --quiet >"$work/fix-blocked.txt"
 rc=$?
 [ "$rc" = 1 ] || fail "fix without a backup folder exited $rc"
@@ -33,12 +33,12 @@ grep -q '^Fixed ' "$work/fix-blocked.txt" && fail "blocked fix deleted something
 cli scan --json >"$work/scan-after-blocked.json"
 [ "$(planted_in "$work/scan-after-blocked.json" | sort)" = "$expected_planted" ] || fail "entries gone after a failed backup"
 echo "blocked: $(tr '\n' ' ' <"$work/fix-blocked.txt")"
-chmod 644 "$app/Backup" && rm -f "$app/Backup"
+chmod 644 "$data/Backup" && rm -f "$data/Backup"
 
 (cli fix --quiet >"$work/fix.txt") &
 first=$!
-for _ in $(seq 400); do [ -e "$app/Repair.lock" ] && break; sleep 0.05; done
-[ -e "$app/Repair.lock" ] || fail "the first fix never took the lock"
+for _ in $(seq 400); do [ -e "$data/Repair.lock" ] && break; sleep 0.05; done
+[ -e "$data/Repair.lock" ] || fail "the first fix never took the lock"
 cli fix --quiet >"$work/fix-second.txt"
 rc=$?
 wait "$first" || fail "fix"
@@ -46,7 +46,7 @@ wait "$first" || fail "fix"
 [ "$(cat "$work/fix-second.txt")" = 'Another repair is running. Nothing was changed.' ] ||
     fail "the second fix said: $(cat "$work/fix-second.txt")"
 echo "second fix: $(cat "$work/fix-second.txt")"
-[ -e "$app/Repair.lock" ] && fail "the lock file stayed"
+[ -e "$data/Repair.lock" ] && fail "the lock file stayed"
 cat "$work/fix.txt"
 # Wine may have made a volatile empty key of its own since the scan (a busy
 # machine lets the server end between processes): fix repairs what it found.
@@ -60,8 +60,8 @@ done
 cli scan --json >"$work/scan-after-fix.json"
 [ -z "$(planted_in "$work/scan-after-fix.json")" ] || fail "findings left after the fix"
 [ "$(archives)" = 1 ] || fail "expected one archive, found $(archives)"
-ls "$app/Backup" | grep -qiv '\.zip$' && fail "the Backup folder holds more than archives: $(ls "$app/Backup")"
-grep -q '^LastScanTime=[0-9]\{14\}' <(tr -d '\r' <"$app/Veltrane.ini") || fail "no scan history"
+ls "$data/Backup" | grep -qiv '\.zip$' && fail "the Backup folder holds more than archives: $(ls "$data/Backup")"
+grep -q '^LastScanTime=[0-9]\{14\}' <(tr -d '\r' <"$data/Veltrane.ini") || fail "no scan history"
 
 cli backups >"$work/backups.txt" || fail "backups"
 cat "$work/backups.txt"
@@ -69,10 +69,10 @@ cat "$work/backups.txt"
 name=$(cut -f1 "$work/backups.txt")
 
 # A repair holds the lock: the restore says so and changes nothing.
-"$run" "$driver" hold-file "$(win_path "$app/Repair.lock")" 15000 >/dev/null 2>&1 &
+"$run" "$driver" hold-file "$(win_path "$data/Repair.lock")" 15000 >/dev/null 2>&1 &
 holder=$!
-for _ in $(seq 100); do [ -e "$app/Repair.lock" ] && break; sleep 0.1; done
-[ -e "$app/Repair.lock" ] || fail "the lock was not taken"
+for _ in $(seq 100); do [ -e "$data/Repair.lock" ] && break; sleep 0.1; done
+[ -e "$data/Repair.lock" ] || fail "the lock was not taken"
 "$run" "$app/veltrane-cli.exe" restore "$name" >"$work/restore-locked.txt" 2>&1
 rc=$?
 [ "$rc" = 1 ] || fail "restore beside a repair exited $rc"
@@ -80,21 +80,21 @@ rc=$?
     'Another repair or restore is running. Nothing was restored.' ] ||
     fail "restore beside a repair said: $(cat "$work/restore-locked.txt")"
 echo "restore beside a repair: $(tr -d '\r' <"$work/restore-locked.txt")"
-[ -d "$app/Backup/$name" ] && fail "restore beside a repair made its folder"
+[ -d "$data/Backup/$name" ] && fail "restore beside a repair made its folder"
 wait "$holder"
 cli scan --json >"$work/scan-restore-locked.json"
 [ -z "$(planted_in "$work/scan-restore-locked.json")" ] || fail "restore beside a repair wrote to the registry"
 
 cli restore "$name" >"$work/restore.txt" || fail "restore"
 grep -qxF 'Restore OK!' "$work/restore.txt" || fail "restore said: $(cat "$work/restore.txt")"
-[ -d "$app/Backup/$name" ] && fail "restore folder left behind"
+[ -d "$data/Backup/$name" ] && fail "restore folder left behind"
 snapshot_keys "$work/scan.json" "$work/after"
 same_snapshots "$work/before" "$work/after" || fail "the restored keys differ from before the repair"
 cli scan --json >"$work/scan-after-restore.json"
 [ "$(planted_in "$work/scan-after-restore.json" | sort)" = "$expected_planted" ] || fail "restore did not bring the entries back"
 
 cli restore Backup19990101000000 >/dev/null && fail "restoring a missing archive succeeded"
-[ -e "$app/Backup/Backup19990101000000" ] && fail "a missing archive left its restore folder"
+[ -e "$data/Backup/Backup19990101000000" ] && fail "a missing archive left its restore folder"
 
 [ "$failures" -eq 0 ] && echo PASS
 exit $((failures > 0))

@@ -153,7 +153,7 @@ key_present "HKU\\${sid}_Classes\\VeltraneEmptyClass" || fail "the class key was
 
 # Without the probe Wine cannot tell a volatile key: the empty one is deleted,
 # and the restore cannot make it below its volatile parent.
-rm -rf "$app/Backup"
+rm -rf "$data/Backup"
 "$run" reg add "$uninstall\\GhostLinked" /v UninstallString /d 'C:\windows\regedit.exe' /f >/dev/null 2>&1
 "$run" reg add "HKU\\${sid}_Classes\\VeltraneEmptyClass" /v v /d 1 /f >/dev/null 2>&1
 (unset VELTRANE_TEST_VOLATILE_PROBE && cli fix --quiet >"$work/fix-volatile.txt")

@@ -52,7 +52,7 @@ cli scan --json >"$work/scan-after.json"
 left=$(planted_in "$work/scan-after.json" | sort)
 [ "$left" = "$(printf '%s\n' "$expected_planted" | grep GhostApp'|')" ] || fail "after the fix: $left"
 # The archive never held the value written after the export.
-archive=$(ls "$app/Backup"/*.zip)
+archive=$(ls "$data/Backup"/*.zip)
 python3 - "$archive" <<'PY' || fail "the archive holds what was written after its export"
 import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
@@ -61,8 +61,8 @@ sys.exit(1 if "DisplayVersion" in text or "GhostApp]" not in text else 0)
 PY
 
 # Fourteen archives of one second, made in a shuffled order.
-rm -rf "$app/Backup" && mkdir -p "$app/Backup"
-python3 - "$app/Backup" <<'PY'
+rm -rf "$data/Backup" && mkdir -p "$data/Backup"
+python3 - "$data/Backup" <<'PY'
 import random, sys, zipfile
 numbers = list(range(1, 15))
 random.shuffle(numbers)
@@ -77,26 +77,26 @@ expected_rows="$(for n in $(seq 14 -1 2); do printf 'Backup20260105093000_%s ' "
 [ "$rows" = "$expected_rows" ] || fail "backups listed: $rows"
 
 # Leftovers of killed backups and a killed restore.
-head -c 3000 /dev/urandom >"$app/Backup/Backup20260105093100.reg"
-printf 'PK\003\004cut' >"$app/Backup/Backup20260105093100.zip"
-: >"$app/Backup/Backup20260105093101_2.zip"
-mkdir -p "$app/Backup/Backup20260105093000" && echo x >"$app/Backup/Backup20260105093000/0.reg"
-echo x >"$app/Backup/Backup20260105093000/list.txt"
-mkdir -p "$app/Backup/Mine" && echo mine >"$app/Backup/Mine/notes.txt"
+head -c 3000 /dev/urandom >"$data/Backup/Backup20260105093100.reg"
+printf 'PK\003\004cut' >"$data/Backup/Backup20260105093100.zip"
+: >"$data/Backup/Backup20260105093101_2.zip"
+mkdir -p "$data/Backup/Backup20260105093000" && echo x >"$data/Backup/Backup20260105093000/0.reg"
+echo x >"$data/Backup/Backup20260105093000/list.txt"
+mkdir -p "$data/Backup/Mine" && echo mine >"$data/Backup/Mine/notes.txt"
 # The journals of the runs that were cut off name what they made.
-printf 'Veltrane journal 1\r\nfile Backup20260105093100.reg\r\nfile Backup20260105093100.zip\r\n' >"$app/Backup/Veltrane-21-1.journal"
-printf 'Veltrane journal 1\r\nfile Backup20260105093101_2.zip\r\n' >"$app/Backup/Veltrane-22-1.journal"
-printf 'Veltrane journal 1\r\nfolder Backup20260105093000\r\n' >"$app/Backup/Veltrane-23-1.journal"
+printf 'Veltrane journal 1\r\nfile Backup20260105093100.reg\r\nfile Backup20260105093100.zip\r\n' >"$data/Backup/Veltrane-21-1.journal"
+printf 'Veltrane journal 1\r\nfile Backup20260105093101_2.zip\r\n' >"$data/Backup/Veltrane-22-1.journal"
+printf 'Veltrane journal 1\r\nfolder Backup20260105093000\r\n' >"$data/Backup/Veltrane-23-1.journal"
 "$run" "$app/veltrane-cli.exe" backups >"$work/backups2.txt" 2>"$work/backups2.err"
 told=$(tr -d '\r' <"$work/backups2.err")
 echo "told: $told"
 case $told in 'A backup or restore that was interrupted had left 4 unfinished files or folders in '*'; they were removed. Your backups are not affected.') ;;
 *) fail "leftovers message: $told" ;; esac
 for gone in Backup20260105093100.reg Backup20260105093100.zip Backup20260105093101_2.zip Backup20260105093000; do
-    [ -e "$app/Backup/$gone" ] && fail "leftover $gone stayed"
+    [ -e "$data/Backup/$gone" ] && fail "leftover $gone stayed"
 done
-[ -f "$app/Backup/Mine/notes.txt" ] || fail "the user's own folder was removed"
-[ "$(ls "$app/Backup" | grep -c '\.zip$')" = 14 ] || fail "archives were touched: $(ls "$app/Backup")"
+[ -f "$data/Backup/Mine/notes.txt" ] || fail "the user's own folder was removed"
+[ "$(ls "$data/Backup" | grep -c '\.zip$')" = 14 ] || fail "archives were touched: $(ls "$data/Backup")"
 "$run" "$app/veltrane-cli.exe" backups >/dev/null 2>"$work/backups3.err"
 [ -z "$(tr -d '\r' <"$work/backups3.err")" ] || fail "told again: $(cat "$work/backups3.err")"
 

@@ -21,7 +21,7 @@ require_program script "script (util-linux), for a terminal"
 require_file "$build/bin/reg_plant.exe"
 plant() { "$run" "$build/bin/reg_plant.exe" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
-backup=$app/Backup
+backup=$data/Backup
 files=$work/files
 mkdir -p "$backup" "$files"
 # cli, keeping stderr: "OUT" and "ERR" files, the exit code returned.
@@ -45,8 +45,8 @@ reg_file "$files/good.reg" "$header
 make_archive "$backup/Backup20100203090507.zip" Backup20100203090507.reg="$files/good.reg"
 mkdir -p "$backup/Keep"
 make_archive "$backup/Keep/Keep.zip" Keep.reg="$files/good.reg"
-touch "$app/Veltrane.ini" "$app/IgnoreList.dat"
-kept_files=("$app/veltrane-cli.exe" "$app/Veltrane.ini" "$app/IgnoreList.dat" "$backup/Backup20100203090507.zip"
+touch "$data/Veltrane.ini" "$data/IgnoreList.dat"
+kept_files=("$app/veltrane-cli.exe" "$data/Veltrane.ini" "$data/IgnoreList.dat" "$backup/Backup20100203090507.zip"
     "$backup/Keep/Keep.zip")
 all_kept() {
     local f

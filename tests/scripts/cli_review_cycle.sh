@@ -57,7 +57,7 @@ expect_exit 2 "ignore add without a key" ignore add >/dev/null
 expect_exit 1 "remove a missing entry" ignore remove 1 | grep -q 'no entry 1' || fail "remove 1 said no reason"
 expect_exit 2 "remove a non-number" ignore remove first >/dev/null
 expect_exit 2 "unknown ignore action" ignore forget >/dev/null
-[ -e "$app/IgnoreList.dat" ] && fail "a refused entry wrote the ignore list"
+[ -e "$data/IgnoreList.dat" ] && fail "a refused entry wrote the ignore list"
 
 cli ignore add "$help_key" ghost.hlp 'C:\nowhere' || fail "ignore add"
 expected_entry="1;$help_key|ghost.hlp|C:\\nowhere"
@@ -66,7 +66,7 @@ import sys
 data = open(sys.argv[1], "rb").read()
 text = data[2:].decode("utf-16-le")
 assert data[:2] == b"\xff\xfe" and text.endswith("\n") and "\r" not in text, data
-print(text, end="")' "$app/IgnoreList.dat")
+print(text, end="")' "$data/IgnoreList.dat")
 [ "$entries" = "$expected_entry" ] || fail "IgnoreList.dat holds '$entries'"
 cli ignore add "$help_key" ghost.hlp 'C:\nowhere' | grep -q '^Already ignored' || fail "a second add was not recognised"
 [ "$(cli ignore list)" = "1	$help_key	ghost.hlp	C:\\nowhere" ] || fail "ignore list: $(cli ignore list)"
@@ -92,10 +92,10 @@ cli scan --json >"$work/scan-fixed.json"
 [ "$(planted_in "$work/scan-fixed.json" | sort)" = "$(grep -v '^helpFileResults\|^soundResults\|^historyResults' <<<"$expected_planted")" ] ||
     fail "after fix --only: $(planted_in "$work/scan-fixed.json")"
 "$run" reg query "$help_key" /v ghost.hlp >/dev/null 2>&1 || fail "the ignored value was deleted"
-grep -q '^Cleaned2=1' <(tr -d '\r' <"$app/Veltrane.ini") || fail "history: $(cat "$app/Veltrane.ini")"
-grep -q '^Cleaned3=1' <(tr -d '\r' <"$app/Veltrane.ini") || fail "history: $(cat "$app/Veltrane.ini")"
+grep -q '^Cleaned2=1' <(tr -d '\r' <"$data/Veltrane.ini") || fail "history: $(cat "$data/Veltrane.ini")"
+grep -q '^Cleaned3=1' <(tr -d '\r' <"$data/Veltrane.ini") || fail "history: $(cat "$data/Veltrane.ini")"
 [ "$(archives)" = 1 ] || fail "expected one archive, found $(archives)"
-zip=$(ls "$app/Backup"/*.zip)
+zip=$(ls "$data/Backup"/*.zip)
 keys=$(python3 - "$zip" <<'PY'
 import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])

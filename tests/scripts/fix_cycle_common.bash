@@ -15,7 +15,24 @@ setup_cycle() {
     export VELTRANE_WINEPREFIX=$work/prefix
     app=$work/app
     app_win="Z:${app//\//\\}"
+    # The user's data folder (%LOCALAPPDATA%\Veltrane): the settings, the
+    # ignore list and the Backup folder. The prefix is made first, so that a
+    # script can plant files there before the program's first start.
+    VELTRANE_NO_X=1 "$run" cmd /c exit >/dev/null 2>&1
+    local user
+    user=$(id -un)
+    data=$VELTRANE_WINEPREFIX/drive_c/users/$user/AppData/Local/Veltrane
+    data_win="C:\\users\\$user\\AppData\\Local\\Veltrane"
+    mkdir -p "$data"
     failures=0
+}
+
+# Nothing but the programs and the help page beside the programs: every file
+# a run writes is in the user's data folder.
+app_folder_untouched() {
+    local extra
+    extra=$(ls -A "$app" | grep -vx 'veltrane-cli.exe\|veltrane-cli-hooks.exe\|Veltrane.exe\|VeltraneHelp.html')
+    [ -z "$extra" ] || fail "$1: written beside the program: $extra"
 }
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -33,7 +50,7 @@ quiet_baseline() {
         local total
         total=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["total"])' "$work/baseline.json")
         if [ "$total" = 0 ]; then
-            rm -rf "$app/Backup" "$app/Veltrane.ini" "$work/baseline-keep.reg"
+            rm -rf "$data/Backup" "$data/Veltrane.ini" "$work/baseline-keep.reg"
             return
         fi
         printf 'REGEDIT4\r\n\r\n' >"$work/baseline-keep.reg"
@@ -149,7 +166,7 @@ same_snapshots() {
     return $ok
 }
 
-archives() { ls "$app/Backup" 2>/dev/null | grep -ci '\.zip$'; }
+archives() { ls "$data/Backup" 2>/dev/null | grep -ci '\.zip$'; }
 
 # Findings that lie one inside another, as real registries hold them: a type
 # library's locale key with its empty win32 key, a verb chain (shell, open,

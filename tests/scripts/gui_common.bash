@@ -23,6 +23,14 @@ stop_question=$'Stop scanning?\nThe results show what was found so far.'
 
 drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
+# user_task_names: weekly_task and logon_task, this user's tasks as the driver names them.
+user_task_names() {
+    local sid
+    sid=$(drive user-sid) || fail "no user SID"
+    weekly_task="Veltrane\\Weekly Scan $sid"
+    logon_task="Veltrane\\Start at Logon $sid"
+}
+
 # shoot NAME: the main window (and a message box over it) as NAME.png.
 shoot() {
     drive park-mouse >/dev/null

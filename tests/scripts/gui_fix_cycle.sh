@@ -15,6 +15,7 @@ setup_cycle "$1" gui-fix-cycle
 source "$here/prerequisites.bash"
 source "$here/gui_common.bash"
 gui_setup fix-cycle-
+user_task_names
 require_file "$app/Veltrane.exe" "$driver"
 require_imagemagick_import
 no_errors='We found no registry errors on your computer.'
@@ -40,13 +41,13 @@ expect_page General
 [ "$(drive checked 1008)" = 0 ] || fail "AutoRepair should start off"
 [ "$(drive checked 1108)" = 0 ] || fail "start-up box should start clear"
 drive click 1108 >/dev/null
-drive task "Veltrane Startup" >/dev/null || fail "ticking the start-up box registered no logon task"
+drive task "$logon_task" >/dev/null || fail "ticking the start-up box registered no logon task"
 "$run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Veltrane >/dev/null 2>&1 && fail "a Run value was written"
 drive click 1008 >/dev/null
 [ "$(drive checked 1008)" = 1 ] || fail "AutoRepair did not tick"
 shoot page6-settings
 drive click 1108 >/dev/null
-drive task "Veltrane Startup" >/dev/null && fail "clearing the start-up box left the logon task"
+drive task "$logon_task" >/dev/null && fail "clearing the start-up box left the logon task"
 drive click 1001 >/dev/null
 expect_page Home
 
@@ -128,7 +129,7 @@ drive no-box 1500 >/dev/null || fail "No went on into the repair"
 [ "$(archives)" = 0 ] || fail "No made a backup"
 
 # No Backup folder can be made: nothing is deleted and the user is told why.
-touch "$app/Backup" && chmod 444 "$app/Backup"
+touch "$data/Backup" && chmod 444 "$data/Backup"
 drive post-click 1001 >/dev/null
 expect_box 6 "$question"
 said=$(drive answer 1 60000)
@@ -137,13 +138,13 @@ echo "blocked repair: $said"
 expect_page ScanResult
 cli scan --json >"$work/scan-blocked.json"
 [ "$(planted_in "$work/scan-blocked.json" | sort)" = "$expected_planted" ] || fail "entries deleted without a backup"
-chmod 644 "$app/Backup" && rm -f "$app/Backup"
+chmod 644 "$data/Backup" && rm -f "$data/Backup"
 
 # Another repair holds the data folder's lock: nothing is deleted, the user is told.
-"$run" "$driver" hold-file "$(win_path "$app/Repair.lock")" 15000 >/dev/null 2>&1 &
+"$run" "$driver" hold-file "$(win_path "$data/Repair.lock")" 15000 >/dev/null 2>&1 &
 holder=$!
-for _ in $(seq 100); do [ -e "$app/Repair.lock" ] && break; sleep 0.1; done
-[ -e "$app/Repair.lock" ] || fail "the lock was not taken"
+for _ in $(seq 100); do [ -e "$data/Repair.lock" ] && break; sleep 0.1; done
+[ -e "$data/Repair.lock" ] || fail "the lock was not taken"
 drive post-click 1001 >/dev/null
 expect_box 6 "$question"
 said=$(drive answer 1 60000)
@@ -187,7 +188,7 @@ said=$(drive answer 1 60000) || fail "no restore message box"
 case $said in $'Restore OK!\nKeys written: '[1-9]*', values written: '[1-9]*.) ;; *) fail "restore said '$said'" ;; esac
 snapshot_keys "$work/scan.json" "$work/after"
 same_snapshots "$work/before" "$work/after" || fail "restored keys differ from before the repair"
-ls "$app/Backup" | grep -qv '\.zip$' && fail "restore left files in the Backup folder: $(ls "$app/Backup")"
+ls "$data/Backup" | grep -qv '\.zip$' && fail "restore left files in the Backup folder: $(ls "$data/Backup")"
 
 # Remove: No keeps the archive, Yes deletes it and its row.
 drive select-row 0 >/dev/null
@@ -208,7 +209,7 @@ wait_focus '1013 '
 drive click 1003 >/dev/null
 drive click 1008 >/dev/null
 stop_app
-grep -qx 'AutoRepair=1' <(tr -d '\r' <"$app/Veltrane.ini") || fail "AutoRepair not saved"
+grep -qx 'AutoRepair=1' <(tr -d '\r' <"$data/Veltrane.ini") || fail "AutoRepair not saved"
 echo "screenshots in $shots"
 [ "$failures" -eq 0 ] && echo PASS
 exit $((failures > 0))

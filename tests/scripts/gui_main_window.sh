@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts Veltrane.exe under Wine and drives it from outside (gui_driver.exe):
 # splash, home page, page switching, single instance, options written at
-# exit and the weekly scheduled task. Screenshots of every page go to
+# exit in the user's data folder (nothing beside the program), and the user's
+# weekly and logon tasks. Screenshots of every page go to
 # <build>/artifacts/screenshots.
 set -u
 build=$(cd "$1" && pwd)
@@ -16,6 +17,9 @@ shots=$build/artifacts/screenshots
 rm -rf "$work"
 mkdir -p "$work" "$shots"
 cp "$build/bin/Veltrane.exe" "$work/"
+# A prefix of its own: the first start finds no settings in the user's data folder.
+export VELTRANE_WINEPREFIX=$work/prefix
+data=$VELTRANE_WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Veltrane
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 drive() { "$run" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
@@ -29,8 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-drive delete-task "Veltrane Schedule" >/dev/null
-drive delete-task "Veltrane Startup" >/dev/null
+sid=$(drive user-sid) || fail "no user SID"
+weekly_task="Veltrane\\Weekly Scan $sid"
+logon_task="Veltrane\\Start at Logon $sid"
 drive watch-splash 60000 >"$work/splash.txt" &
 watcher=$!
 for _ in $(seq 200); do grep -q watching "$work/splash.txt" 2>/dev/null && break; sleep 0.1; done
@@ -103,7 +108,7 @@ for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$app_pid" 2>/dev/null && fail "process did not end"
 app_pid=
 
-ini=$work/Veltrane.ini
+ini=$data/Veltrane.ini
 if [ -f "$ini" ]; then
     tr -d '\r' <"$ini" >"$work/ini.txt"
     for line in '[Options]' 'AutoRepair=0' 'Startup=0' 'Schedule Task=0'; do
@@ -113,15 +118,15 @@ else
     fail "Veltrane.ini not written"
 fi
 
-task=$(drive task "Veltrane Schedule") || fail "task: $task"
+task=$(drive task "$weekly_task") || fail "task: $task"
 echo "$task"
 case $task in *'<Description>Run Veltrane at Scheduled Time.</Description>'*) ;; *) fail "task description" ;; esac
-drive task "Veltrane Startup" >/dev/null && fail "a logon task was registered unasked"
+drive task "$logon_task" >/dev/null && fail "a logon task was registered unasked"
 
 # A later start on the user's settings: AutoRepair is kept, and with
 # "Schedule Task" 0 no task is registered anew. Startup follows the logon
 # task (absent), whatever the file says.
-drive delete-task "Veltrane Schedule" >/dev/null
+drive delete-task "$weekly_task" >/dev/null
 printf '[Options]\r\nAutoRepair=1\r\nStartup=1\r\nSchedule Task=0\r\n' >"$ini"
 "$run" "$work/Veltrane.exe" >/dev/null 2>&1 &
 app_pid=$!
@@ -136,7 +141,7 @@ tr -d '\r' <"$ini" >"$work/ini.txt"
 for line in 'AutoRepair=1' 'Startup=0' 'Schedule Task=0'; do
     grep -qxF "$line" "$work/ini.txt" || fail "second run: Veltrane.ini lacks $line"
 done
-drive task "Veltrane Schedule" >/dev/null && fail "a task was registered although Schedule Task was 0"
+drive task "$weekly_task" >/dev/null && fail "a task was registered although Schedule Task was 0"
 
 # An older version's traces move over once: its Run value becomes the logon
 # task and is deleted, its Task Scheduler 1.0 task gives way to the 2.0 one.
@@ -154,15 +159,19 @@ drive wait-gone 30000 || fail "third run did not close"
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
 app_pid=
 "$run" reg query "$runkey" /v Veltrane >/dev/null 2>&1 && fail "the Run value was not deleted"
-drive task "Veltrane Startup" >/dev/null || fail "the Run value did not become the logon task"
+drive task "$logon_task" >/dev/null || fail "the Run value did not become the logon task"
 drive legacy-task "Veltrane Schedule" >/dev/null && fail "the 1.0 task was not deleted"
-task=$(drive task "Veltrane Schedule") || fail "the 1.0 task was not replaced: $task"
+task=$(drive task "$weekly_task") || fail "the 1.0 task was not replaced: $task"
 grep -qxF 'Startup=1' <(tr -d '\r' <"$ini") || fail "third run: Veltrane.ini lacks Startup=1"
+
+# Nothing was ever written beside the program.
+extra=$(ls -A "$work" | grep -vx 'Veltrane.exe\|prefix\|splash.txt\|ini.txt')
+[ -z "$extra" ] && [ -f "$ini" ] || fail "written beside the program: $extra"
 
 # /unregister removes both tasks, without a window, exit 0.
 "$run" "$work/Veltrane.exe" /unregister >/dev/null 2>&1 || fail "/unregister failed"
-drive task "Veltrane Schedule" >/dev/null && fail "/unregister left the weekly task"
-drive task "Veltrane Startup" >/dev/null && fail "/unregister left the logon task"
+drive task "$weekly_task" >/dev/null && fail "/unregister left the weekly task"
+drive task "$logon_task" >/dev/null && fail "/unregister left the logon task"
 
 echo "screenshots in $shots"
 [ "$failures" -eq 0 ] && echo PASS

@@ -37,11 +37,11 @@ echo "first scan: $total findings"
 
 # A backup killed at its export left the export file, which its journal
 # names: the start removes it and says so once.
-mkdir -p "$app/Backup" && head -c 3000 /dev/urandom >"$app/Backup/Backup20260105093100.reg"
-printf 'Veltrane journal 1\r\nfile Backup20260105093100.reg\r\n' >"$app/Backup/Veltrane-12-1.journal"
+mkdir -p "$data/Backup" && head -c 3000 /dev/urandom >"$data/Backup/Backup20260105093100.reg"
+printf 'Veltrane journal 1\r\nfile Backup20260105093100.reg\r\n' >"$data/Backup/Veltrane-12-1.journal"
 start_app
-expect_box 1 "A backup or restore that was interrupted had left 1 unfinished file or folder in $app_win\Backup\; it was removed. Your backups are not affected."
-[ -e "$app/Backup/Backup20260105093100.reg" ] && fail "the leftover export stayed"
+expect_box 1 "A backup or restore that was interrupted had left 1 unfinished file or folder in $data_win\Backup\; it was removed. Your backups are not affected."
+[ -e "$data/Backup/Backup20260105093100.reg" ] && fail "the leftover export stayed"
 drive post-click 1001 >/dev/null
 expect_page ScanResult 180000
 drive click 1214 >/dev/null

@@ -19,7 +19,7 @@ gui_setup rescue-
 require_file "$app/Veltrane.exe" "$driver"
 require_program python3
 
-backup=$app/Backup
+backup=$data/Backup
 files=$work/files
 mkdir -p "$backup" "$files"
 header='Windows Registry Editor Version 5.00'
@@ -47,7 +47,7 @@ cp "$files/good.reg" "$backup/My exports/1.reg"
 echo notes >"$backup/My exports/list.txt"
 : >"$backup/Empty20100203090507.zip"
 printf 'junk' >"$backup/Junk20100203090507.zip"
-touch "$app/IgnoreList.dat"
+touch "$data/IgnoreList.dat"
 
 start_app
 for f in Backup20261218014100.reg 'My exports/1.reg' 'My exports/list.txt'; do
@@ -81,7 +81,7 @@ restore Backup20100203090507 '' 7
 "$run" reg query 'HKCU\Software\VtRescue' >/dev/null 2>&1 && fail "No restored the archive"
 restore Backup20100203090507 $'Restore OK!\n'"$counts"
 restore . $'Restore OK!\n'"$counts"
-[ -f "$app/IgnoreList.dat" ] && [ -f "$app/Veltrane.exe" ] || fail "restoring ..zip deleted the program's files"
+[ -f "$data/IgnoreList.dat" ] && [ -f "$app/Veltrane.exe" ] || fail "restoring ..zip deleted the program's files"
 [ -f "$backup/Backup20100203090507.zip" ] || fail "restoring ..zip deleted the Backup folder"
 restore Damaged20100203090507 $'Restore failed.\nThe member Backup1.reg is damaged (read error or checksum mismatch); it was not used.\nKeys written: 0, values written: 0.'
 restore Crafted20100203090507 $'Restore incomplete.\nRefused 1 line of ShortCuts.txt naming no shortcut file; the first: C:\\windows\\system32\\probe_dropped.dll\nKeys written: 1, values written: 2.'

@@ -26,14 +26,14 @@ row_of() {  # the row whose location is $1
 }
 selected_label() { drive text 1215; }
 ignore_entries() {
-    [ -f "$app/IgnoreList.dat" ] || return 0
+    [ -f "$data/IgnoreList.dat" ] || return 0
     # UTF-16 with its mark, each entry ended by a line feed alone.
     python3 -c '
 import sys
 data = open(sys.argv[1], "rb").read()
 text = data[2:].decode("utf-16-le")
 assert data[:2] == b"\xff\xfe" and (text == "" or text.endswith("\n")) and "\r" not in text, data
-print(text, end="")' "$app/IgnoreList.dat"
+print(text, end="")' "$data/IgnoreList.dat"
 }
 
 start_app
@@ -210,7 +210,7 @@ assert not [r[2] for r in rows if r[0] == "1" and r[2] in found], [r[2] for r in
 print("after the fix: the two unticked findings are still found, none of the ticked ones")
 PY
 [ "$(archives)" = 1 ] || fail "expected one archive, found $(archives)"
-zip=$(ls "$app/Backup"/*.zip)
+zip=$(ls "$data/Backup"/*.zip)
 python3 - "$zip" "$work/rows-fixed.txt" <<'PY' || fail "the archive holds other keys than the ticked findings'"
 import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])

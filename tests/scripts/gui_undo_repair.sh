@@ -93,7 +93,7 @@ between=$(printf '%s\n' "$progress" | awk -v m="$found" '$1 > 0 && $1 < m + 0' |
 
 # Fix completed: what was repaired, the backup, and the way back.
 expect_page FixResult
-archive=$(ls "$app/Backup" | grep -i '\.zip$')
+archive=$(ls "$data/Backup" | grep -i '\.zip$')
 [ "$(archives)" = 1 ] || fail "expected one archive, found: $archive"
 note=$(drive text 1030)
 echo "fix completed: $note"
@@ -126,7 +126,7 @@ case $details in "${archive%.zip} holds "*" keys and "*" values ($found findings
 shoot rescue-after-undo
 snapshot_keys "$work/keys.json" "$work/after"
 same_snapshots "$work/before" "$work/after" || fail "the undone keys differ from before the repair"
-ls "$app/Backup" | grep -qv '\.zip$' && fail "the restore left files in the Backup folder: $(ls "$app/Backup")"
+ls "$data/Backup" | grep -qv '\.zip$' && fail "the restore left files in the Backup folder: $(ls "$data/Backup")"
 
 stop_app
 [ "$failures" -eq 0 ] && echo PASS

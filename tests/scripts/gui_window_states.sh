@@ -22,6 +22,7 @@ xframes=$work/xframes
 gcc -O2 -o "$xframes" "$here/../driver/xframes.c" -lX11 || fail "building xframes"
 source "$here/gui_common.bash"
 gui_setup
+user_task_names
 window_shot() { shoot "window-$1"; }
 no_errors='We found no registry errors on your computer.'
 bulk=4100
@@ -48,7 +49,7 @@ use_browser veltrane-no-such-browser
 # A web page opens in the browser, as on Windows (the prefix has no such
 # association of its own).
 "$run" reg add 'HKLM\Software\Classes\.html' /ve /d htmlfile /f >/dev/null 2>&1 || fail "associating .html"
-drive delete-task "Veltrane Schedule" >/dev/null
+drive delete-task "$weekly_task" >/dev/null
 
 start_app
 expect_page Home
@@ -152,7 +153,7 @@ use_browser veltrane-no-such-browser
 
 # The weekly scan: registered at the first start with the scan switch; the
 # settings page's box removes and registers the task.
-task=$(drive task "Veltrane Schedule") || fail "no weekly task after the first start: $task"
+task=$(drive task "$weekly_task") || fail "no weekly task after the first start: $task"
 case $task in *'Run Veltrane at Scheduled Time.'*) ;; *) fail "not the weekly task: $task" ;; esac
 drive click 1003 >/dev/null
 expect_page General
@@ -160,20 +161,20 @@ expect_page General
 window_shot settings
 drive click 1181 >/dev/null
 [ "$(drive checked 1181)" = 0 ] || fail "weekly scan box still ticked"
-drive task "Veltrane Schedule" >/dev/null && fail "clearing the box left the task"
+drive task "$weekly_task" >/dev/null && fail "clearing the box left the task"
 drive click 1181 >/dev/null
 [ "$(drive checked 1181)" = 1 ] || fail "weekly scan box did not tick"
-task=$(drive task "Veltrane Schedule") || fail "ticking the box registered no task: $task"
+task=$(drive task "$weekly_task") || fail "ticking the box registered no task: $task"
 case $task in *'Run Veltrane at Scheduled Time.'*) ;; *) fail "not the weekly task: $task" ;; esac
 # The start at logon: the box registers and removes the logon task.
 [ "$(drive checked 1108)" = 0 ] || fail "start-up box ticked without a logon task"
 drive click 1108 >/dev/null
 [ "$(drive checked 1108)" = 1 ] || fail "start-up box did not tick"
-task=$(drive task "Veltrane Startup") || fail "ticking the start-up box registered no task: $task"
+task=$(drive task "$logon_task") || fail "ticking the start-up box registered no task: $task"
 case $task in *'Starts Veltrane when you log on.'*) ;; *) fail "not the logon task: $task" ;; esac
 drive click 1108 >/dev/null
 [ "$(drive checked 1108)" = 0 ] || fail "start-up box still ticked"
-drive task "Veltrane Startup" >/dev/null && fail "clearing the start-up box left the task"
+drive task "$logon_task" >/dev/null && fail "clearing the start-up box left the task"
 drive click 1001 >/dev/null
 expect_page Home
 
@@ -293,7 +294,7 @@ expect_box 7 "Remove the backup $name of $date?"$'\n''A removed backup cannot be
 
 # An archive deleted meanwhile leaves the list when the restore finds it missing.
 second=$(printf '%s\n' "$rows" | sed -n 2p)
-rm -f "$app/Backup/${second%%$'\t'*}.zip"
+rm -f "$data/Backup/${second%%$'\t'*}.zip"
 drive select-row 1 >/dev/null
 drive post-click 1001 >/dev/null
 expect_restore_box 6
@@ -306,7 +307,7 @@ stop_app
 
 # A start right after closing waits for the closing copy instead of ending.
 # (The settings now name a vendor's site, for Update below.)
-python3 - "$app/Veltrane.ini" <<'PY' || fail "naming the vendor's site"
+python3 - "$data/Veltrane.ini" <<'PY' || fail "naming the vendor's site"
 import sys
 path = sys.argv[1]
 raw = open(path, "rb").read()

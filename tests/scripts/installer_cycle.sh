@@ -5,8 +5,11 @@
 # same version built again and signed over it (one entry), a newer build over
 # it with the deployment properties (one entry), Group Policy over the
 # settings, a Task Scheduler that refuses, an older version refused, and a
-# silent removal that takes the program, shortcut, entry and tasks and leaves
-# the user's data. Scans before, during and after find nothing about
+# silent removal that takes the program, shortcut, entry and every user's
+# tasks and leaves the user's data. An older version's data beside the
+# program moves to the user's data folder at the first start, which says so,
+# and nothing is written beside the program. The install folder's access
+# list is locked (read from the tables: Wine's msi applies none). Scans before, during and after find nothing about
 # Veltrane. The portable zip holds the programs, the user guide, the notices
 # and the licence. The packaging signs with a certificate and a timestamp
 # server the test makes for itself, and every signature is verified. Prints
@@ -33,6 +36,8 @@ msi=$build/Veltrane-$version-x64.msi
 zip=$build/Veltrane-$version-x64.zip
 require_file "$msi" "$zip" "$build/bin/Veltrane.exe" "$build/bin/veltrane-cli.exe" "$build/bin/gui_driver.exe"
 gui_setup installer-
+user_task_names
+sid=${weekly_task##* }
 prefix=$VELTRANE_WINEPREFIX
 installed=$prefix/drive_c/Program\ Files/Veltrane
 # Wine puts a per-machine package's Start Menu entry in the user's Start
@@ -83,8 +88,17 @@ done
 [ "$(row "$msi" Property ARPPRODUCTICON | cut -f2)" != "" ] || fail "no Add/Remove Programs icon"
 # Exe from an installed file (18), deferred (1024), not impersonated (2048),
 # exit code ignored (64): 3154.
-[ "$(row "$msi" CustomAction UnregisterTasks | cut -f2-4)" = "$(printf '3154\tVeltraneExe\t/unregister')" ] ||
+[ "$(row "$msi" CustomAction UnregisterTasks | cut -f2-4)" = "$(printf '3154\tVeltraneExe\t/unregister-all')" ] ||
     fail "custom action: $(row "$msi" CustomAction UnregisterTasks)"
+# The program that removal runs as SYSTEM is in a folder only the
+# Administrators and SYSTEM may change, whichever folder was chosen: owned by
+# the Administrators, nothing inherited from a drive that lets users write,
+# users may read and run; the files inherit it.
+[ "$(row "$msi" CreateFolder INSTALLDIR | cut -f2)" = WindowProgram ] || fail "no CreateFolder row for INSTALLDIR"
+[ "$(row "$msi" MsiLockPermissionsEx LockInstallDir | cut -f2-5)" = \
+  "$(printf 'INSTALLDIR\tCreateFolder\tO:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)\t')" ] ||
+    fail "install folder's access list: $(row "$msi" MsiLockPermissionsEx LockInstallDir)"
+[ "$(table "$msi" MsiLockPermissionsEx | wc -l)" = 1 ] || fail "other locked objects: $(table "$msi" MsiLockPermissionsEx)"
 table "$msi" InstallExecuteSequence >"$work/sequence.txt"
 python3 - "$work/sequence.txt" <<'PY' || fail "the removal's /unregister is sequenced wrongly"
 import sys
@@ -256,12 +270,12 @@ expect_boxes() {
 # file (its first) or, with "again", a later one. tasks_registered: "WEEKLY
 # LOGON", 1 when the task's file is in the tasks folder (Wine keeps no more).
 start_installed() {
-    [ "${1:-}" = again ] || rm -f "$installed/Veltrane.ini"
+    [ "${1:-}" = again ] || rm -f "$data/Veltrane.ini"
     app=$installed
     start_app
 }
 tasks_registered() {
-    echo "$([ -f "$tasks/Veltrane Schedule" ] && echo 1 || echo 0) $([ -f "$tasks/Veltrane Startup" ] && echo 1 || echo 0)"
+    echo "$([ -f "$tasks/Veltrane/Weekly Scan $sid" ] && echo 1 || echo 0) $([ -f "$tasks/Veltrane/Start at Logon $sid" ] && echo 1 || echo 0)"
 }
 # A file where the tasks folder was: the Task Scheduler refuses every
 # registration (a stopped service cannot be planted under Wine: its svchost
@@ -269,8 +283,8 @@ tasks_registered() {
 refuse_tasks() { mv "$tasks" "$tasks.away" && touch "$tasks" || fail "could not plant a refusing Task Scheduler"; }
 allow_tasks() { rm -f "$tasks" && mv "$tasks.away" "$tasks" || fail "could not restore the tasks folder"; }
 delete_tasks() {
-    drive delete-task "Veltrane Schedule" >/dev/null
-    drive delete-task "Veltrane Startup" >/dev/null
+    drive delete-task "$weekly_task" >/dev/null
+    drive delete-task "$logon_task" >/dev/null
     [ "$(tasks_registered)" = "0 0" ] || fail "could not delete the tasks"
 }
 
@@ -338,21 +352,10 @@ expect_entries "$version The Veltrane Authors icon" "after install"
 "$run" reg query "$defaults" /v WeeklyScan 2>/dev/null | tr -d '\r' | grep -q 'REG_DWORD *0x1$' ||
     fail "the install wrote no WeeklyScan default: $("$run" reg query "$defaults" 2>&1)"
 
-# --- The first start: the weekly task, and an older version's Run value moved to the logon task.
+# --- The first start: the weekly task, an older version's Run value moved
+# to the logon task, and its data beside the program (a backup, the ignore
+# list, the settings) moved to the user's data folder, which the user is told.
 "$run" reg add "$runkey" /v Veltrane /d 'C:\Old\Veltrane.exe' /f >/dev/null 2>&1
-app=$installed
-start_app
-[ "$(drive text 1252)" = "A scheduled weekly scan keeps you up to date." ] || fail "the home page says: $(drive text 1252)"
-# The settings page names the version the package carries.
-drive click 1003 >/dev/null
-expect_page General
-[ "$(drive text 1218)" = "Version $version" ] || fail "settings page shows '$(drive text 1218)', not Version $version"
-expect_boxes "first start" 1181 1 1 1108 1 1 1008 0 1
-stop_app
-[ -f "$tasks/Veltrane Schedule" ] || fail "no weekly task file after the first start"
-[ -f "$tasks/Veltrane Startup" ] || fail "no logon task file after the first start"
-"$run" reg query "$runkey" /v Veltrane >/dev/null 2>&1 && fail "the Run value was not moved"
-# The user's data beside the program: a backup, the ignore list, the settings.
 mkdir -p "$installed/Backup"
 # A whole archive: a start removes one that does not open as an interrupted backup's.
 python3 -c 'import sys, zipfile
@@ -360,7 +363,33 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     z.writestr("Backup20260101120000.reg", "\ufeffWindows Registry Editor Version 5.00\r\n\r\n".encode("utf-16-le"))' \
     "$installed/Backup/Backup20260101120000.zip" || fail "writing the user's backup"
 printf 'HKEY_CURRENT_USER\\Software\\Kept\r\n' >"$installed/IgnoreList.dat"
-[ -f "$installed/Veltrane.ini" ] || fail "the first start wrote no Veltrane.ini"
+printf '[ScanLog]\r\nLastScanTime=20260101120000\r\n' >"$installed/Veltrane.ini"
+rm -rf "$data"
+app=$installed
+start_app
+expect_box 1 "The settings, the ignore list and 1 backup of an older version of Veltrane were moved from C:\\Program Files\\Veltrane\\ to $data_win\\, where Veltrane keeps each user's own data now."
+[ "$(drive text 1252)" = "A scheduled weekly scan keeps you up to date." ] || fail "the home page says: $(drive text 1252)"
+# The settings page names the version the package carries.
+drive click 1003 >/dev/null
+expect_page General
+[ "$(drive text 1218)" = "Version $version" ] || fail "settings page shows '$(drive text 1218)', not Version $version"
+expect_boxes "first start" 1181 1 1 1108 1 1 1008 0 1
+stop_app
+[ "$(tasks_registered)" = "1 1" ] || fail "the first start registered (weekly logon): $(tasks_registered)"
+"$run" reg query "$runkey" /v Veltrane >/dev/null 2>&1 && fail "the Run value was not moved"
+for f in Backup/Backup20260101120000.zip IgnoreList.dat Veltrane.ini; do
+    [ -f "$data/$f" ] || fail "the older version's $f did not reach the user's data folder"
+    [ -e "$installed/$f" ] && fail "the older version's $f stayed beside the program"
+done
+[ -e "$installed/Backup" ] && fail "the emptied Backup folder stayed beside the program"
+grep -qx 'LastScanTime=20260101120000' <(tr -d '\r' <"$data/Veltrane.ini") || fail "the moved settings lost their history"
+# Once: a later start says nothing and moves nothing (an older copy's file stays where it is).
+printf 'HKEY_CURRENT_USER\\Software\\Later\r\n' >"$installed/IgnoreList.dat"
+start_installed again
+drive answer 1 3000 >/dev/null && fail "a later start told of a move again"
+stop_app
+grep -q Later "$data/IgnoreList.dat" && fail "a later start moved data again"
+rm -f "$installed/IgnoreList.dat"
 app=$work/app
 scan_json installed "$installed"
 found=$(about_veltrane before installed "$msi" 2>"$work/other.txt")
@@ -393,7 +422,7 @@ cmp -s "$installed/Veltrane.exe" "$build/bin/Veltrane.exe" || fail "the upgrade 
 # so the removal's /unregister runs during an upgrade too (Windows skips it
 # there, as the sequence's condition checked above says). Say which, then let
 # the upgraded program's start move an older version's traces over to tasks.
-if [ -f "$tasks/Veltrane Schedule" ] && [ -f "$tasks/Veltrane Startup" ]; then
+if [ "$(tasks_registered)" = "1 1" ]; then
     echo "the upgrade kept the tasks"
 else
     echo "the upgrade removed the tasks (Wine's msi sets no UPGRADINGPRODUCTCODE)"
@@ -404,8 +433,8 @@ app=$installed
 start_app
 stop_app
 app=$work/app
-[ -f "$tasks/Veltrane Schedule" ] && [ -f "$tasks/Veltrane Startup" ] ||
-    fail "the upgraded program did not move an older version's traces over to its tasks"
+[ "$(tasks_registered)" = "1 1" ] ||
+    fail "the upgraded program did not move an older version's traces over to its tasks: $(tasks_registered)"
 drive legacy-task "Veltrane Schedule" >/dev/null && fail "the upgraded program left the 1.0 task"
 
 # --- The properties decide the first start: no weekly scan, the start at
@@ -418,7 +447,7 @@ expect_page General
 expect_boxes "WEEKLYSCAN=0 STARTATLOGON=1 AUTOREPAIR=1" 1181 0 1 1108 1 1 1008 1 1
 stop_app
 [ "$(tasks_registered)" = "0 1" ] || fail "the properties' first start registered (weekly logon): $(tasks_registered)"
-grep -qx 'Schedule Task=0' <(tr -d '\r' <"$installed/Veltrane.ini") || fail "the first start was not settled: $(cat "$installed/Veltrane.ini")"
+grep -qx 'Schedule Task=0' <(tr -d '\r' <"$data/Veltrane.ini") || fail "the first start was not settled: $(cat "$data/Veltrane.ini")"
 
 # --- Group Policy wins over the properties and the user: at the first start
 # and at every later one, greyed with the reason.
@@ -462,11 +491,11 @@ expect_page General
 [ "$(drive checked 1181)" = 0 ] || fail "the weekly box shows a task that is not there"
 stop_app
 allow_tasks
-grep -q '^Schedule Task' <(tr -d '\r' <"$installed/Veltrane.ini") && fail "a refused first start wrote: $(grep '^Schedule' "$installed/Veltrane.ini")"
+grep -q '^Schedule Task' <(tr -d '\r' <"$data/Veltrane.ini") && fail "a refused first start wrote: $(grep '^Schedule' "$data/Veltrane.ini")"
 start_installed again
 stop_app
 [ "$(tasks_registered | cut -c1)" = 1 ] || fail "the next start did not register the weekly scan"
-grep -qx 'Schedule Task=0' <(tr -d '\r' <"$installed/Veltrane.ini") || fail "the next start did not settle the first start's work"
+grep -qx 'Schedule Task=0' <(tr -d '\r' <"$data/Veltrane.ini") || fail "the next start did not settle the first start's work"
 app=$work/app
 
 # --- An older one is refused (1603 arrives as 67 under Wine): nothing changes.
@@ -474,7 +503,10 @@ rc=$(msiexec_run /i "$(win_path "$work/older.msi")" /qn)
 [ "$rc" = $((1603 % 256)) ] || fail "downgrade exit code $rc, expected $((1603 % 256))"
 expect_entries "$newer The Veltrane Authors icon" "after the downgrade"
 
-# --- Silent removal: program, shortcut, entry and tasks go; the user's data stays.
+# --- Silent removal: program, shortcut, entry and every user's tasks go; the user's data stays.
+# Another user's weekly task beside this user's.
+cp "$tasks/Veltrane/Weekly Scan $sid" "$tasks/Veltrane/Weekly Scan S-1-5-21-9-9-9-1002" ||
+    fail "could not plant another user's task"
 rc=$(msiexec_run /x "$(win_path "$work/newer.msi")" /qn)
 [ "$rc" = 0 ] || fail "removal exit code $rc"
 for f in Veltrane.exe veltrane-cli.exe LICENSE.txt ThirdPartyNotices.txt UserGuide.txt VeltraneHelp.html Policies; do
@@ -482,11 +514,11 @@ for f in Veltrane.exe veltrane-cli.exe LICENSE.txt ThirdPartyNotices.txt UserGui
 done
 shortcut_found >/dev/null && fail "removal left the shortcut"
 expect_entries "" "after the removal"
-[ -e "$tasks/Veltrane Schedule" ] && fail "removal left the weekly task"
-[ -e "$tasks/Veltrane Startup" ] && fail "removal left the logon task"
-[ -f "$installed/Backup/Backup20260101120000.zip" ] || fail "removal took the user's backup"
-[ -f "$installed/IgnoreList.dat" ] || fail "removal took the ignore list"
-[ -f "$installed/Veltrane.ini" ] || fail "removal took the settings"
+[ -e "$tasks/Veltrane" ] && fail "removal left the task folder: $(ls "$tasks/Veltrane")"
+[ -f "$data/Backup/Backup20260101120000.zip" ] || fail "removal took the user's backup"
+[ -f "$data/IgnoreList.dat" ] || fail "removal took the ignore list"
+[ -f "$data/Veltrane.ini" ] || fail "removal took the settings"
+[ -n "$(ls -A "$installed" 2>/dev/null)" ] && fail "removal left in the program folder: $(ls -A "$installed")"
 "$run" reg query "$defaults" >/dev/null 2>&1 && fail "removal left $defaults"
 snapshot removed
 scan_json removed

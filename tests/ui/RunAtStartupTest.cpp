@@ -1,10 +1,12 @@
-// The tasks as Wine's Task Scheduler keeps them: registered, replaced,
-// deleted, and an older version's Run value and Task Scheduler 1.0 task moved
+// The tasks as Wine's Task Scheduler keeps them: registered in the task
+// folder \Veltrane, one pair per user, replaced, deleted, and an older
+// version's Run value, Task Scheduler 1.0 task and root-folder tasks moved
 // over once. (What the tasks run is tested as XML text in TaskXmlTest.)
 // clang-format off
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <mstask.h>
+#include <taskschd.h>
 // clang-format on
 
 #include "RegistrySandbox.h"
@@ -16,16 +18,48 @@
 namespace {
 
 const wchar_t kRun[] = L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t kWeekly[] = L"Veltrane Schedule";
+const wchar_t kOlderWeekly[] = L"Veltrane Schedule";
 const wchar_t kExe[] = L"C:\\Program Files\\Veltrane\\Veltrane.exe";
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Where the Task Scheduler 2.0 keeps a task's file.
-std::wstring TaskFile(const std::wstring& name) {
+// Where the Task Scheduler 2.0 keeps a task's file: in the root folder (an
+// older version's) or in Veltrane's task folder.
+std::wstring RootTaskFile(const std::wstring& name) {
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
     return std::wstring(system) + L"\\Tasks\\" + name;
+}
+std::wstring TaskFile(const std::wstring& name) { return RootTaskFile(L"Veltrane\\" + name); }
+
+// An older version's task in the root folder, as it registered it (with the highest rights).
+void PlantOlderTask(const std::wstring& name) {
+    ITaskService* service = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                                              reinterpret_cast<void**>(&service)));
+    VARIANT none;
+    VariantInit(&none);
+    ITaskFolder* root = nullptr;
+    HRESULT hr = service->Connect(none, none, none, none);
+    BSTR slash = SysAllocString(L"\\");
+    if (SUCCEEDED(hr)) hr = service->GetFolder(slash, &root);
+    SysFreeString(slash);
+    if (SUCCEEDED(hr)) {
+        std::wstring xml = MakeTaskXml(StartupTaskInput(kExe, CScheduledTask::CurrentUserId()));
+        size_t level = xml.find(L"LeastPrivilege");
+        if (level != std::wstring::npos) xml.replace(level, 14, L"HighestAvailable");
+        BSTR taskName = SysAllocString(name.c_str()), text = SysAllocString(xml.c_str());
+        IRegisteredTask* task = nullptr;
+        hr = root->RegisterTask(taskName, text, TASK_CREATE_OR_UPDATE, none, none, TASK_LOGON_INTERACTIVE_TOKEN, none,
+                                &task);
+        if (task) task->Release();
+        SysFreeString(taskName);
+        SysFreeString(text);
+        root->Release();
+    }
+    service->Release();
+    ASSERT_HRESULT_SUCCEEDED(hr);
+    ASSERT_EQ(S_OK, CScheduledTask::OlderExists(name));
 }
 
 // A Task Scheduler 1.0 task as an older version saved it.
@@ -71,9 +105,11 @@ protected:
         ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     }
     void TearDown() override {
-        CScheduledTask::Delete(kWeekly);
-        CScheduledTask::Delete(kStartupTaskName);
-        CScheduledTask::DeleteLegacy(kWeekly);
+        CScheduledTask::SetUserForTesting(L"", L"");
+        CScheduledTask::DeleteAll();
+        CScheduledTask::DeleteOlder(kOlderWeekly);
+        CScheduledTask::DeleteOlder(kOlderStartupTaskName);
+        CScheduledTask::DeleteLegacy(kOlderWeekly);
         CoUninitialize();
         if (turn) {
             ReleaseMutex(turn);
@@ -118,12 +154,12 @@ TEST_F(TaskPlumbing, TheStartupBoxSwitchesTheLogonTask) {
     ASSERT_TRUE(SetRunAtStartup(true, kExe));
     ASSERT_TRUE(ReadRunAtStartup(registered));
     EXPECT_TRUE(registered);
-    EXPECT_TRUE(FileExists(TaskFile(kStartupTaskName)));
+    EXPECT_TRUE(FileExists(TaskFile(StartupTaskName())));
     EXPECT_FALSE(reg.ValueExists(kRun, L"Veltrane")) << "no Run value: Windows would not start it";
     ASSERT_TRUE(SetRunAtStartup(false, kExe));
     ASSERT_TRUE(ReadRunAtStartup(registered));
     EXPECT_FALSE(registered);
-    EXPECT_FALSE(FileExists(TaskFile(kStartupTaskName)));
+    EXPECT_FALSE(FileExists(TaskFile(StartupTaskName())));
 }
 
 TEST_F(TaskPlumbing, AnOlderRunValueBecomesTheLogonTaskOnce) {
@@ -133,33 +169,33 @@ TEST_F(TaskPlumbing, AnOlderRunValueBecomesTheLogonTaskOnce) {
     ASSERT_TRUE(MoveRunValueToTask(kExe));
     EXPECT_FALSE(reg.ValueExists(kRun, L"Veltrane"));
     EXPECT_TRUE(reg.ValueExists(kRun, L"Other")) << "other programs' values stay";
-    EXPECT_EQ(S_OK, CScheduledTask::Exists(kStartupTaskName));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(StartupTaskName()));
 
     // Once moved, a later start changes nothing: a logon task the user
     // switched off stays off.
     ASSERT_TRUE(SetRunAtStartup(false, kExe));
     ASSERT_TRUE(MoveRunValueToTask(kExe));
-    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kStartupTaskName));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(StartupTaskName()));
 }
 
 TEST_F(TaskPlumbing, AnOlderWeeklyTaskGivesWayToTheNewOne) {
     TempFolder folder;
     CDEFApp app;
     app.exePath = kExe;
-    app.taskName = kWeekly;
+    app.taskName = WeeklyTaskName();
     app.iniPath = folder.Path(L"Veltrane.ini");
     // "Schedule Task" 0: the first start's registration is long done.
     ASSERT_TRUE(WritePrivateProfileStringW(L"Options", L"Schedule Task", L"0", app.iniPath.c_str()));
-    PlantLegacyTask(kWeekly);
+    PlantLegacyTask(kOlderWeekly);
     app.RegisterSchedule();
-    EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(kWeekly));
-    EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
+    EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(kOlderWeekly));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(WeeklyTaskName()));
     EXPECT_TRUE(app.WeeklyScanRegistered());
 
     // Switched off, it stays off at the next start.
     ASSERT_TRUE(app.SetWeeklyScan(false));
     app.RegisterSchedule();
-    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kWeekly));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(WeeklyTaskName()));
 
     // The first start of a fresh installation registers it once, also when
     // it moves a 1.0 task over: a box cleared afterwards stays clear.
@@ -167,10 +203,10 @@ TEST_F(TaskPlumbing, AnOlderWeeklyTaskGivesWayToTheNewOne) {
         SCOPED_TRACE(withLegacyTask ? "with a 1.0 task" : "without a 1.0 task");
         ASSERT_TRUE(app.SetWeeklyScan(false));
         ASSERT_TRUE(WritePrivateProfileStringW(L"Options", L"Schedule Task", L"1", app.iniPath.c_str()));
-        if (withLegacyTask) PlantLegacyTask(kWeekly);
+        if (withLegacyTask) PlantLegacyTask(kOlderWeekly);
         app.RegisterSchedule();
-        EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(kWeekly));
-        EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
+        EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(kOlderWeekly));
+        EXPECT_EQ(S_OK, CScheduledTask::Exists(WeeklyTaskName()));
         EXPECT_EQ(0, app.scheduleTask);
         EXPECT_EQ(0u, GetPrivateProfileIntW(L"Options", L"Schedule Task", 1, app.iniPath.c_str()));
     }
@@ -180,17 +216,17 @@ TEST_F(TaskPlumbing, UnregisterRemovesBothTasksAndTheRunValue) {
     UserRootSandbox reg;
     CDEFApp app;
     app.exePath = kExe;
-    app.taskName = kWeekly;
+    app.taskName = WeeklyTaskName();
     ASSERT_TRUE(SetRunAtStartup(true, kExe));
     ASSERT_TRUE(app.SetWeeklyScan(true));
-    PlantLegacyTask(kWeekly);
+    PlantLegacyTask(kOlderWeekly);
     reg.SetString(kRun, L"Veltrane", L"\"C:\\Old\\Veltrane.exe\"");
 
     // Unregister initialises COM itself, as the installer starts it.
     EXPECT_TRUE(app.Unregister());
-    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kWeekly));
-    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kStartupTaskName));
-    EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(kWeekly));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(WeeklyTaskName()));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(StartupTaskName()));
+    EXPECT_EQ(S_FALSE, CScheduledTask::LegacyExists(kOlderWeekly));
     EXPECT_FALSE(reg.ValueExists(kRun, L"Veltrane"));
     EXPECT_TRUE(app.Unregister()) << "nothing left is no failure";
 }
@@ -201,7 +237,7 @@ struct FreshApp {
     CDEFApp app;
     FreshApp() {
         app.exePath = kExe;
-        app.taskName = kWeekly;
+        app.taskName = WeeklyTaskName();
         app.iniPath = folder.Path(L"Veltrane.ini");
     }
     // "Schedule Task" as the settings file has it, or -1 when it has none.
@@ -216,8 +252,8 @@ TEST_F(TaskPlumbing, TheInstallersDefaultsDecideTheFirstStartOnly) {
     app.deployment.weeklyScan.installDefault = DeployedChoice::kOff;
     app.deployment.startAtLogon.installDefault = DeployedChoice::kOn;
     app.RegisterSchedule();
-    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kWeekly));
-    EXPECT_EQ(S_OK, CScheduledTask::Exists(kStartupTaskName));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(WeeklyTaskName()));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(StartupTaskName()));
     EXPECT_EQ(0, fresh.ScheduleTask());
     EXPECT_EQ(L"No weekly scan is scheduled: Settings turns it on.", app.WeeklyScanSummary());
 
@@ -225,8 +261,8 @@ TEST_F(TaskPlumbing, TheInstallersDefaultsDecideTheFirstStartOnly) {
     ASSERT_TRUE(app.SetStartupTask(false));
     ASSERT_TRUE(app.SetWeeklyScan(true));
     app.RegisterSchedule();
-    EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
-    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kStartupTaskName));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(WeeklyTaskName()));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(StartupTaskName()));
 }
 
 TEST_F(TaskPlumbing, APolicyIsAppliedAtEveryStart) {
@@ -238,12 +274,12 @@ TEST_F(TaskPlumbing, APolicyIsAppliedAtEveryStart) {
     app.deployment.startAtLogon.policy = DeployedChoice::kOff;
     app.deployment.startAtLogon.installDefault = DeployedChoice::kOn;
     app.RegisterSchedule();
-    EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
-    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kStartupTaskName));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(WeeklyTaskName()));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(StartupTaskName()));
 
     app.deployment.weeklyScan.policy = DeployedChoice::kOff;
     app.RegisterSchedule();
-    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(kWeekly));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(WeeklyTaskName()));
     EXPECT_EQ(L"Your administrator has turned the weekly scan off.", app.WeeklyScanSummary());
 }
 
@@ -251,7 +287,7 @@ TEST_F(TaskPlumbing, ARefusedRegistrationIsSaidAndLeftToTheNextStart) {
     FreshApp fresh;
     CDEFApp& app = fresh.app;
     // A file where the tasks folder is: the Task Scheduler cannot write a task.
-    const std::wstring folder = TaskFile(L"");
+    const std::wstring folder = RootTaskFile(L"");
     const std::wstring tasks = folder.substr(0, folder.size() - 1), away = tasks + L".away";
     ASSERT_TRUE(MoveFileW(tasks.c_str(), away.c_str()));
     HANDLE blocker = CreateFileW(tasks.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -270,10 +306,93 @@ TEST_F(TaskPlumbing, ARefusedRegistrationIsSaidAndLeftToTheNextStart) {
     EXPECT_EQ(-1, fresh.ScheduleTask()) << "the exit does not claim the first start's work done";
 
     app.RegisterSchedule();
-    EXPECT_EQ(S_OK, CScheduledTask::Exists(kWeekly));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(WeeklyTaskName()));
     EXPECT_EQ(L"", app.weeklyScanProblem);
     EXPECT_EQ(0, fresh.ScheduleTask());
     EXPECT_EQ(L"A scheduled weekly scan keeps you up to date.", app.WeeklyScanSummary());
+}
+
+// Each user's pair is named by the user's SID: a second user's ticks and
+// unticks never touch the first user's tasks.
+TEST_F(TaskPlumbing, TwoUsersTasksCoexistAndSwitchIndependently) {
+    UserRootSandbox reg;
+    const wchar_t kAnn[] = L"S-1-5-21-1111-2222-3333-1001", kBob[] = L"S-1-5-21-1111-2222-3333-1002";
+    CDEFApp app;
+    app.exePath = kExe;
+    for (const wchar_t* sid : {kAnn, kBob}) {
+        CScheduledTask::SetUserForTesting(sid, sid == kAnn ? L"PC\\ann" : L"PC\\bob");
+        app.taskName = WeeklyTaskName();
+        EXPECT_EQ(app.taskName, std::wstring(L"Weekly Scan ") + sid);
+        EXPECT_EQ(StartupTaskName(), std::wstring(L"Start at Logon ") + sid);
+        ASSERT_TRUE(app.SetWeeklyScan(true));
+        ASSERT_TRUE(app.SetStartupTask(true));
+    }
+    for (const wchar_t* sid : {kAnn, kBob}) {
+        EXPECT_TRUE(FileExists(TaskFile(std::wstring(L"Weekly Scan ") + sid))) << sid;
+        EXPECT_TRUE(FileExists(TaskFile(std::wstring(L"Start at Logon ") + sid))) << sid;
+    }
+    // Bob unticks both and unregisters: Ann's pair stays.
+    ASSERT_TRUE(app.SetStartupTask(false));
+    ASSERT_TRUE(app.SetWeeklyScan(false));
+    EXPECT_FALSE(FileExists(TaskFile(std::wstring(L"Start at Logon ") + kBob)));
+    EXPECT_TRUE(app.Unregister());
+    CScheduledTask::SetUserForTesting(kAnn, L"PC\\ann");
+    app.taskName = WeeklyTaskName();
+    EXPECT_TRUE(app.WeeklyScanRegistered());
+    bool registered = false;
+    ASSERT_TRUE(ReadRunAtStartup(registered));
+    EXPECT_TRUE(registered);
+    std::wstring xml;
+    ASSERT_EQ(S_OK, CScheduledTask::ReadXml(StartupTaskName(), xml));
+
+    // The uninstaller's /unregister-all takes every user's tasks and the folder.
+    CScheduledTask::SetUserForTesting(kBob, L"PC\\bob");
+    ASSERT_TRUE(app.SetStartupTask(true));
+    EXPECT_TRUE(app.UnregisterAll());
+    for (const wchar_t* sid : {kAnn, kBob}) {
+        CScheduledTask::SetUserForTesting(sid, L"PC\\x");
+        EXPECT_EQ(S_FALSE, CScheduledTask::Exists(WeeklyTaskName()));
+        EXPECT_EQ(S_FALSE, CScheduledTask::Exists(StartupTaskName()));
+    }
+    EXPECT_FALSE(FileExists(TaskFile(L""))) << "the task folder stays";
+    EXPECT_TRUE(app.UnregisterAll()) << "nothing left is no failure";
+}
+
+// The process token's user names the tasks: "S-1-..." with a principal of that account.
+TEST_F(TaskPlumbing, TheTasksAreTheProcessTokensUsers) {
+    const std::wstring sid = CScheduledTask::CurrentUserSid();
+    EXPECT_EQ(0u, sid.find(L"S-1-5-")) << sid;
+    EXPECT_EQ(WeeklyTaskName(), L"Weekly Scan " + sid);
+    EXPECT_FALSE(CScheduledTask::CurrentUserId().empty());
+}
+
+// An older version registered "Veltrane Schedule" and "Veltrane Startup" in
+// the root folder with the highest rights: the start puts this user's own
+// tasks in their place and deletes them.
+TEST_F(TaskPlumbing, AnOlderVersionsElevatedTasksGiveWay) {
+    UserRootSandbox reg;
+    TempFolder folder;
+    CDEFApp app;
+    app.exePath = kExe;
+    app.taskName = WeeklyTaskName();
+    app.iniPath = folder.Path(L"Veltrane.ini");
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Options", L"Schedule Task", L"0", app.iniPath.c_str()));
+    PlantOlderTask(kOlderWeekly);
+    PlantOlderTask(kOlderStartupTaskName);
+    ASSERT_TRUE(MoveRunValueToTask(kExe));
+    app.RegisterSchedule();
+    EXPECT_EQ(S_FALSE, CScheduledTask::OlderExists(kOlderWeekly));
+    EXPECT_EQ(S_FALSE, CScheduledTask::OlderExists(kOlderStartupTaskName));
+    EXPECT_FALSE(FileExists(RootTaskFile(kOlderWeekly)));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(WeeklyTaskName()));
+    EXPECT_EQ(S_OK, CScheduledTask::Exists(StartupTaskName()));
+    EXPECT_EQ(L"", app.weeklyScanProblem);
+
+    // /unregister takes an older version's tasks too.
+    PlantOlderTask(kOlderWeekly);
+    EXPECT_TRUE(app.Unregister());
+    EXPECT_EQ(S_FALSE, CScheduledTask::OlderExists(kOlderWeekly));
+    EXPECT_EQ(S_FALSE, CScheduledTask::Exists(WeeklyTaskName()));
 }
 
 TEST(TaskFailureReason, SaysWhyInPlainWordsWithTheCode) {

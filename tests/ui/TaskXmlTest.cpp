@@ -34,7 +34,7 @@ SYSTEMTIME Day(WORD year, WORD month, WORD day, WORD dayOfWeek) {
     return t;
 }
 
-TEST(TaskXml, WeeklyScanRunsElevatedOnTodaysWeekdayAt1915) {
+TEST(TaskXml, WeeklyScanRunsWithTheUsersOwnRightsOnTodaysWeekdayAt1915) {
     const struct {
         SYSTEMTIME today;
         const wchar_t* day;
@@ -52,7 +52,7 @@ TEST(TaskXml, WeeklyScanRunsElevatedOnTodaysWeekdayAt1915) {
         EXPECT_TRUE(Has(xml, L"<WeeksInterval>1</WeeksInterval>"));
         EXPECT_FALSE(Has(xml, L"<LogonTrigger>"));
         EXPECT_TRUE(Has(xml, L"<UserId>PC\\ann</UserId>\n      <LogonType>InteractiveToken</LogonType>\n"
-                             L"      <RunLevel>HighestAvailable</RunLevel>"));
+                             L"      <RunLevel>LeastPrivilege</RunLevel>"));
         EXPECT_TRUE(Has(xml, L"<Command>&quot;C:\\Program Files\\Veltrane\\Veltrane.exe&quot;</Command>\n"
                              L"      <Arguments>/scan</Arguments>\n"
                              L"      <WorkingDirectory>C:\\Program Files\\Veltrane\\</WorkingDirectory>"));
@@ -71,7 +71,7 @@ TEST(TaskXml, LogonTaskStartsTheWindowForThisUserOnly) {
                          L"    </LogonTrigger>"));
     EXPECT_FALSE(Has(xml, L"<CalendarTrigger>"));
     EXPECT_TRUE(Has(xml, L"<LogonType>InteractiveToken</LogonType>"));
-    EXPECT_TRUE(Has(xml, L"<RunLevel>HighestAvailable</RunLevel>"));
+    EXPECT_TRUE(Has(xml, L"<RunLevel>LeastPrivilege</RunLevel>"));
     EXPECT_TRUE(Has(xml, L"<Command>&quot;D:\\Tools\\Veltrane.exe&quot;</Command>"));
     EXPECT_FALSE(Has(xml, L"<Arguments>")) << "the window opens without a scan";
     // A laptop on battery still gets the program at logon.
@@ -94,6 +94,29 @@ TEST(TaskXml, PathsAndNamesAreEscaped) {
     }
     EXPECT_EQ(XmlEscaped(L"a&b<c>d\"e'f"), L"a&amp;b&lt;c&gt;d&quot;e&apos;f");
     EXPECT_EQ(XmlEscaped(L""), L"");
+}
+
+// Whatever folder the program is in (a portable copy in Downloads, which any
+// program of the user can replace) and whoever ticks the box (an
+// administrator too), no task starts anything with more than the user's own
+// rights: each task holds one principal, at the least privilege.
+TEST(TaskXml, NoTaskEverRunsElevated) {
+    for (const wchar_t* exe : {L"C:\\Program Files\\Veltrane\\Veltrane.exe", L"C:\\Users\\ann\\Downloads\\Veltrane.exe"}) {
+        for (const wchar_t* user : {L"PC\\Administrator", L"S-1-5-21-1-2-3-1001"}) {
+            for (const TaskXmlInput& input :
+                 {StartupTaskInput(exe, user), WeeklyScanTaskInput(exe, user, Day(2026, 12, 16, 3))}) {
+                const std::wstring xml = MakeTaskXml(input);
+                SCOPED_TRACE(std::string(xml.begin(), xml.end()));
+                EXPECT_FALSE(Has(xml, L"HighestAvailable"));
+                size_t first = xml.find(L"<RunLevel>");
+                EXPECT_NE(first, std::wstring::npos);
+                EXPECT_EQ(xml.find(L"<RunLevel>", first + 1), std::wstring::npos) << "one principal";
+                EXPECT_EQ(xml.find(L"<Principal "), xml.rfind(L"<Principal "));
+                EXPECT_TRUE(Has(xml, L"<RunLevel>LeastPrivilege</RunLevel>"));
+                EXPECT_TRUE(Has(xml, std::wstring(L"<UserId>") + user + L"</UserId>\n      <LogonType>InteractiveToken"));
+            }
+        }
+    }
 }
 
 }  // namespace

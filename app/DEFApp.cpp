@@ -129,13 +129,15 @@ bool CDEFApp::InitInstance() {
     // and every user would share).
     model.dataFolder = MadeUserDataFolder();
     if (model.dataFolder.empty()) {
-        ShowMessage(nullptr, L"Veltrane could not make its data folder (%LOCALAPPDATA%\\Veltrane), where it keeps "
-                             L"your settings and backups.", MB_OK | MB_ICONERROR);
+        ShowMessage(nullptr,
+                    L"Veltrane could not make its data folder (%LOCALAPPDATA%\\Veltrane), where it keeps "
+                    L"your settings and backups.",
+                    MB_OK | MB_ICONERROR);
         return false;
     }
     iniPath = model.dataFolder + kProductName + L".ini";
-    const std::wstring moveNotice = OlderDataMoveText(programFolder, model.dataFolder,
-                                                      MoveOlderData(programFolder, model.dataFolder));
+    const std::wstring moveNotice =
+        OlderDataMoveText(programFolder, model.dataFolder, MoveOlderData(programFolder, model.dataFolder));
     // An older version's Run value or elevated root-folder logon task becomes
     // this user's logon task.
     MoveRunValueToTask(NormalizedPath(exePath));
@@ -144,7 +146,8 @@ bool CDEFApp::InitInstance() {
     RegisterSchedule();
     LoadIgnoreList(model.dataFolder);
     leftoverNotice = LeftoverCleanupText(model.dataFolder, RemoveInterruptedLeftovers(model.dataFolder));
-    if (!moveNotice.empty()) leftoverNotice = moveNotice + (leftoverNotice.empty() ? L"" : L"\r\n\r\n") + leftoverNotice;
+    if (!moveNotice.empty())
+        leftoverNotice = moveNotice + (leftoverNotice.empty() ? L"" : L"\r\n\r\n") + leftoverNotice;
 
     CDEFDlg mainWindow(*this);
     mainWindow.DoModal(nullptr, this);
@@ -216,10 +219,9 @@ void CDEFApp::RegisterSchedule() {
     }
     // Said after the registration, which clears the problem when it works.
     if (FAILED(olderRemoved))
-        weeklyScanProblem =
-            L"The older weekly scan, which ran with administrator rights, could not be removed: " +
-            CScheduledTask::FailureReason(olderRemoved) + L". An administrator can delete the task " +
-            kOlderWeeklyTaskName + L" in the Task Scheduler.";
+        weeklyScanProblem = L"The older weekly scan, which ran with administrator rights, could not be removed: " +
+                            CScheduledTask::FailureReason(olderRemoved) + L". An administrator can delete the task " +
+                            kOlderWeeklyTaskName + L" in the Task Scheduler.";
     const DeployedOption& logon = deployment.startAtLogon;
     if (logon.Enforced()) {
         bool registered = false;

@@ -85,7 +85,8 @@ HRESULT OpenTaskFolder(ComRef<ITaskFolder>& folder, bool create) {
     hr = root->CreateFolder(Bstr(kTaskFolderName), sddl, folder.Out());
     VariantClear(&sddl);
     // Another user's start made it meanwhile.
-    if (hr == HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS)) return OpenFolder(std::wstring(L"\\") + kTaskFolderName, folder);
+    if (hr == HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS))
+        return OpenFolder(std::wstring(L"\\") + kTaskFolderName, folder);
     return hr;
 }
 

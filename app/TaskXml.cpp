@@ -54,10 +54,11 @@ std::wstring MakeTaskXml(const TaskXmlInput& input) {
     }
     xml += L"  </Triggers>\n  <Principals>\n    <Principal id=\"Author\">\n";
     xml += Element(L"UserId", input.userId, L"      ");
-    xml += L"      <LogonType>InteractiveToken</LogonType>\n"
-           L"      <RunLevel>LeastPrivilege</RunLevel>\n"
-           L"    </Principal>\n  </Principals>\n  <Settings>\n"
-           L"    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n";
+    xml +=
+        L"      <LogonType>InteractiveToken</LogonType>\n"
+        L"      <RunLevel>LeastPrivilege</RunLevel>\n"
+        L"    </Principal>\n  </Principals>\n  <Settings>\n"
+        L"    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\n";
     // The weekly scan does not start on battery, but once started it is
     // never ended by unplugging: the window it opened may be in a repair.
     // The start at logon must happen on a laptop too.

@@ -53,8 +53,8 @@ CliCommandRegistrar registrar({L"restore", L"restore [--unsealed] ARCHIVE",
                                L"Put a backup archive back into the registry",
                                L"Puts a backup back as the rescue page's Restore does, without asking: it\n"
                                L"only adds keys and values, never deletes. ARCHIVE is a path, or a name in\n"
-                               L"your Backup folder, %LOCALAPPDATA%\\Veltrane\\Backup (\".zip\" may be left off). Exit 1\n"
-                               L"when nothing was restored, 3 when not everything was.\n"
+                               L"your Backup folder, %LOCALAPPDATA%\\Veltrane\\Backup (\".zip\" may be left\n"
+                               L"off). Exit 1 when nothing was restored, 3 when not everything was.\n"
                                L"\n"
                                L"An archive whose seal does not verify, or that writes outside the keys it\n"
                                L"names, is refused. One without seal (made by an earlier version) is only\n"

@@ -19,7 +19,9 @@ bool IsPlainFile(const std::wstring& path) {
            !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(FileApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(FileApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 void MoveOne(const std::wstring& from, const std::wstring& to, const std::wstring& name, OlderDataMove& move) {
     if (!IsPlainFile(from + name)) return;

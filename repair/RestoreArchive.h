@@ -22,8 +22,7 @@ enum RestoreOutcome {
     kRestoreUnsealed,
 };
 
-const wchar_t kRestoreBusyText[] =
-    L"Another repair or restore is running. Nothing was restored.";
+const wchar_t kRestoreBusyText[] = L"Another repair or restore is running. Nothing was restored.";
 
 // Members larger than this are refused before anything is written. A backup's
 // export holds only the keys of one repair (about 1.2 MB for 3,000 keys): the

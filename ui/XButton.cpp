@@ -225,7 +225,7 @@ bool CXButton::OnDrawItem(DRAWITEMSTRUCT& item) {
         HGDIOBJ old = SelectObject(source, icon);
         // gdi32's own export: msimg32, which forwards to it, is no KnownDLL.
         GdiTransparentBlt(memory, layout.iconOrigin.x, layout.iconOrigin.y, iconSize.cx, iconSize.cy, source, 0, 0,
-                       iconSize.cx, iconSize.cy, kIconKey);
+                          iconSize.cx, iconSize.cy, kIconKey);
         SelectObject(source, old);
         DeleteDC(source);
     }

@@ -23,9 +23,7 @@ const SYSTEMTIME kTime = {2010, 2, 3, 3, 9, 5, 7, 0};
 
 class Backup : public ::testing::Test {
 protected:
-    Backup() {
-        model.dataFolder = temp.Path();
-    }
+    Backup() { model.dataFolder = temp.Path(); }
 
     std::vector<std::wstring> Members(const std::wstring& archive) {
         std::vector<ArchiveMember> members;

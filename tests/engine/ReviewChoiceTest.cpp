@@ -106,9 +106,7 @@ std::wstring HistoryStamp(const std::wstring& ini) {
 
 class ChoiceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        model.dataFolder = folder.Path();
-    }
+    void SetUp() override { model.dataFolder = folder.Path(); }
     void Add(ResultList& list, int group, const ScanResult& finding) {
         list.push_back(finding);
         ++model.groupCounts[group - 1];

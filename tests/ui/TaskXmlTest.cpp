@@ -51,8 +51,9 @@ TEST(TaskXml, WeeklyScanRunsWithTheUsersOwnRightsOnTodaysWeekdayAt1915) {
         EXPECT_TRUE(Has(xml, std::wstring(L"<DaysOfWeek>\n          ") + c.day + L"\n        </DaysOfWeek>"));
         EXPECT_TRUE(Has(xml, L"<WeeksInterval>1</WeeksInterval>"));
         EXPECT_FALSE(Has(xml, L"<LogonTrigger>"));
-        EXPECT_TRUE(Has(xml, L"<UserId>PC\\ann</UserId>\n      <LogonType>InteractiveToken</LogonType>\n"
-                             L"      <RunLevel>LeastPrivilege</RunLevel>"));
+        EXPECT_TRUE(Has(xml,
+                        L"<UserId>PC\\ann</UserId>\n      <LogonType>InteractiveToken</LogonType>\n"
+                        L"      <RunLevel>LeastPrivilege</RunLevel>"));
         EXPECT_TRUE(Has(xml, L"<Command>&quot;C:\\Program Files\\Veltrane\\Veltrane.exe&quot;</Command>\n"
                              L"      <Arguments>/scan</Arguments>\n"
                              L"      <WorkingDirectory>C:\\Program Files\\Veltrane\\</WorkingDirectory>"));
@@ -101,7 +102,8 @@ TEST(TaskXml, PathsAndNamesAreEscaped) {
 // administrator too), no task starts anything with more than the user's own
 // rights: each task holds one principal, at the least privilege.
 TEST(TaskXml, NoTaskEverRunsElevated) {
-    for (const wchar_t* exe : {L"C:\\Program Files\\Veltrane\\Veltrane.exe", L"C:\\Users\\ann\\Downloads\\Veltrane.exe"}) {
+    for (const wchar_t* exe :
+         {L"C:\\Program Files\\Veltrane\\Veltrane.exe", L"C:\\Users\\ann\\Downloads\\Veltrane.exe"}) {
         for (const wchar_t* user : {L"PC\\Administrator", L"S-1-5-21-1-2-3-1001"}) {
             for (const TaskXmlInput& input :
                  {StartupTaskInput(exe, user), WeeklyScanTaskInput(exe, user, Day(2026, 12, 16, 3))}) {
@@ -113,7 +115,8 @@ TEST(TaskXml, NoTaskEverRunsElevated) {
                 EXPECT_EQ(xml.find(L"<RunLevel>", first + 1), std::wstring::npos) << "one principal";
                 EXPECT_EQ(xml.find(L"<Principal "), xml.rfind(L"<Principal "));
                 EXPECT_TRUE(Has(xml, L"<RunLevel>LeastPrivilege</RunLevel>"));
-                EXPECT_TRUE(Has(xml, std::wstring(L"<UserId>") + user + L"</UserId>\n      <LogonType>InteractiveToken"));
+                EXPECT_TRUE(
+                    Has(xml, std::wstring(L"<UserId>") + user + L"</UserId>\n      <LogonType>InteractiveToken"));
             }
         }
     }

@@ -5,6 +5,8 @@
 # back so that exports of the affected keys equal those taken before, byte for
 # byte. A Backup folder that cannot be written stops fix before any deletion;
 # a repair holding the data folder's lock stops a second fix and a restore.
+# Everything is written to the user's data folder, nothing beside the
+# program; an older version's data there moves over once, told on stderr.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/fix_cycle_common.bash"
@@ -12,6 +14,26 @@ setup_cycle "$1" cli-fix-cycle
 source "$here/prerequisites.bash"
 driver=$build/bin/gui_driver.exe
 require_file "$app/veltrane-cli.exe" "$driver"
+
+# An older version's data beside the program: the first run moves it, never
+# over the user's own file (the settings already there stay), and says where.
+mkdir -p "$app/Backup"
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z: z.writestr("Backup20190101120000.reg", b"")' "$app/Backup/Backup20190101120000.zip"
+printf 'older list\r\n' >"$app/IgnoreList.dat"
+printf '[Options]\r\nAutoRepair=1\r\n' >"$app/Veltrane.ini"
+printf '[Options]\r\nAutoRepair=0\r\n' >"$data/Veltrane.ini"
+"$run" "$app/veltrane-cli.exe" backups >/dev/null 2>"$work/moved.err"
+said=$(tr -d '\r' <"$work/moved.err")
+[ "$said" = "The ignore list and 1 backup of an older version of Veltrane were moved from $app_win\\ to $data_win\\, where Veltrane keeps each user's own data now.
+Left in $app_win\\ (a file of that name was already in $data_win\\ or could not be written): Veltrane.ini." ] ||
+    fail "the move said: $said"
+[ -f "$data/Backup/Backup20190101120000.zip" ] && [ -f "$data/IgnoreList.dat" ] || fail "the older data did not move"
+[ -e "$app/Backup" ] || [ -e "$app/IgnoreList.dat" ] && fail "moved data stayed beside the program"
+grep -q 'AutoRepair=0' "$data/Veltrane.ini" || fail "the user's own settings were overwritten"
+"$run" "$app/veltrane-cli.exe" backups >/dev/null 2>"$work/moved-again.err"
+[ -s "$work/moved-again.err" ] && fail "a second run said: $(cat "$work/moved-again.err")"
+rm -rf "$app/Veltrane.ini" "$data/IgnoreList.dat" "$data/Backup"
 
 quiet_baseline
 plant_stale
@@ -95,6 +117,7 @@ cli scan --json >"$work/scan-after-restore.json"
 
 cli restore Backup19990101000000 >/dev/null && fail "restoring a missing archive succeeded"
 [ -e "$data/Backup/Backup19990101000000" ] && fail "a missing archive left its restore folder"
+app_folder_untouched "after scans, fixes and restores"
 
 [ "$failures" -eq 0 ] && echo PASS
 exit $((failures > 0))

@@ -210,6 +210,7 @@ drive click 1003 >/dev/null
 drive click 1008 >/dev/null
 stop_app
 grep -qx 'AutoRepair=1' <(tr -d '\r' <"$data/Veltrane.ini") || fail "AutoRepair not saved"
+app_folder_untouched "after the window's scans, fixes and restore"
 echo "screenshots in $shots"
 [ "$failures" -eq 0 ] && echo PASS
 exit $((failures > 0))

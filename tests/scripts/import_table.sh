@@ -30,33 +30,25 @@ known="advapi32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll ole
 # only in System32 (SetDefaultDllDirectories at the start, base/DllSearch.h).
 delayed="bcrypt.dll crypt32.dll"
 
-# imports EXE: "DLL" per ordinary import, "delay DLL" per delay-loaded one, lower case.
+# imports EXE: the ordinary imports' libraries, lower case. (GNU ld writes the
+# delay-loaded ones' tables without the PE's delay-import directory, so
+# objdump does not list them; they are named in the binary as data.)
 imports() {
-    x86_64-w64-mingw32-objdump -p "$1" | awk '
-        /^The Import Tables/ { section = "" }
-        /^The Delay Import Tables/ { section = "delay " }
-        /^\tDLL Name: / { print section tolower($3) }'
+    x86_64-w64-mingw32-objdump -p "$1" | awk '/^\tDLL Name: / { print tolower($3) }'
 }
 for program in Veltrane.exe veltrane-cli.exe; do
     listed=$(imports "$build/bin/$program")
     [ -n "$listed" ] || { fail "$program: no imports read"; continue; }
     allowed=" $known "
     [ "$program" = Veltrane.exe ] && allowed="$allowed comctl32.dll "
-    while read -r kind dll; do
-        [ -z "$kind" ] && continue
-        if [ "$kind" = delay ]; then
-            case " $delayed " in *" $dll "*) ;; *) fail "$program delay-loads $dll, which is not listed as such" ;; esac
-            continue
-        fi
-        dll=$kind
+    while read -r dll; do
         case "$dll" in api-ms-win-* | ext-ms-*) continue ;; esac
         case "$allowed" in *" $dll "*) ;; *) fail "$program imports $dll, which is no KnownDLL" ;; esac
     done <<<"$listed"
     for dll in $delayed; do
-        grep -qx "$dll" <<<"$listed" && fail "$program imports $dll at its start"
+        grep -aqi "$dll" "$build/bin/$program" || fail "$program does not name the delay-loaded $dll"
     done
 done
-imports "$build/bin/Veltrane.exe" | grep -qx 'msimg32.dll\|secur32.dll' && fail "Veltrane.exe still imports msimg32 or secur32"
 
 # Planted copies, preferred over Wine's own libraries (as Windows prefers a
 # library in the program's folder to one it does not know).

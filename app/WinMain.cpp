@@ -1,9 +1,20 @@
 // Veltrane.exe: the window program.
+#include <shellapi.h>
 #include <windows.h>
 
 #include "app/DEFApp.h"
+#include "repair/MachineHelper.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    // The elevated helper: no window, nothing taken from its caller but the pipe's request.
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv && IsHelperCommandLine(argc, argv)) {
+        int code = RunHelperMode(argv[2]);
+        LocalFree(argv);
+        return code;
+    }
+    if (argv) LocalFree(argv);
     CDialog::SetResourceInstance(instance);
     CDEFApp app;
     app.InitInstance();

@@ -32,7 +32,20 @@ std::wstring WithoutSlash(std::wstring folder) {
     return folder;
 }
 
-// A folder of ours: no link, owned by the administrators or SYSTEM.
+bool IsProcessUser(PSID sid) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    BYTE buffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
+    DWORD size = 0;
+    bool same = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+                EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid);
+    CloseHandle(token);
+    return same;
+}
+
+// A folder of ours: no link, owned by the administrators or SYSTEM (Windows
+// gives it the owner named above), or by this elevated process's own user,
+// as Wine names every folder's maker; never by another account.
 bool IsAdministratorsFolder(const std::wstring& folder) {
     DWORD attributes = GetFileAttributesW(FileApiPath(folder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
@@ -44,8 +57,8 @@ bool IsAdministratorsFolder(const std::wstring& folder) {
     if (GetNamedSecurityInfoW(&path[0], SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
                               &descriptor) != ERROR_SUCCESS)
         return false;
-    bool ours =
-        owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid));
+    bool ours = owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                          IsWellKnownSid(owner, WinLocalSystemSid) || IsProcessUser(owner));
     LocalFree(descriptor);
     return ours;
 }

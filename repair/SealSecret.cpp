@@ -72,7 +72,6 @@ bool OwnedByAdministrators(HANDLE file) {
 
 }  // namespace
 
-
 std::wstring SealSecret::FilePath() const {
     std::wstring folder = SecretFolder(scope);
     return folder.empty() ? folder : folder + L"\\" + kSecretFile;

@@ -44,8 +44,7 @@ std::wstring Plural(unsigned long n, const wchar_t* one, const wchar_t* many) {
 std::string SummaryText(const BackupSummary& summary) {
     std::string text = "Keys=" + std::to_string(summary.keys) + "\r\nValues=" + std::to_string(summary.values) +
                        "\r\nFindings=" + std::to_string(summary.findings) + "\r\n";
-    if (!summary.scanStamp.empty())
-        text += "Scan=" + std::string(summary.scanStamp.begin(), summary.scanStamp.end()) + "\r\n";
+    if (!summary.scanStamp.empty()) text += "Scan=" + std::string(summary.scanStamp.begin(), summary.scanStamp.end()) + "\r\n";
     return text;
 }
 
@@ -62,8 +61,7 @@ bool ParseSummaryText(const std::string& text, BackupSummary& summary) {
         size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
         std::string name = line.substr(0, equals), value = line.substr(equals + 1);
-        bool digits =
-            !value.empty() && value.size() <= 14 && value.find_first_not_of("0123456789") == std::string::npos;
+        bool digits = !value.empty() && value.size() <= 14 && value.find_first_not_of("0123456789") == std::string::npos;
         if (!digits) continue;
         unsigned long number = strtoul(value.c_str(), nullptr, 10);
         if (name == "Keys") {
@@ -106,8 +104,8 @@ bool CountExportFile(const std::wstring& path, unsigned long& keys, unsigned lon
     if (ok) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD got = 0;
-        ok = bytes.empty() ||
-             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
+        ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+                               got == bytes.size());
     }
     CloseHandle(file);
     if (ok) CountExportText(bytes, keys, values);
@@ -150,7 +148,8 @@ bool ReadBackupSummary(const std::wstring& archivePath, BackupSummary& summary) 
 std::wstring BackupDetailsText(const std::wstring& archivePath, const BackupSummary& summary) {
     std::wstring text = BackupRowName(archivePath);
     if (!summary.known) return text + L" was made before backups recorded what they hold.";
-    text += L" holds " + Plural(summary.keys, L"key", L"keys") + L" and " + Plural(summary.values, L"value", L"values");
+    text += L" holds " + Plural(summary.keys, L"key", L"keys") + L" and " +
+            Plural(summary.values, L"value", L"values");
     if (summary.findings) text += L" (" + Plural(summary.findings, L"finding", L"findings") + L")";
     if (!summary.scanStamp.empty()) text += L" from the scan of " + LastScanText(summary.scanStamp);
     return text + L".";

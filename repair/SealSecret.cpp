@@ -72,6 +72,7 @@ bool OwnedByAdministrators(HANDLE file) {
 
 }  // namespace
 
+
 std::wstring SealSecret::FilePath() const {
     std::wstring folder = SecretFolder(scope);
     return folder.empty() ? folder : folder + L"\\" + kSecretFile;

@@ -1,6 +1,7 @@
 // Veltrane.exe: the window program.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h.
+#include <shellapi.h>
 
 #include "app/DEFApp.h"
 #include "repair/MachineHelper.h"

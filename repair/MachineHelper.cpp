@@ -70,16 +70,20 @@ bool PrepareFolder(const std::wstring& folder, PSECURITY_DESCRIPTOR descriptor, 
         problem = L"The machine's backup folder " + folder + L" could not be made.";
         return false;
     }
-    // Wine gives a folder its maker's user as owner, whatever the list asks: name it again.
+    // The list again (an existing folder of ours may have lost it), then the
+    // owner, which Wine leaves as the maker whatever is asked.
     BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
     PSID owner = nullptr;
     GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
     GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
     std::wstring path = folder;
-    SetNamedSecurityInfoW(&path[0], SE_FILE_OBJECT,
-                          OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                          owner, nullptr, dacl, nullptr);
+    if (SetNamedSecurityInfoW(&path[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, dacl, nullptr) != ERROR_SUCCESS) {
+        problem = L"The machine's backup folder " + folder + L" could not be given its access list.";
+        return false;
+    }
+    SetNamedSecurityInfoW(&path[0], SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr, nullptr);
     if (!IsAdministratorsFolder(folder)) {
         problem = L"The machine's backup folder " + folder +
                   L" is not the administrators' own (a link, or made by another account): nothing was changed.";

@@ -71,7 +71,7 @@ MachinePartOutcome RepairMachinePart(const ScanModel& model) {
 
 std::wstring HelperLaunchText(DWORD launch) {
     if (launch == ERROR_CANCELLED) return L"administrator rights were not given (the prompt was refused)";
-    if (launch == ERROR_ELEVATION_REQUIRED) return L"they need administrator rights";
+    if (launch == ERROR_ELEVATION_REQUIRED) return L"administrator rights are needed";
     return L"the helper with administrator rights could not be started (error " + std::to_wstring(launch) + L")";
 }
 

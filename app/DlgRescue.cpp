@@ -3,8 +3,13 @@
 #include <commctrl.h>
 #include <process.h>
 
+#include <functional>
+
 #include "repair/BackupFolder.h"
+#include "repair/DataFolders.h"
 #include "repair/FixJob.h"
+#include "repair/MachinePart.h"
+#include "repair/ProcessElevation.h"
 #include "repair/RestoreArchive.h"
 #include "res/resource.h"
 #include "scan/ScanDriver.h"
@@ -20,6 +25,36 @@ const wchar_t kNoBackupsText[] = L"There are no backups yet.\nVeltrane makes one
 // The longest date text a row can show, for the column's width.
 const wchar_t kWidestDate[] = L"September 30, 2010 (23:59:59)";
 const wchar_t kChooseText[] = L"Select a backup to see what it holds.";
+const wchar_t kMachineMark[] = L" (machine)";
+
+bool IsMachineArchive(const std::wstring& path) {
+    const std::wstring folder = BackupFolderOf(MachineDataFolder());
+    return !MachineDataFolder().empty() && _wcsnicmp(path.c_str(), folder.c_str(), folder.size()) == 0;
+}
+
+// Runs the work on its own thread, serving the window's messages meanwhile:
+// the helper's prompt and its work may take a while.
+void RunServingMessages(const std::function<void()>& work) {
+    struct Job {
+        const std::function<void()>* work;
+        static unsigned __stdcall Run(void* data) {
+            (*static_cast<Job*>(data)->work)();
+            return 0;
+        }
+    } job{&work};
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Job::Run, &job, 0, nullptr));
+    if (!thread) {
+        work();
+        return;
+    }
+    WaitServingMessages(thread);
+    CloseHandle(thread);
+}
+
+// The folder whose restore folder and lock a restore of the archive uses.
+std::wstring FolderOf(const std::wstring& archive, const std::wstring& dataFolder) {
+    return IsMachineArchive(archive) ? MachineDataFolder() : dataFolder;
+}
 
 // What the restore thread is given and gives back.
 struct RestoreJob {
@@ -59,6 +94,12 @@ bool CDlgRescue::OnInit() {
     SetItemText(IDC_BACKUP_EMPTY, kNoBackupsText);
     StyleSmallButton(restoreButton, hwnd, IDC_PAGE_BUTTON, L"Restore", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
     StyleSmallButton(removeButton, hwnd, IDC_REMOVE_BUTTON, L"Remove", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
+    StyleSmallButton(machineButton, hwnd, IDC_MACHINE_BACKUPS, L"Machine's", IDB_SMALL_BUTTON, IDB_SMALL_BUTTON_HOVER);
+    machineButton.SetTooltip(L"Show the machine's backups (asks for administrator rights)");
+    NameControl(Item(IDC_MACHINE_BACKUPS), L"Show the machine's backups");
+    // With the rights the machine's archives are in the list already.
+    machineButton.SetElevationRequired(true);
+    if (ProcessIsElevated()) ShowWindow(Item(IDC_MACHINE_BACKUPS), SW_HIDE);
     return true;
 }
 
@@ -69,6 +110,10 @@ bool CDlgRescue::OnCommand(int id, int code, HWND control) {
     }
     if (code == BN_CLICKED && id == IDC_REMOVE_BUTTON) {
         RemoveBackup();
+        return true;
+    }
+    if (code == BN_CLICKED && id == IDC_MACHINE_BACKUPS) {
+        ShowMachineBackups();
         return true;
     }
     return CPage::OnCommand(id, code, control);
@@ -82,15 +127,24 @@ void CDlgRescue::OnShow(bool shown) {
 }
 
 void CDlgRescue::FillList() {
-    std::vector<std::wstring> found;
-    if (!FindBackupArchives(BackupFolderOf(host.Model().dataFolder), found)) return;
+    std::vector<std::wstring> found, machine;
+    bool any = FindBackupArchives(BackupFolderOf(host.Model().dataFolder), found);
+    if (ProcessIsElevated() && !MachineDataFolder().empty() &&
+        FindBackupArchives(BackupFolderOf(MachineDataFolder()), machine))
+        any = true;
+    else
+        machine = machineArchives;
+    if (!any && machine.empty()) return;
+    found.insert(found.end(), machine.begin(), machine.end());
+    SortBackupArchives(found);
     host.Model().backupFiles = found;
     HWND list = Item(IDC_BACKUP_LIST);
     ListView_DeleteAllItems(list);
     size_t count = host.Model().backupFiles.size();
     for (size_t row = 0; row < count; ++row) {
         const std::wstring& path = host.Model().backupFiles[ArchiveIndexOfRow(count, row)];
-        std::wstring name = BackupRowName(path), date = BackupRowDate(path);
+        std::wstring name = BackupRowName(path) + (IsMachineArchive(path) ? kMachineMark : L""),
+                     date = BackupRowDate(path);
         LVITEMW item = {};
         item.mask = LVIF_TEXT;
         item.iItem = static_cast<int>(row);
@@ -126,7 +180,9 @@ bool CDlgRescue::OnNotify(NMHDR& header) {
 void CDlgRescue::ShowDetails() {
     int index = SelectedArchive();
     std::wstring text;
-    if (index >= 0)
+    if (index >= 0 && IsMachineArchive(host.Model().backupFiles[index]) && !ProcessIsElevated())
+        text = L"A backup of the machine's keys: administrators alone may read it, and Restore asks for the rights.";
+    else if (index >= 0)
         text = BackupDetailsText(host.Model().backupFiles[index], SummaryOf(host.Model().backupFiles[index]));
     else if (!host.Model().backupFiles.empty())
         text = kChooseText;
@@ -189,6 +245,10 @@ void CDlgRescue::RestoreBackup() {
     std::wstring archive = host.Model().backupFiles[index];
     // It writes the registry back: the question names the backup, and No is the default.
     if (host.ShowMessage(hwnd, RestoreQuestion(archive), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+    if (IsMachineArchive(archive) && !ProcessIsElevated()) {
+        RestoreThroughHelper(archive);
+        return;
+    }
     RestoreReport report;
     RestoreOutcome outcome = RunRestore(archive, report, nullptr);
     if (outcome == kRestoreUnsealed) {
@@ -211,6 +271,10 @@ void CDlgRescue::RemoveBackup() {
     int index = SelectedOrSay(L"Remove");
     if (index < 0) return;
     const std::wstring& archive = host.Model().backupFiles[index];
+    if (IsMachineArchive(archive) && !ProcessIsElevated()) {
+        host.ShowMessage(hwnd, L"The machine's backups are removed by an administrator.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     // Irreversible: No is the default answer, and the question names the archive.
     std::wstring question = L"Remove the backup " + BackupRowName(archive) + L" of " + BackupRowDate(archive) +
                             L"?\nA removed backup cannot be restored.";
@@ -249,7 +313,7 @@ unsigned __stdcall CDlgRescue::RestoreThread(void* data) {
 
 RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport& report,
                                       const std::vector<std::wstring>* agreedKeys) {
-    RestoreJob job{host.Model().dataFolder, archive, this, RestoreReport(), agreedKeys};
+    RestoreJob job{FolderOf(archive, host.Model().dataFolder), archive, this, RestoreReport(), agreedKeys};
     HWND bar = Item(IDC_RESTORE_PROGRESS), list = Item(IDC_BACKUP_LIST);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
     ShowWindow(bar, SW_SHOWNA);
@@ -283,4 +347,35 @@ void CDlgRescue::RestoreProgress(unsigned long done, unsigned long total) {
     std::wstring text =
         L"Restoring: " + std::to_wstring(done) + L" of " + std::to_wstring(total) + (total == 1 ? L" key" : L" keys");
     SetDlgItemTextW(hwnd, IDC_BACKUP_DETAILS, text.c_str());
+}
+
+void CDlgRescue::ShowMachineBackups() {
+    std::vector<std::wstring> names;
+    std::wstring problem;
+    DWORD launch = ERROR_SUCCESS;
+    RunServingMessages([&] { launch = ListMachineBackupsThroughHelper(names, problem); });
+    if (launch != ERROR_SUCCESS || !problem.empty()) {
+        std::wstring text = launch != ERROR_SUCCESS ? HelperLaunchText(launch) : problem;
+        host.ShowMessage(hwnd, L"The machine's backups were not listed: " + text + L".", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    machineArchives.clear();
+    for (const std::wstring& name : names) machineArchives.push_back(BackupFolderOf(MachineDataFolder()) + name);
+    FillList();
+    ShowEmptyText();
+    if (names.empty()) host.ShowMessage(hwnd, L"The machine has no backups.", MB_OK | MB_ICONINFORMATION);
+}
+
+bool CDlgRescue::RestoreThroughHelper(const std::wstring& archive) {
+    std::wstring message;
+    DWORD launch = ERROR_SUCCESS;
+    SetItemText(IDC_BACKUP_DETAILS, L"Restoring " + BackupRowName(archive) + L" with administrator rights...");
+    SetFixRunning(true);
+    RestoreOutcome outcome = kRestoreRefused;
+    const std::wstring name = archive.substr(archive.rfind(L'\\') + 1);
+    RunServingMessages([&] { outcome = RestoreMachineBackupThroughHelper(name, message, launch); });
+    SetFixRunning(false);
+    ShowDetails();
+    host.ShowMessage(hwnd, message, outcome == kRestoreDone ? MB_OK : MB_OK | MB_ICONWARNING);
+    return outcome == kRestoreDone;
 }

@@ -54,10 +54,15 @@ private:
                               const std::vector<std::wstring>* agreedKeys);
     void RestoreProgress(unsigned long done, unsigned long total) override;
     static unsigned __stdcall RestoreThread(void* job);
+    // Without administrator rights the machine's archives are named by the
+    // helper (one prompt) and restored by it; with them they are listed too.
+    void ShowMachineBackups();
+    bool RestoreThroughHelper(const std::wstring& archive);
 
     IPageHost& host;
     CFontStatic title;
-    CXButton restoreButton, removeButton;
+    CXButton restoreButton, removeButton, machineButton;
+    std::vector<std::wstring> machineArchives;  // named by the helper
     // Read once per archive and program run: the list shows at once again.
     std::map<std::wstring, BackupSummary> summaries;
     ULONGLONG lastProgress = 0;

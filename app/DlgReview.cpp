@@ -12,6 +12,8 @@
 #include "checks/FindingReasons.h"
 #include "registry/RegistryEditorLink.h"
 #include "repair/FixJob.h"
+#include "repair/MachinePart.h"
+#include "repair/ProcessElevation.h"
 #include "res/resource.h"
 #include "scan/FindingReport.h"
 #include "scan/IgnoreList.h"
@@ -190,6 +192,7 @@ void CDlgReview::ShowSelectedCount() {
     wchar_t text[96];
     wsprintfW(text, L"%d of %d selected", CountTicked(), CountFindings());
     SetItemText(IDC_REVIEW_COUNT, text);
+    fixButton.SetElevationRequired(!ProcessIsElevated() && CountMachineWideTicked(app.model) > 0);
 }
 
 INT_PTR CDlgReview::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {

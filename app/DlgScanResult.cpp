@@ -1,10 +1,12 @@
 #include "app/DlgScanResult.h"
 
 #include "app/DEFApp.h"
+#include "app/DlgFix.h"
 #include "app/DlgScan.h"
 #include "app/ScanGroupStyle.h"
-#include "app/DlgFix.h"
 #include "repair/FixJob.h"
+#include "repair/MachinePart.h"
+#include "repair/ProcessElevation.h"
 #include "repair/ScanHistory.h"
 #include "res/resource.h"
 #include "scan/FindingSelection.h"
@@ -62,6 +64,8 @@ void CDlgScanResult::OnShow(bool show) {
     wchar_t text[16];
     wsprintfW(text, L"%d", app.model.totalCount - 1);
     SetItemText(IDC_TOTAL_COUNT, text);
+    // Machine-wide findings in the selection are repaired with administrator rights.
+    fixButton.SetElevationRequired(!ProcessIsElevated() && CountMachineWideTicked(app.model) > 0);
     // A stopped scan says so; the groups it never reached read "Not scanned",
     // in a smaller type than a count so that the words fit.
     SetItemText(IDC_PAGE_TITLE, app.model.scanStopped ? L"Scan Stopped" : L"Scan Results");

@@ -47,7 +47,8 @@ void AnchorPage(CPage& page, int templateId) {
                                        {IDC_BACKUP_DETAILS, kAnchorBottomWide},
                                        {IDC_RESTORE_PROGRESS, kAnchorBottomWide},
                                        {IDC_PAGE_BUTTON, kAnchorBottomRight},
-                                       {IDC_REMOVE_BUTTON, kAnchorBottomRight}});
+                                       {IDC_REMOVE_BUTTON, kAnchorBottomRight},
+                                       {IDC_MACHINE_BACKUPS, kAnchorBottomLeft}});
             break;
         case IDD_SETTINGS:
             rules.insert(rules.end(), {{IDC_RUN_AT_STARTUP, kAnchorTopWide},

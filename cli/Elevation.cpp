@@ -3,39 +3,9 @@
 #include <windows.h>
 
 #include "cli/ConsoleOutput.h"
+#include "repair/ProcessElevation.h"
 
-namespace {
-
-// The token's elevation; where the system has none to tell (no user account
-// control), membership in the Administrators group.
-bool TokenIsElevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    TOKEN_ELEVATION elevation = {};
-    DWORD size = 0;
-    const bool known = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
-    CloseHandle(token);
-    if (known) return elevation.TokenIsElevated != 0;
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                  &administrators))
-        return false;
-    BOOL member = FALSE;
-    if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
-    FreeSid(administrators);
-    return member != FALSE;
-}
-
-}  // namespace
-
-bool RunningElevated() {
-#ifdef VELTRANE_TEST_HOOKS
-    // Wine runs everything elevated: the script tests' build can be told otherwise.
-    if (GetEnvironmentVariableW(L"VELTRANE_TEST_NOT_ELEVATED", nullptr, 0) > 0) return false;
-#endif
-    return TokenIsElevated();
-}
+bool RunningElevated() { return ProcessIsElevated(); }
 
 bool WarnUnlessElevated() {
     if (RunningElevated()) return true;

@@ -8,6 +8,7 @@
 #include "registry/NtRegistry.h"
 #include "repair/DeploymentSettings.h"
 #include "repair/FixJob.h"
+#include "repair/MachinePart.h"
 #include "repair/RepairGuard.h"
 #include "repair/RepairLock.h"
 #include "repair/ScanHistory.h"
@@ -44,11 +45,13 @@ void ImportBetweenExportAndDeletion(const ScanResult&) { ImportFromVariable(L"VE
 #endif
 
 int RunFix(const CliArgs& args) {
-    bool quiet = false;
+    bool quiet = false, elevate = false;
     std::vector<std::wstring> onlyLists;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == L"--quiet")
             quiet = true;
+        else if (args[i] == L"--elevate")
+            elevate = true;
         else if (args[i] == L"--only" && i + 1 < args.size())
             onlyLists = SplitListNames(args[++i]);
         else
@@ -92,13 +95,21 @@ int RunFix(const CliArgs& args) {
     for (int& count : App().groupCounts) count = 0;
     LoadScanHistory(iniPath);
     ConsoleFixView view;
-    FixOutcome outcome = RunFixJob(App(), view, iniPath);
+    const bool machineLeft = !elevate && !RunningElevated() && CountMachineWideTicked(App()) > 0;
+    FixOutcome outcome = RunFixJob(App(), view, iniPath, RunBackup, StandardCheckGroups(),
+                                   elevate ? kMachinePartByHelper : kMachinePartLeft);
+    if (machineLeft) {
+        std::wstring only;
+        for (const std::wstring& list : onlyLists) only += (only.empty() ? L" --only " : L",") + list;
+        OutLine(L"To repair the machine-wide entries, run in a console opened as administrator:\n  veltrane-cli fix" +
+                only + L"\nor let this console ask for the rights:\n  veltrane-cli fix --elevate" + only);
+    }
     // 0 also when some findings were already gone; 3: the repair ran but left
     // findings as they were (skipped or failed).
     return outcome == kFixDone ? 0 : outcome == kFixPartly ? 3 : 1;
 }
 
-CliCommandRegistrar registrar({L"fix", L"fix [--quiet] [--only LIST[,LIST]]",
+CliCommandRegistrar registrar({L"fix", L"fix [--quiet] [--elevate] [--only LIST[,LIST]]",
                                L"Scan, back up what was found, then repair it",
                                L"Scans, backs up every finding into your Backup folder\n"
                                L"(%LOCALAPPDATA%\\Veltrane\\Backup), then deletes the findings, as \"Fix\n"
@@ -108,8 +119,15 @@ CliCommandRegistrar registrar({L"fix", L"fix [--quiet] [--only LIST[,LIST]]",
                                L"alone (changed since the scan) or could not be repaired. Restore the\n"
                                L"backup with \"veltrane-cli restore\".\n"
                                L"\n"
+                               L"Without administrator rights, your own keys are repaired and backed up\n"
+                               L"as you; machine-wide entries are left (exit 3) and the command that\n"
+                               L"repairs them is shown, unless --elevate asks for the rights: then a\n"
+                               L"helper with administrator rights checks them again, backs them up into\n"
+                               L"%ProgramData%\\Veltrane\\Backup and repairs them (one prompt).\n"
+                               L"\n"
                                L"Options:\n"
                                L"  --quiet             No progress on standard error\n"
+                               L"  --elevate           Ask for administrator rights for the machine-wide part\n"
                                L"  --only LIST[,LIST]  Repair only the findings of these result lists; each\n"
                                L"                      finding's list is named by \"scan --json\"\n"
                                L"\n"

@@ -6,7 +6,10 @@
 
 #include "cli/CliCommands.h"
 #include "cli/ConsoleOutput.h"
+#include "cli/Elevation.h"
 #include "repair/BackupFolder.h"
+#include "repair/DataFolders.h"
+#include "repair/MachinePart.h"
 #include "repair/RestoreArchive.h"
 #include "scan/PathUtil.h"
 
@@ -20,10 +23,44 @@ std::wstring ArchivePathOf(const std::wstring& folder, const std::wstring& argum
     return BackupFolderOf(folder) + AddDefaultExtension(argument, L"zip");
 }
 
+// A machine's archive without administrator rights: through the helper
+// with --elevate, else the command that restores it.
+int RestoreMachineArchive(const std::wstring& name, bool elevate) {
+    if (!elevate) {
+        ErrLine(
+            L"The machine's backups are restored with administrator rights. Run in a console opened as "
+            L"administrator:\n  veltrane-cli restore --machine " +
+            name + L"\nor let this console ask for the rights:\n  veltrane-cli restore --machine --elevate " + name);
+        return 1;
+    }
+    std::wstring message;
+    DWORD launch = ERROR_SUCCESS;
+    RestoreOutcome outcome = RestoreMachineBackupThroughHelper(name, message, launch);
+    if (outcome == kRestoreDone) {
+        OutLine(message);
+        return 0;
+    }
+    ErrLine(message);
+    return outcome == kRestoreIncomplete ? 3 : 1;
+}
+
 int RunRestore(const CliArgs& args) {
-    bool unsealed = !args.empty() && args[0] == L"--unsealed";
-    if (args.size() != (unsealed ? 2u : 1u)) return -1;
-    std::wstring folder = CliDataFolder();
+    bool unsealed = false, machine = false, elevate = false;
+    size_t at = 0;
+    for (; at + 1 < args.size(); ++at) {
+        if (args[at] == L"--unsealed")
+            unsealed = true;
+        else if (args[at] == L"--machine")
+            machine = true;
+        else if (args[at] == L"--elevate")
+            elevate = true;
+        else
+            return -1;
+    }
+    if (at + 1 != args.size() || (elevate && !machine)) return -1;
+    if (machine && args.back().find_first_of(L"\\/:") != std::wstring::npos) return -1;
+    if (machine && !RunningElevated()) return RestoreMachineArchive(args.back(), elevate);
+    std::wstring folder = machine ? MachineDataFolder() : CliDataFolder();
     if (folder.empty()) return 1;
     RemoveLeftoversOf(folder);
     std::wstring archive = ArchivePathOf(folder, args.back());
@@ -49,7 +86,7 @@ int RunRestore(const CliArgs& args) {
     return outcome == kRestoreIncomplete ? 3 : 1;
 }
 
-CliCommandRegistrar registrar({L"restore", L"restore [--unsealed] ARCHIVE",
+CliCommandRegistrar registrar({L"restore", L"restore [--unsealed] [--machine [--elevate]] ARCHIVE",
                                L"Put a backup archive back into the registry",
                                L"Puts a backup back as the rescue page's Restore does, without asking: it\n"
                                L"only adds keys and values, never deletes. ARCHIVE is a path, or a name in\n"
@@ -59,6 +96,12 @@ CliCommandRegistrar registrar({L"restore", L"restore [--unsealed] ARCHIVE",
                                L"An archive whose seal does not verify, or that writes outside the keys it\n"
                                L"names, is refused. One without seal (made by an earlier version) is only\n"
                                L"listed; --unsealed restores it, below the keys listed.\n"
+                               L"\n"
+                               L"--machine names an archive of the machine's backups\n"
+                               L"(%ProgramData%\\Veltrane\\Backup), which administrators alone may read\n"
+                               L"and restore: without the rights, --elevate asks for them (one prompt) and\n"
+                               L"a helper checks the seal and restores it; otherwise the command to run\n"
+                               L"as administrator is shown.\n"
                                L"\n"
                                L"Example:\n"
                                L"  veltrane-cli restore Backup20261215093000",

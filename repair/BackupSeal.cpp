@@ -5,6 +5,7 @@
 #include <bcrypt.h>
 
 #include "base/Utf8Text.h"
+#include "repair/MachinePart.h"
 
 namespace {
 
@@ -61,11 +62,6 @@ std::vector<std::string> Lines(const std::string& text) {
         at = end + 1;
     }
     return lines;
-}
-
-bool StartsWithNoCase(const std::wstring& text, const wchar_t* head) {
-    size_t n = wcslen(head);
-    return text.size() >= n && _wcsnicmp(text.c_str(), head, n) == 0;
 }
 
 // Feeds a member's bytes to the HMAC as it is read.
@@ -133,7 +129,7 @@ bool ParseManifestText(const std::string& text, BackupManifest& manifest) {
 SealScope ScopeOf(const BackupManifest& manifest) {
     if (!manifest.shortcuts.empty()) return kSealMachine;
     for (const std::wstring& key : manifest.keys)
-        if (!StartsWithNoCase(key, L"HKEY_CURRENT_USER\\")) return kSealMachine;
+        if (!IsSignedInUserKeyPath(key)) return kSealMachine;
     return kSealUser;
 }
 

@@ -31,8 +31,9 @@ std::string ManifestText(const BackupManifest& manifest);
 // False when the text is not a manifest; unknown lines are passed over.
 bool ParseManifestText(const std::string& text, BackupManifest& manifest);
 
-// Whose secret seals the archive: the user's for only keys of
-// HKEY_CURRENT_USER and no shortcut files, the machine's for anything else.
+// Whose secret seals the archive: the user's for only keys of the signed-in
+// user's own hives (HKEY_CURRENT_USER, HKEY_USERS\<own SID> and its _Classes)
+// and no shortcut files, the machine's for anything else.
 SealScope ScopeOf(const BackupManifest& manifest);
 
 // The path lies at or below the key (registry names ignore case).

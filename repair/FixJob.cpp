@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "repair/MachinePart.h"
+#include "repair/ProcessElevation.h"
 #include "repair/RepairEngine.h"
 #include "repair/RepairGuard.h"
 #include "repair/RepairLock.h"
@@ -77,8 +79,8 @@ std::wstring RepairSummaryText(const RepairCounts& counts) {
     return text;
 }
 
-FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring& iniPath, BackupFunction backup,
-                     const CheckGroups& checks) {
+FixOutcome RunFixJobInProcess(const ScanModel& model, IFixView& view, const std::wstring& iniPath,
+                              BackupFunction backup, const CheckGroups& checks) {
     RepairLock lock(model.dataFolder);
     if (!lock.Held()) return Refuse(view, lock.RefusalText(), kFixNotStarted);
     // The backup reports its start and a complete end itself; its failure is told here.
@@ -92,7 +94,7 @@ FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring&
     view.SetStatus(L"Start clear...");
     RepairCounts counts = RepairFindings(model, view, &guard);
     view.SetStatus(L"Finished clear.");
-    if (!WriteScanHistory(iniPath, model, outcome.stamp, counts.cleaned)) {
+    if (!iniPath.empty() && !WriteScanHistory(iniPath, model, outcome.stamp, counts.cleaned)) {
         view.SetStatus(SettingsNotSavedText(iniPath));
         view.ShowWarning(SettingsNotSavedText(iniPath));
     }
@@ -105,4 +107,80 @@ FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring&
     view.EndFixingPage();
     // Findings already gone are done with: only what stays in the registry is partly.
     return counts.skipped + counts.failed > 0 ? kFixPartly : kFixDone;
+}
+
+namespace {
+
+// Passes the user's part's texts on, and keeps its ending for the end of both parts.
+class UserPartView : public IFixView {
+public:
+    explicit UserPartView(IFixView& view) : view(view) {}
+    void SetStatus(const std::wstring& text) override { view.SetStatus(text); }
+    void SetProgress(int done, int total) override { view.SetProgress(done, total); }
+    void ShowWarning(const std::wstring& text) override { view.ShowWarning(text); }
+    void SetFixedCount(const std::wstring&) override {}
+    void ShowPage(FixEndPage) override {}
+    void EndFixingPage() override {}
+    void SetRepairNote(const std::wstring&) override {}
+    void SetFixSummary(const RepairCounts& done, const std::wstring& archive) override {
+        counts = done;
+        archivePath = archive;
+    }
+
+    RepairCounts counts;
+    std::wstring archivePath;
+
+private:
+    IFixView& view;
+};
+
+FixOutcome RunSplitFixJob(const ScanModel& model, IFixView& view, const std::wstring& iniPath, BackupFunction backup,
+                          const CheckGroups& checks, MachinePartMode machinePart) {
+    const int machineTicked = CountMachineWideTicked(model);
+    ScanModel userPart = model;
+    for (const ResultListInfo& info : AllResultLists())
+        for (ScanResult& finding : userPart.*info.list)
+            if (IsMachineWideFinding(finding)) finding.ticked = false;
+    UserPartView userView(view);
+    FixOutcome outcome = RunFixJobInProcess(userPart, userView, iniPath, backup, checks);
+    if (outcome == kFixBackupFailed || outcome == kFixNotStarted) {
+        view.ShowPage(IFixView::kBackToResults);
+        view.EndFixingPage();
+        return outcome;
+    }
+    MachinePartOutcome machine;
+    machine.launch = ERROR_ELEVATION_REQUIRED;
+    if (machinePart == kMachinePartByHelper) {
+        view.SetStatus(L"Asking for administrator rights to repair " + std::to_wstring(machineTicked) +
+                       (machineTicked == 1 ? L" machine-wide entry..." : L" machine-wide entries..."));
+        machine = RepairMachinePart(model);
+        for (const std::wstring& status : machine.statuses) view.SetStatus(status);
+    }
+    RepairCounts counts = userView.counts;
+    if (machine.Ran()) {
+        counts.fixed += machine.counts.fixed;
+        counts.alreadyGone += machine.counts.alreadyGone;
+        counts.skipped += machine.counts.skipped;
+        counts.failed += machine.counts.failed;
+        counts.emptiedKeys += machine.counts.emptiedKeys;
+    } else {
+        // Not asked or not repaired: every machine-wide entry is still there.
+        counts.failed += machineTicked;
+    }
+    view.SetFixSummary(counts, userView.archivePath);
+    const std::wstring userNote = RepairSummaryText(userView.counts);
+    view.SetRepairNote((userNote.empty() ? L"" : userNote + L" ") + MachinePartText(machineTicked, machine));
+    view.SetFixedCount(std::to_wstring(counts.fixed));
+    view.ShowPage(IFixView::kFixCompleted);
+    view.EndFixingPage();
+    return counts.skipped + counts.failed > 0 ? kFixPartly : kFixDone;
+}
+
+}  // namespace
+
+FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring& iniPath, BackupFunction backup,
+                     const CheckGroups& checks, MachinePartMode machinePart) {
+    if (ProcessIsElevated() || CountMachineWideTicked(model) == 0)
+        return RunFixJobInProcess(model, view, iniPath, backup, checks);
+    return RunSplitFixJob(model, view, iniPath, backup, checks, machinePart);
 }

@@ -28,8 +28,19 @@ enum FixOutcome { kFixDone, kFixBackupFailed, kFixNotStarted, kFixPartly };
 // as it is, the reason is shown as a warning and the results page comes back
 // so that the user can try again. Between the backup and the deletions the
 // ticked findings are tested again with the checks (RepairGuard).
+// Without administrator rights, the ticked machine-wide findings
+// (MachinePart.h) are left out of this process's backup and repair; after the
+// user's own part, the elevated helper repairs them (one prompt), or, with
+// kMachinePartLeft, they are reported as not repaired. The fix-completed
+// page's texts then tell both parts.
+enum MachinePartMode { kMachinePartByHelper, kMachinePartLeft };
 FixOutcome RunFixJob(const ScanModel& model, IFixView& view, const std::wstring& iniPath,
-                     BackupFunction backup = RunBackup, const CheckGroups& checks = StandardCheckGroups());
+                     BackupFunction backup = RunBackup, const CheckGroups& checks = StandardCheckGroups(),
+                     MachinePartMode machinePart = kMachinePartByHelper);
+// The whole selection in this process, whatever its rights (the elevated
+// helper's and an administrator's repair). An empty iniPath writes no history.
+FixOutcome RunFixJobInProcess(const ScanModel& model, IFixView& view, const std::wstring& iniPath,
+                              BackupFunction backup = RunBackup, const CheckGroups& checks = StandardCheckGroups());
 
 // "3 entries were already gone. 2 entries were skipped: they changed since
 // the scan. 1 entry could not be repaired. 1 key that the repair left empty

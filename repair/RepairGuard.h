@@ -43,8 +43,11 @@ public:
     // another program's write would fall there.
     static void (*beforeCompare)(const ScanResult& finding);
 
-private:
+    // What the checks, run again, must report for a finding to count as the
+    // same: kind, key, value name, data and code.
     static std::wstring Identity(const ScanResult& finding);
+
+private:
     bool SameAsArchive(const ScanResult& finding) const;
 
     std::set<std::wstring> stillFound;

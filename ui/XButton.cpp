@@ -229,6 +229,15 @@ bool CXButton::OnDrawItem(DRAWITEMSTRUCT& item) {
         SelectObject(source, old);
         DeleteDC(source);
     }
+    if (shield) {
+        // Left of the words, as a system button shows it; the stock icon at the small size.
+        const int side = scale.Pixels(16);
+        HICON shieldIcon = static_cast<HICON>(
+            LoadImageW(nullptr, MAKEINTRESOURCEW(32518) /* IDI_SHIELD */, IMAGE_ICON, side, side, LR_SHARED));
+        int left = layout.text.left - side - scale.Pixels(4);
+        if (left < scale.Pixels(4)) left = scale.Pixels(4);
+        if (shieldIcon) DrawIconEx(memory, left, (height - side) / 2, shieldIcon, side, side, 0, nullptr, DI_NORMAL);
+    }
     if (!shown.empty()) {
         SetBkMode(memory, TRANSPARENT);
         SetTextColor(memory, color);
@@ -290,4 +299,11 @@ LRESULT CXButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
     }
     return Default(message, wParam, lParam);
+}
+
+void CXButton::SetElevationRequired(bool required) {
+    if (shield == required) return;
+    shield = required;
+    if (hwnd) SendMessageW(hwnd, BCM_SETSHIELD, 0, required ? TRUE : FALSE);
+    Repaint();
 }

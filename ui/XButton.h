@@ -38,6 +38,9 @@ public:
     void Enable(bool enable);
     // An empty text takes the window text.
     void SetTooltip(const std::wstring& text, bool show = true);
+    // The system's shield before the caption: the click asks for
+    // administrator rights (BCM_SETSHIELD too, for what reads the button).
+    void SetElevationRequired(bool required);
 
     SIZE BitmapSize() const { return bitmapSize; }
     bool Hovering() const { return hovering; }
@@ -72,6 +75,7 @@ private:
     bool hovering = false;
     bool tracking = false;
     bool selected = false;
+    bool shield = false;
     HWND tooltip = nullptr;
     std::wstring tooltipText;
 };

@@ -103,6 +103,46 @@ HRESULT DeleteIn(ITaskFolder* folder, const std::wstring& name) {
     return IsMissingTask(hr) ? S_OK : hr;
 }
 
+// The names of the folder's tasks, hidden ones too.
+HRESULT TaskNamesIn(ITaskFolder* folder, std::vector<std::wstring>& names) {
+    ComRef<IRegisteredTaskCollection> tasks;
+    HRESULT hr = folder->GetTasks(TASK_ENUM_HIDDEN, tasks.Out());
+    LONG count = 0;
+    if (FAILED(hr) || FAILED(hr = tasks->get_Count(&count))) return hr;
+    for (LONG i = 1; i <= count; ++i) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        ComRef<IRegisteredTask> task;
+        BSTR name = nullptr;
+        if (FAILED(hr = tasks->get_Item(index, task.Out())) || FAILED(hr = task->get_Name(&name))) return hr;
+        if (name) names.emplace_back(name, SysStringLen(name));
+        SysFreeString(name);
+    }
+    return S_OK;
+}
+
+// The same from the Task Scheduler's own store, a file per task below
+// System32\Tasks (readable by SYSTEM and the administrators, who run the
+// removal of every user's tasks), for a Task Scheduler that does not list a
+// folder's tasks (Wine's answers E_NOTIMPL).
+std::vector<std::wstring> TaskFileNames() {
+    std::vector<std::wstring> names;
+    wchar_t system[MAX_PATH];
+    UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (!length || length >= MAX_PATH) return names;
+    const std::wstring pattern = std::wstring(system) + L"\\Tasks\\" + kTaskFolderName + L"\\*";
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
 // The SID of the process token's user.
 std::wstring TokenUserSid() {
     HANDLE token = nullptr;
@@ -176,23 +216,8 @@ HRESULT CScheduledTask::DeleteAll() {
     HRESULT hr = OpenTaskFolder(folder, false);
     if (hr == S_FALSE) return S_OK;
     if (FAILED(hr)) return hr;
-    ComRef<IRegisteredTaskCollection> tasks;
-    if (FAILED(hr = folder->GetTasks(TASK_ENUM_HIDDEN, tasks.Out()))) return hr;
-    LONG count = 0;
-    if (FAILED(hr = tasks->get_Count(&count))) return hr;
     std::vector<std::wstring> names;
-    for (LONG i = 1; i <= count; ++i) {
-        VARIANT index;
-        VariantInit(&index);
-        index.vt = VT_I4;
-        index.lVal = i;
-        ComRef<IRegisteredTask> task;
-        BSTR name = nullptr;
-        // Stops at the first that cannot be read: the deletions below and the folder's say the rest.
-        if (FAILED(tasks->get_Item(index, task.Out())) || FAILED(task->get_Name(&name)) || !name) break;
-        names.emplace_back(name, SysStringLen(name));
-        SysFreeString(name);
-    }
+    if (FAILED(TaskNamesIn(folder.Get(), names))) names = TaskFileNames();
     HRESULT result = S_OK;
     for (const std::wstring& name : names) {
         HRESULT deleted = DeleteIn(folder.Get(), name);

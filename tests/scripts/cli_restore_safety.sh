@@ -148,8 +148,8 @@ grep -qF 'Refused 2 lines of ShortCuts.txt naming no shortcut file; the first: C
 [ "$(cat "$c_drive/victim.txt")" = mine ] || fail "a restore overwrote a text file"
 [ "$(cat "$c_drive/VtStart/good.lnk" 2>/dev/null)" = LINK ] || fail "the genuine shortcut was not put back"
 
-# Program folders whose paths are 215 and 300 characters: backup and restore
-# both work (the restore folder's files pass 260 characters in both).
+# Folders whose paths are 215 and 300 characters: a backup into one and a
+# restore of its archive, by the program copied there, both work.
 for length in 215 300; do
     deep=$work/deep$length
     while [ ${#deep} -lt $((length - 2)) ]; do deep=$deep/dddddddddddddddddddd; done
@@ -162,7 +162,7 @@ for length in 215 300; do
         fail "backup in a folder of $length characters: $(cat "$work/deep.txt")"
     "$run" reg delete 'HKCU\Software\VtDeep' /f >/dev/null 2>&1
     name=$(ls "$deep/Backup" | grep '\.zip$' | head -n 1)
-    "$run" "$deep/veltrane-cli.exe" restore "${name%.zip}" >"$work/deep.txt" 2>&1 ||
+    "$run" "$deep/veltrane-cli.exe" restore "$deep_win\\Backup\\$name" >"$work/deep.txt" 2>&1 ||
         fail "restore in a folder of $length characters: $(cat "$work/deep.txt")"
     grep -q 'Keys written: 1, values written: 1\.' "$work/deep.txt" || fail "deep restore said: $(cat "$work/deep.txt")"
     reg_has 'HKCU\Software\VtDeep' v || fail "restore in a folder of $length characters restored nothing"
@@ -176,21 +176,22 @@ for length in 215 300; do
     ls "$deep" | grep -q '\.tmp$' && fail "export in a folder of $length characters left a temporary file"
 done
 
-# fix in a program folder of 300 characters: the lock, the backup and the
-# repair work there; the settings file cannot (the profile functions stop at
-# the classic limit, Wine's too), and fix says so.
+# fix run from a program folder of 300 characters: the repair works, and all
+# it writes (the archive, the settings, the lock) is in the user's data
+# folder, nothing beside the program.
 "$run" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\vtdeepgone.exe' \
     /ve /d 'C:\vtdeep\gone.exe' /f >/dev/null 2>&1
 rm -rf "$deep/Backup"
+archives_before=$(ls "$data/Backup" 2>/dev/null | grep -c '\.zip$')
 "$run" "$deep/veltrane-cli.exe" fix --quiet >"$work/deep.txt" 2>/dev/null ||
     fail "fix in a folder of 300 characters: $(cat "$work/deep.txt")"
 grep -q 'vtdeepgone' "$work/deep.txt" || fail "fix in a folder of 300 characters did not repair the planted entry"
 reg_has 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\vtdeepgone.exe' &&
     fail "fix in a folder of 300 characters left the planted entry"
-[ "$(ls "$deep/Backup" | grep -c '\.zip$')" = 1 ] || fail "fix in a folder of 300 characters: $(ls "$deep/Backup")"
-grep -qxF "The settings file $deep_win\\Veltrane.ini could not be written." <(tr -d '\r' <"$work/deep.txt") ||
-    fail "fix in a folder of 300 characters did not say that the settings file failed"
-[ -e "$deep/Repair.lock" ] && fail "fix in a deep folder left its lock file"
+[ "$(ls "$data/Backup" | grep -c '\.zip$')" = $((archives_before + 1)) ] ||
+    fail "fix in a folder of 300 characters: $(ls "$data/Backup")"
+[ -z "$(ls -A "$deep" | grep -vx 'veltrane-cli.exe\|VtDeep.reg')" ] ||
+    fail "fix in a folder of 300 characters wrote beside the program: $(ls -A "$deep")"
 echo "fix in a folder of 300 characters: $(grep -c '^Fixed Success' "$work/deep.txt") fixed"
 
 # backups lists readable archives only, with their titles and dates as they are.

@@ -9,6 +9,6 @@ bool RunningElevated() { return ProcessIsElevated(); }
 
 bool WarnUnlessElevated() {
     if (RunningElevated()) return true;
-    ErrLine(L"Not running as administrator: machine-wide entries cannot be checked or repaired.");
+    ErrLine(L"Not running as administrator: machine-wide entries are repaired only with administrator rights.");
     return false;
 }

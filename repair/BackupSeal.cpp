@@ -196,6 +196,35 @@ std::string SealText(SealScope scope, const std::string& hmacHex) {
            "\r\nHMAC-SHA256=" + hmacHex + "\r\n";
 }
 
+namespace {
+
+// The HMAC over every member but the seal, with the secret; empty, with the
+// problem, when a member cannot be read whole.
+std::string MembersHmac(BackupArchiveReader& reader, const std::vector<ArchiveMember>& members, size_t sealAt,
+                        const std::vector<unsigned char>& secret, std::wstring& problem) {
+    SealHmac hmac;
+    if (!hmac.Start(secret)) {
+        problem = L"The archive's seal cannot be checked: the system's HMAC is not available.";
+        return std::string();
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (i == sealAt) continue;
+        hmac.BeginMember(members[i].name);
+        HmacSink sink(hmac);
+        BackupArchiveReader::ExtractResult result = reader.Stream(i, sink, kLargestSealedMember);
+        if (result != BackupArchiveReader::kExtracted) {
+            problem = L"The member " + members[i].name +
+                      (result == BackupArchiveReader::kTooLarge ? L" is larger than a backup can hold."
+                                                                : L" is damaged (read error or checksum mismatch).");
+            return std::string();
+        }
+        hmac.EndMember();
+    }
+    return hmac.Finish();
+}
+
+}  // namespace
+
 SealCheck CheckArchiveSeal(BackupArchiveReader& reader, const std::vector<ArchiveMember>& members,
                            BackupManifest& manifest, std::wstring& problem) {
     manifest = BackupManifest();
@@ -225,31 +254,25 @@ SealCheck CheckArchiveSeal(BackupArchiveReader& reader, const std::vector<Archiv
     }
     SealScope scope = ScopeOf(manifest);
     SealSecret secret(scope);
-    if (!secret.Load(false)) {
+    const bool loaded = secret.Load(false);
+    std::string computed;
+    if (loaded) {
+        computed = MembersHmac(reader, members, sealAt, secret.Bytes(), problem);
+        if (!problem.empty()) return kSealBroken;
+    }
+    // Earlier, only HKEY_CURRENT_USER counted as the user's: a backup of the
+    // user's own HKEY_USERS\<SID> keys was sealed with the machine's secret,
+    // which seals for any keys.
+    SealSecret machine(kSealMachine);
+    if (scope == kSealUser && !SameText(computed, stated) && machine.Load(false)) {
+        computed = MembersHmac(reader, members, sealAt, machine.Bytes(), problem);
+        if (!problem.empty()) return kSealBroken;
+    } else if (!loaded) {
         problem = L"The archive's seal cannot be checked: " + secret.Problem() +
                   L" Only archives made by a backup of this machine (for machine-wide keys) or of this user are "
                   L"restored.";
         return kSealBroken;
     }
-    SealHmac hmac;
-    if (!hmac.Start(secret.Bytes())) {
-        problem = L"The archive's seal cannot be checked: the system's HMAC is not available.";
-        return kSealBroken;
-    }
-    for (size_t i = 0; i < members.size(); ++i) {
-        if (i == sealAt) continue;
-        hmac.BeginMember(members[i].name);
-        HmacSink sink(hmac);
-        BackupArchiveReader::ExtractResult result = reader.Stream(i, sink, kLargestSealedMember);
-        if (result != BackupArchiveReader::kExtracted) {
-            problem = L"The member " + members[i].name +
-                      (result == BackupArchiveReader::kTooLarge ? L" is larger than a backup can hold."
-                                                                : L" is damaged (read error or checksum mismatch).");
-            return kSealBroken;
-        }
-        hmac.EndMember();
-    }
-    std::string computed = hmac.Finish();
     if (computed.empty() || !SameText(computed, stated)) {
         problem =
             L"The archive's seal does not match its contents: it was changed after the backup, or not made "

@@ -3,6 +3,7 @@
 #include <windows.h>
 // After windows.h.
 #include <bcrypt.h>
+#include <objbase.h>
 #include <sddl.h>
 #include <shellapi.h>
 
@@ -169,7 +170,12 @@ DWORD StartHelper(const std::wstring& pipeName, Handle& process) {
     execute.lpFile = program.c_str();
     execute.lpParameters = parameters.c_str();
     execute.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&execute)) return GetLastError();
+    // The shell may hand the verb to its extensions, which need COM on this thread.
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    BOOL started = ShellExecuteExW(&execute);
+    DWORD error = started ? ERROR_SUCCESS : GetLastError();
+    if (SUCCEEDED(com)) CoUninitialize();
+    if (!started) return error;
     process.Reset(execute.hProcess);
     return process.Get() ? ERROR_SUCCESS : ERROR_PROCESS_ABORTED;
 }

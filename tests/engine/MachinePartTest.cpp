@@ -223,3 +223,36 @@ TEST(HelperChannel, MessagesComeBackWholeAndMalformedOnesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+std::wstring BesideThisProgram(const wchar_t* name) {
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, n);
+    return folder.substr(0, folder.rfind(L'\\') + 1) + name;
+}
+
+}  // namespace
+
+// Through the real pipe: the window program serves as the helper (started
+// directly, as this process has the rights), answers a listing, and refuses
+// an archive named outside the machine's backup folder.
+TEST(HelperChannel, TheWindowProgramServesAsTheHelperOverThePipe) {
+    SetHelperProgramForTesting(BesideThisProgram(L"Veltrane.exe"));
+    std::vector<std::wstring> names;
+    std::wstring problem;
+    EXPECT_EQ(ListMachineBackupsThroughHelper(names, problem), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(Narrow(problem), "");
+    std::wstring message;
+    DWORD launch = ERROR_ELEVATION_REQUIRED;
+    EXPECT_EQ(RestoreMachineBackupThroughHelper(L"..\\..\\Users\\Public\\Planted", message, launch), kRestoreRefused);
+    EXPECT_EQ(launch, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(Narrow(message), "No such backup of the machine.");
+    SetHelperPromptRefusedForTesting(true);
+    SetProcessElevationForTesting(0);
+    EXPECT_EQ(ListMachineBackupsThroughHelper(names, problem), static_cast<DWORD>(ERROR_CANCELLED));
+    SetHelperPromptRefusedForTesting(false);
+    SetProcessElevationForTesting(-1);
+    SetHelperProgramForTesting(L"");
+}

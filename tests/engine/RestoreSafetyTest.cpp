@@ -231,6 +231,33 @@ TEST_F(RestoreSafety, SealedExportsWriteOnlyBelowTheManifestsKeys) {
     EXPECT_FALSE(reg.KeyExists(L"HKCU\\Software\\VtOwn"));
 }
 
+// The user's own HKEY_USERS\<SID> keys are sealed for the user now; a backup
+// of them sealed with the machine's secret (as before) is still restored.
+TEST_F(RestoreSafety, TheUsersOwnHiveIsSealedForTheUserAndOlderMachineSealsStillHold) {
+    reg.Load(L"[HKU\\S-1-5-21-7\\Software\\VtOwn]\n\"a\"=\"1\"");
+    std::wstring archive = BackUp({L"HKEY_USERS\\S-1-5-21-7\\Software\\VtOwn"});
+    Members members = ReadZip(archive);
+    ASSERT_EQ(members.size(), 4u);
+    EXPECT_EQ(members[3].second.compare(0, 34, "Veltrane seal 1\r\nScope=user\r\nHMAC-"), 0) << members[3].second;
+
+    SealSecret secret(kSealMachine);
+    ASSERT_TRUE(secret.Load(true)) << Narrow(secret.Problem());
+    SealHmac hmac;
+    ASSERT_TRUE(hmac.Start(secret.Bytes()));
+    members.pop_back();
+    for (const auto& m : members) {
+        hmac.BeginMember(std::wstring(m.first.begin(), m.first.end()));
+        hmac.Add(m.second.data(), m.second.size());
+        hmac.EndMember();
+    }
+    members.push_back({"Seal.txt", SealText(kSealMachine, hmac.Finish())});
+    std::wstring older = temp.Path(L"Older.zip");
+    ASSERT_TRUE(WriteZip(older, members));
+    reg.DeleteKey(L"HKU\\S-1-5-21-7\\Software\\VtOwn");
+    EXPECT_EQ(Restore(older), kRestoreDone) << Said(older);
+    EXPECT_TRUE(reg.ValueExists(L"HKU\\S-1-5-21-7\\Software\\VtOwn", L"a"));
+}
+
 // An archive of an earlier version names its keys by its export's top keys;
 // nothing is written until they are agreed to, and then only below them.
 TEST_F(RestoreSafety, ArchivesWithoutSealWaitForTheUsersWord) {

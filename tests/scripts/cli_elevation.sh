@@ -23,7 +23,7 @@ bin=$work/app
 export VELTRANE_WINEPREFIX=$work/prefix
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-warning='Not running as administrator: machine-wide entries cannot be checked or repaired.'
+warning='Not running as administrator: machine-wide entries are repaired only with administrator rights.'
 key='HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\Html Help'
 
 field() {  # field FILE EXPRESSION: a Python expression over the document d (and the locked key's path)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/CaptionLayout.h"
@@ -219,3 +220,48 @@ TEST(FontStaticAlignment, CentredWinsOverRightAligned) {
 }
 
 }  // namespace
+
+// The shield (a repair that asks for administrator rights) is drawn left of
+// the words, which stay where they were.
+TEST(XButtonDrawing, ShieldIsDrawnLeftOfTheCaption) {
+    CXButton button;
+    button.SetStyle(kButtonStyleBitmap);
+    button.SetFont(-16, L"Tahoma", FW_BOLD);
+    button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 0));
+    button.SetCaption(L"Fix");
+    auto pixels = [&button](std::vector<COLORREF>& out) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP image = CreateCompatibleBitmap(screen, 120, 30);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, image);
+        DRAWITEMSTRUCT item = {};
+        item.CtlType = ODT_BUTTON;
+        item.hDC = dc;
+        item.rcItem = RECT{0, 0, 120, 30};
+        EXPECT_TRUE(button.OnDrawItem(item));
+        out.clear();
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 120; ++x) out.push_back(GetPixel(dc, x, y));
+        SelectObject(dc, old);
+        DeleteObject(image);
+        DeleteDC(dc);
+    };
+    std::vector<COLORREF> plain, shielded;
+    pixels(plain);
+    DrawnButton words = DrawButton(button, 120, 30, 0, RGB(255, 255, 255));
+    button.SetElevationRequired(true);
+    pixels(shielded);
+    ASSERT_GE(words.leftmost, 0);
+    int changed = 0, rightmostChange = -1;
+    for (size_t i = 0; i < plain.size(); ++i)
+        if (plain[i] != shielded[i]) {
+            ++changed;
+            rightmostChange = std::max(rightmostChange, static_cast<int>(i % 120));
+        }
+    EXPECT_GT(changed, 20);
+    EXPECT_LT(rightmostChange, words.leftmost);
+    button.SetElevationRequired(false);
+    pixels(shielded);
+    EXPECT_EQ(plain, shielded);
+}

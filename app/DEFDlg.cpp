@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Version.h"
+#include "base/EventTrace.h"
 #include "app/DEFApp.h"
 #include "app/DlgAbout.h"
 #include "app/PageAnchors.h"
@@ -73,6 +74,7 @@ CDEFDlg::~CDEFDlg() {
 }
 
 bool CDEFDlg::OnInit() {
+    tasks.Open(hwnd);
     HINSTANCE instance = ResourceInstance();
     SendMessageW(hwnd, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELTRANE), IMAGE_ICON, 32, 32, 0)));
@@ -137,6 +139,7 @@ bool CDEFDlg::OnInit() {
     for (PageEntry& entry : pages) {
         if (!entry.page->Exists()) {
             if (!entry.page->Create(hwnd)) continue;
+            TraceEvent(std::wstring(L"page ") + entry.name + L" created");
             AnchorPage(*entry.page, entry.templateId);
         }
         HWND page = entry.page->Handle();
@@ -212,9 +215,9 @@ void CDEFDlg::SetUpButtons() {
 }
 
 bool CDEFDlg::ShowPage(int index, HWND parent) {
-    if (hwnd && GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) {
-        return SendMessageW(hwnd, WM_APP_SHOW_PAGE, index, reinterpret_cast<LPARAM>(parent)) != 0;
-    }
+    if (!hwnd) return false;
+    if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
+        return tasks.Post([this, index, parent] { SwitchPage(index, parent); });
     return SwitchPage(index, parent);
 }
 
@@ -250,7 +253,11 @@ bool CDEFDlg::SwitchPageNow(int index, HWND parent) {
         return false;
     }
     CPage* page = pages[index].page;
-    if (!page->Exists() && page->Create(hwnd)) AnchorPage(*page, pages[index].templateId);
+    if (!page->Exists() && page->Create(hwnd)) {
+        TraceEvent(std::wstring(L"page ") + pages[index].name + L" created");
+        AnchorPage(*page, pages[index].templateId);
+    }
+    TraceEvent(std::wstring(L"page ") + pages[index].name + L" shown");
     HWND window = page->Exists() ? page->Handle() : nullptr;
     if (window) {
         // The new page is shown under the old one, which hides whatever it
@@ -336,13 +343,10 @@ void CDEFDlg::ShowDownloadPage() {
 }
 
 void CDEFDlg::NavigateTo(int index) {
-    // RunFix keeps dispatching; the repair must end before anything else starts.
+    // The repair must end before anything else starts.
     if (FixRunning()) return;
     if (scanPage.running) {
-        if (scanPage.StopScan()) {
-            scanPage.leaving = 1;
-            ShowPage(index);
-        }
+        if (scanPage.StopScan(true)) ShowPage(index);
         return;
     }
     if (MayLeaveFindings()) ShowPage(index);
@@ -400,15 +404,29 @@ void CDEFDlg::UndoRepair(const std::wstring& archivePath) {
     rescuePage.RestoreArchiveFile(archivePath);
 }
 
+bool CDEFDlg::StopRepairToClose() {
+    // A restore runs to its end: it writes keys back as one whole.
+    if (!fixPage.Running()) return false;
+    if (app.ShowMessage(hwnd, kStopRepairQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
+    // The repair may have ended while the question was open; either way the
+    // thread is joined here, before anything it uses goes away.
+    fixPage.StopAndWait();
+    return true;
+}
+
 void CDEFDlg::Close() {
-    if (FixRunning()) return;
-    if (scanPage.running) {
-        if (!scanPage.StopScan()) return;
-        for (PageEntry& entry : pages) {
-            if (entry.page->Exists()) entry.page->End(IDCANCEL);
-        }
+    if (FixRunning()) {
+        if (!StopRepairToClose()) return;
+    } else if (scanPage.running) {
+        // Yes waits for the scan thread's end; the stop shows nothing after it.
+        if (!scanPage.StopScan(true)) return;
     } else if (!MayLeaveFindings(true)) {
         return;
+    }
+    // Whatever a worker posted before it ended is for windows that now go.
+    tasks.Close();
+    for (PageEntry& entry : pages) {
+        if (entry.page->Exists()) entry.page->End(IDCANCEL);
     }
     // A copy started from now on waits for this one to end instead of
     // bringing a closing window forward.
@@ -553,6 +571,8 @@ void CDEFDlg::OnTimer(UINT_PTR id) {
 }
 
 void CDEFDlg::OnDestroy() {
+    tasks.Close();
+    TraceEvent(L"main window destroyed");
     RemovePropW(hwnd, app.exeName.c_str());
     CDpiScale::Forget(hwnd);
     KillTimer(hwnd, kDragTimer);
@@ -715,6 +735,10 @@ void CDEFDlg::Paint() {
 
 INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     switch (message) {
+        case WM_APP_RUN_TASKS:
+            handled = true;
+            tasks.RunPending();
+            return 0;
         case WM_APP_SHOW_PAGE:
             handled = true;
             return SwitchPage(static_cast<int>(wParam), reinterpret_cast<HWND>(lParam)) ? 1 : 0;

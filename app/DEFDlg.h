@@ -16,6 +16,7 @@
 #include "ui/DpiScale.h"
 #include "ui/PageHost.h"
 #include "ui/WindowSkin.h"
+#include "ui/WindowTasks.h"
 #include "ui/XButton.h"
 
 class CDEFApp;
@@ -45,6 +46,7 @@ public:
     ~CDEFDlg() override;
 
     bool ShowPage(int index, HWND parent = nullptr) override;
+    bool Post(std::function<void()> task) override { return tasks.Post(std::move(task)); }
     void NavigateTo(int index) override;
     void StartScan() override;
     void Close();
@@ -77,6 +79,8 @@ private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
     bool SwitchPage(int index, HWND parent);
+    // Closing during a repair: true once the user agreed and the repair has stopped.
+    bool StopRepairToClose();
     bool SwitchPageNow(int index, HWND parent);
     void MarkCurrentSection(int index);
     void ShowHelp();
@@ -107,6 +111,8 @@ private:
     void LayOutDialogsAgain(int oldDpi);
 
     CDEFApp& app;
+    // Before the pages: the workers the pages own post here until joined.
+    CWindowTasks tasks;
     CDlgHome homePage;
     CDlgScan scanPage;
     CDlgScanResult resultsPage;

@@ -1,13 +1,10 @@
 #include "ui/PictureEx.h"
 
+#include <objbase.h>
 #include <process.h>
 
 #include "ui/Dialog.h"
 #include "ui/DpiScale.h"
-
-namespace {
-const DWORD kStopWaitMs = 1000;
-}
 
 CPictureEx::~CPictureEx() { UnLoad(); }
 
@@ -88,13 +85,11 @@ bool CPictureEx::IsPlaying() const { return thread && WaitForSingleObject(thread
 
 void CPictureEx::Stop() {
     if (!thread) return;
-    InterlockedExchange(&run->stop, 1);
+    run->stop = true;
     SetEvent(run->stopEvent);
-    WaitForSingleObject(thread, kStopWaitMs);
+    WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     thread = nullptr;
-    // A thread that did not end in time still holds its run (flag, event,
-    // frames); a later Draw gets a fresh one.
     run.reset();
 }
 
@@ -109,8 +104,11 @@ void CPictureEx::UnLoad() {
 
 unsigned __stdcall CPictureEx::AnimationThread(void* param) {
     std::shared_ptr<Run>* held = static_cast<std::shared_ptr<Run>*>(param);
+    // The frames are OLE pictures: rendering them is COM work on this thread.
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     Animate(**held);
     delete held;
+    if (SUCCEEDED(com)) CoUninitialize();
     return 0;
 }
 

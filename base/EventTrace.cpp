@@ -18,8 +18,8 @@ void TraceEvent(const std::wstring& text) {
     }();
     if (path.empty()) return;
     std::lock_guard<std::mutex> held(traceLock);
-    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     std::string line = std::to_string(GetCurrentThreadId()) + " " + Utf8(text) + "\n";
     DWORD written = 0;

@@ -74,4 +74,3 @@ private:
 };
 
 const unsigned kScanThreadStackBytes = 8 * 1024 * 1024;
-

@@ -17,6 +17,8 @@
 static_assert(CDpiScale::kPictureIdStep == PICTURE_SCALE_STEP, "the pictures' ids and their lookup agree");
 
 namespace {
+const UINT_PTR kCreatePagesTimer = 20;
+
 struct ButtonSetup {
     CXButton CDEFDlg::*button;
     int id, normal, hover;
@@ -74,20 +76,10 @@ bool CDEFDlg::OnInit() {
     for (CXButton* button : {&updateButton, &helpButton}) frame.AddTitleButton(*button, false);
     for (CXButton* button : {&minimizeButton, &maximizeButton, &closeButton}) frame.AddTitleButton(*button, true);
     frame.SetMaximizeButton(maximizeButton);
-    for (PageEntry& entry : pages) {
-        if (!entry.page->Exists()) {
-            if (!entry.page->Create(hwnd)) continue;
-            TraceEvent(std::wstring(L"page ") + entry.name + L" created");
-            AnchorPage(*entry.page, entry.templateId);
-        }
-        HWND page = entry.page->Handle();
-        SetWindowTextW(page, entry.name);
-        // A page paints neither over its controls nor over a page above it.
-        SetWindowLongPtrW(page, GWL_STYLE, GetWindowLongPtrW(page, GWL_STYLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
-        const RECT& area = frame.PageArea();
-        MoveWindow(page, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
-        ShowWindow(page, SW_HIDE);
-    }
+    // The home page now; the others once the window has painted (the timer
+    // comes after every paint), or when one is asked for first.
+    CreatePage(pages[kHomePage]);
+    SetTimer(hwnd, kCreatePagesTimer, 0, nullptr);
     ShowPage(kHomePage);
 
     RECT window = {};
@@ -180,10 +172,7 @@ bool CDEFDlg::SwitchPageNow(int index, HWND parent) {
         return false;
     }
     CPage* page = pages[index].page;
-    if (!page->Exists() && page->Create(hwnd)) {
-        TraceEvent(std::wstring(L"page ") + pages[index].name + L" created");
-        AnchorPage(*page, pages[index].templateId);
-    }
+    CreatePage(pages[index]);
     TraceEvent(std::wstring(L"page ") + pages[index].name + L" shown");
     HWND window = page->Exists() ? page->Handle() : nullptr;
     if (window) {
@@ -237,6 +226,8 @@ void CDEFDlg::MarkCurrentSection(int index) {
 
 void CDEFDlg::StartScan() {
     if (FixRunning()) return;
+    // The scan thread's figures go to the results page, which must be there.
+    CreateAllPages();
     scanPage.canStart = 1;
     scanPage.running = 1;
     scanPage.StartScan();
@@ -394,7 +385,32 @@ bool CDEFDlg::OnCommand(int id, int code, HWND control) {
     return CDialog::OnCommand(id, code, control);
 }
 
-void CDEFDlg::OnTimer(UINT_PTR id) { frame.OnTimer(id); }
+void CDEFDlg::OnTimer(UINT_PTR id) {
+    if (id != kCreatePagesTimer) return frame.OnTimer(id);
+    KillTimer(hwnd, kCreatePagesTimer);
+    CreateAllPages();
+}
+
+bool CDEFDlg::CreatePage(PageEntry& entry) {
+    if (entry.page->Exists()) return true;
+    if (!entry.page->Create(hwnd)) return false;
+    TraceEvent(std::wstring(L"page ") + entry.name + L" created");
+    AnchorPage(*entry.page, entry.templateId);
+    HWND page = entry.page->Handle();
+    SetWindowTextW(page, entry.name);
+    // A page paints neither over its controls nor over a page above it.
+    SetWindowLongPtrW(page, GWL_STYLE, GetWindowLongPtrW(page, GWL_STYLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+    const RECT& area = frame.PageArea();
+    MoveWindow(page, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
+    ShowWindow(page, SW_HIDE);
+    return true;
+}
+
+void CDEFDlg::CreateAllPages() {
+    // Not once the window is closing: no page is made for a window that goes.
+    if (!tasks.IsOpen()) return;
+    for (PageEntry& entry : pages) CreatePage(entry);
+}
 
 void CDEFDlg::OnDestroy() {
     tasks.Close();

@@ -87,6 +87,9 @@ private:
     // the user answered Yes to the leave (or, closing, the close) question.
     bool MayLeaveFindings(bool closing = false);
     void SetUpButtons();
+    // Makes the page's window once, hidden, in the page area.
+    bool CreatePage(PageEntry& entry);
+    void CreateAllPages();
     void PlacePages(const RECT& area) override;
     void LayOutPagesAgain() override;
 

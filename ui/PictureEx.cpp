@@ -150,9 +150,20 @@ void CPictureEx::Paint() {
 LRESULT CPictureEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
-            if (!player && !still) break;
+            if (!player && !still) {
+                // Only the background: the window text names the state for
+                // screen readers and is never drawn (a clipped "Do").
+                PAINTSTRUCT paint;
+                BeginPaint(hwnd, &paint);
+                EndPaint(hwnd, &paint);
+                return 0;
+            }
             Paint();
             return 0;
+        case WM_SETTEXT:
+            // Kept without the static control's own repaint of the text.
+            DefWindowProcW(hwnd, message, wParam, lParam);
+            return TRUE;
         case WM_ERASEBKGND:
             if (player || still) return 1;
             break;

@@ -1,8 +1,5 @@
 #include "app/DEFDlg.h"
 
-#include <commctrl.h>
-#include <windowsx.h>
-
 #include <algorithm>
 
 #include "Version.h"
@@ -10,6 +7,7 @@
 #include "app/DlgAbout.h"
 #include "app/PageAnchors.h"
 #include "app/VendorLink.h"
+#include "base/EventTrace.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
 #include "ui/BufferedPaint.h"
@@ -19,21 +17,7 @@
 static_assert(CDpiScale::kPictureIdStep == PICTURE_SCALE_STEP, "the pictures' ids and their lookup agree");
 
 namespace {
-const UINT_PTR kDragTimer = 5;
-// The title buttons at 96 DPI: their left edges from the window's right edge, their top.
-const int kCloseFromRight = 48;
-const int kMaximizeFromRight = 81;
-const int kMinimizeFromRight = 114;
-const int kTitleButtonTop = 2;
-const int kCaptionFontHeight = 13;
-
-// A control's rectangle in its dialog's client coordinates.
-RECT ItemRectInWindow(HWND dialog, int id) {
-    RECT area = {};
-    GetWindowRect(GetDlgItem(dialog, id), &area);
-    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&area), 2);
-    return area;
-}
+const UINT_PTR kCreatePagesTimer = 20;
 
 struct ButtonSetup {
     CXButton CDEFDlg::*button;
@@ -65,46 +49,17 @@ CDEFDlg::CDEFDlg(CDEFApp& app)
              {&reviewPage, IDD_REVIEW, L"Review"}};
 }
 
-CDEFDlg::~CDEFDlg() {
-    Destroy();
-    if (darkBrush) DeleteObject(darkBrush);
-    if (font) DeleteObject(font);
-    for (HFONT made : dialogFonts) DeleteObject(made);
-}
+CDEFDlg::~CDEFDlg() { Destroy(); }
 
 bool CDEFDlg::OnInit() {
-    HINSTANCE instance = ResourceInstance();
-    SendMessageW(hwnd, WM_SETICON, ICON_BIG,
-                 reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELTRANE), IMAGE_ICON, 32, 32, 0)));
-    SendMessageW(hwnd, WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_VELTRANE), IMAGE_ICON, 16, 16, 0)));
+    tasks.Open(hwnd);
+    frame.Attach(hwnd, *this);
     // The second copy finds this window by the property (see CDEFApp).
     SetPropW(hwnd, app.exeName.c_str(), reinterpret_cast<HANDLE>(1));
-    // The maximise box enables the system menu's Maximize and Restore (the
-    // system keeps them in step with the window) and lets the shell's
-    // Win+Up maximise the window.
-    SetWindowLongPtrW(hwnd, GWL_STYLE, GetWindowLongPtrW(hwnd, GWL_STYLE) | WS_SYSMENU | WS_MAXIMIZEBOX);
-    HMENU menu = GetSystemMenu(hwnd, FALSE);
-    if (menu) EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | MF_GRAYED);
     CDlgAbout::AddToSystemMenu(hwnd);
 
-    scale = CDpiScale::ForWindow(hwnd);
-    CDpiScale::Remember(hwnd, scale.Dpi());
-    // Windows 10 1703 on scales a per-monitor dialog itself when the DPI
-    // changes: it sets the fonts and moves and sizes the controls from the
-    // dialog units (kept, for this window and its pages alike), and it would
-    // size the window from them too. The window takes the size Windows
-    // suggests instead (WM_DPICHANGED), which keeps a resized window's
-    // proportion, and draws its pictures, fonts and title buttons itself.
-    using DialogDpiChange = BOOL(WINAPI*)(HWND, int, int);
-    if (auto change = reinterpret_cast<DialogDpiChange>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")))) {
-        const int kDisableResize = 2;  // DDC_DISABLE_RESIZE
-        change(hwnd, kDisableResize, kDisableResize);
-    }
-
     auto* splash = new CSplashScreenEx;
-    if (splash->Create(hwnd, L"", 500, 15) && splash->SetBitmap(scale.PictureId(IDB_SPLASH), 255, 0, 255)) {
+    if (splash->Create(hwnd, L"", 500, 15) && splash->SetBitmap(frame.Scale().PictureId(IDB_SPLASH), 255, 0, 255)) {
         splash->Show();
     } else {
         splash->Hide();
@@ -112,41 +67,19 @@ bool CDEFDlg::OnInit() {
 
     SetText(L"Veltrane");
     SetForegroundWindow(hwnd);
-    darkBrush = CreateSolidBrush(RGB(0x37, 0x36, 0x2E));
-    backgroundBrush = darkBrush;
-    LoadScaled();
-
+    backgroundBrush = frame.Background();
     SetUpButtons();
-
-    RECT frame = {};
-    GetWindowRect(Item(IDC_PAGE_FRAME), &frame);
-    MapWindowPoints(HWND_DESKTOP, hwnd, reinterpret_cast<POINT*>(&frame), 2);
-    pageRect = frame;
-    designedPageRect = frame;
-    RECT client = ClientRect();
-    designedSize = SIZE{client.right, client.bottom};
-    for (CXButton* button : {&updateButton, &helpButton, &minimizeButton, &maximizeButton, &closeButton}) {
-        bool own = button == &minimizeButton || button == &maximizeButton || button == &closeButton;
-        if (button->Handle()) titlePlaces.push_back({button, client.right - button->RectInParent().left, own});
-    }
-    // A few pixels at the dialog font, so that the grip grows with the scale.
-    RECT grip = {0, 0, 2, 1};
-    MapDialogRect(hwnd, &grip);
-    resizeBorder = std::max(4, static_cast<int>(grip.right));
-    resizeCorner = std::max(resizeBorder * 3, scale.Pixels(CWindowSkin::kCornerSide) + resizeBorder);
-    for (PageEntry& entry : pages) {
-        if (!entry.page->Exists()) {
-            if (!entry.page->Create(hwnd)) continue;
-            AnchorPage(*entry.page, entry.templateId);
-        }
-        HWND page = entry.page->Handle();
-        SetWindowTextW(page, entry.name);
-        // A page paints neither over its controls nor over a page above it.
-        SetWindowLongPtrW(page, GWL_STYLE, GetWindowLongPtrW(page, GWL_STYLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
-        MoveWindow(page, pageRect.left, pageRect.top, pageRect.right - pageRect.left, pageRect.bottom - pageRect.top,
-                   FALSE);
-        ShowWindow(page, SW_HIDE);
-    }
+    RECT pageFrame = {};
+    GetWindowRect(Item(IDC_PAGE_FRAME), &pageFrame);
+    MapWindowPoints(HWND_DESKTOP, hwnd, reinterpret_cast<POINT*>(&pageFrame), 2);
+    frame.Measure(pageFrame);
+    for (CXButton* button : {&updateButton, &helpButton}) frame.AddTitleButton(*button, false);
+    for (CXButton* button : {&minimizeButton, &maximizeButton, &closeButton}) frame.AddTitleButton(*button, true);
+    frame.SetMaximizeButton(maximizeButton);
+    // The home page now; the others once the window has painted (the timer
+    // comes after every paint), or when one is asked for first.
+    CreatePage(pages[kHomePage]);
+    SetTimer(hwnd, kCreatePagesTimer, 0, nullptr);
     ShowPage(kHomePage);
 
     RECT window = {};
@@ -165,29 +98,18 @@ bool CDEFDlg::OnInit() {
     return true;
 }
 
-void CDEFDlg::LoadScaled() {
-    skin.Load(scale.LoadPicture(IDB_SKIN), scale.Pixels(CWindowSkin::kCornerSide));
-    if (font) DeleteObject(font);
-    LOGFONTW logFont = {};
-    logFont.lfHeight = scale.Pixels(kCaptionFontHeight);
-    logFont.lfWeight = FW_BOLD;
-    lstrcpynW(logFont.lfFaceName, L"Verdana", LF_FACESIZE);
-    font = CreateFontIndirectW(&logFont);
-}
-
 void CDEFDlg::SetUpButtons() {
-    int width = ClientRect().right;
+    const int width = ClientRect().right;
+    const CDpiScale& scale = frame.Scale();
     // Created in the tab order, which follows the buttons from left to right;
     // their size is their pictures'.
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                  width - scale.Pixels(kMinimizeFromRight), scale.Pixels(kTitleButtonTop), 0, 0, hwnd,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MINIMIZE_BUTTON)), ResourceInstance(), nullptr);
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                  width - scale.Pixels(kMaximizeFromRight), scale.Pixels(kTitleButtonTop), 0, 0, hwnd,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MAXIMIZE_BUTTON)), ResourceInstance(), nullptr);
-    CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                  width - scale.Pixels(kCloseFromRight), scale.Pixels(kTitleButtonTop), 0, 0, hwnd,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLOSE_BUTTON)), ResourceInstance(), nullptr);
+    const std::pair<int, int> titleButtons[] = {{IDC_MINIMIZE_BUTTON, CMainFrame::kMinimizeFromRight},
+                                                {IDC_MAXIMIZE_BUTTON, CMainFrame::kMaximizeFromRight},
+                                                {IDC_CLOSE_BUTTON, CMainFrame::kCloseFromRight}};
+    for (const auto& [id, fromRight] : titleButtons)
+        CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                      width - scale.Pixels(fromRight), scale.Pixels(CMainFrame::kTitleButtonTop), 0, 0, hwnd,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ResourceInstance(), nullptr);
     const ButtonSetup setups[] = {
         {&CDEFDlg::homeButton, IDC_NAV_HOME, IDB_NAV_HOME, IDB_NAV_HOME_HOVER, L"Scan and Fix",
          L"Fix Errors and Problems", 5},
@@ -206,15 +128,15 @@ void CDEFDlg::SetUpButtons() {
         button.SetStyle(setup.style);
         button.SetBitmaps(setup.normal, setup.hover, setup.hover, setup.hover);
         button.SetName(setup.name);
-        if (font) SendMessageW(button.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        frame.UseCaptionFont(button);
         if (setup.tooltip) button.SetTooltip(setup.tooltip);
     }
 }
 
 bool CDEFDlg::ShowPage(int index, HWND parent) {
-    if (hwnd && GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) {
-        return SendMessageW(hwnd, WM_APP_SHOW_PAGE, index, reinterpret_cast<LPARAM>(parent)) != 0;
-    }
+    if (!hwnd) return false;
+    if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId())
+        return tasks.Post([this, index, parent] { SwitchPage(index, parent); });
     return SwitchPage(index, parent);
 }
 
@@ -250,7 +172,8 @@ bool CDEFDlg::SwitchPageNow(int index, HWND parent) {
         return false;
     }
     CPage* page = pages[index].page;
-    if (!page->Exists() && page->Create(hwnd)) AnchorPage(*page, pages[index].templateId);
+    CreatePage(pages[index]);
+    TraceEvent(std::wstring(L"page ") + pages[index].name + L" shown");
     HWND window = page->Exists() ? page->Handle() : nullptr;
     if (window) {
         // The new page is shown under the old one, which hides whatever it
@@ -262,8 +185,9 @@ bool CDEFDlg::SwitchPageNow(int index, HWND parent) {
         // lays out its rows) would otherwise paint over the old page above it.
         SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_CLIPSIBLINGS);
         HWND below = old && old != window && IsWindowVisible(old) ? old : HWND_TOP;
-        SetWindowPos(window, below, pageRect.left, pageRect.top, pageRect.right - pageRect.left,
-                     pageRect.bottom - pageRect.top, SWP_NOACTIVATE | SWP_NOREDRAW);
+        const RECT& area = frame.PageArea();
+        SetWindowPos(window, below, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOACTIVATE | SWP_NOREDRAW);
         ShowWindow(window, SW_SHOWNA);
         SetFocus(window);
         // The first focus is the page's safe choice, so that Enter never
@@ -302,6 +226,8 @@ void CDEFDlg::MarkCurrentSection(int index) {
 
 void CDEFDlg::StartScan() {
     if (FixRunning()) return;
+    // The scan thread's figures go to the results page, which must be there.
+    CreateAllPages();
     scanPage.canStart = 1;
     scanPage.running = 1;
     scanPage.StartScan();
@@ -336,13 +262,10 @@ void CDEFDlg::ShowDownloadPage() {
 }
 
 void CDEFDlg::NavigateTo(int index) {
-    // RunFix keeps dispatching; the repair must end before anything else starts.
+    // The repair must end before anything else starts.
     if (FixRunning()) return;
     if (scanPage.running) {
-        if (scanPage.StopScan()) {
-            scanPage.leaving = 1;
-            ShowPage(index);
-        }
+        if (scanPage.StopScan(true)) ShowPage(index);
         return;
     }
     if (MayLeaveFindings()) ShowPage(index);
@@ -400,89 +323,35 @@ void CDEFDlg::UndoRepair(const std::wstring& archivePath) {
     rescuePage.RestoreArchiveFile(archivePath);
 }
 
+bool CDEFDlg::StopRepairToClose() {
+    // A restore runs to its end: it writes keys back as one whole.
+    if (!fixPage.Running()) return false;
+    if (app.ShowMessage(hwnd, kStopRepairQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
+    // The repair may have ended while the question was open; either way the
+    // thread is joined here, before anything it uses goes away.
+    fixPage.StopAndWait();
+    return true;
+}
+
 void CDEFDlg::Close() {
-    if (FixRunning()) return;
-    if (scanPage.running) {
-        if (!scanPage.StopScan()) return;
-        for (PageEntry& entry : pages) {
-            if (entry.page->Exists()) entry.page->End(IDCANCEL);
-        }
+    if (FixRunning()) {
+        if (!StopRepairToClose()) return;
+    } else if (scanPage.running) {
+        // Yes waits for the scan thread's end; the stop shows nothing after it.
+        if (!scanPage.StopScan(true)) return;
     } else if (!MayLeaveFindings(true)) {
         return;
+    }
+    // Whatever a worker posted before it ended is for windows that now go.
+    tasks.Close();
+    for (PageEntry& entry : pages) {
+        if (entry.page->Exists()) entry.page->End(IDCANCEL);
     }
     // A copy started from now on waits for this one to end instead of
     // bringing a closing window forward.
     RemovePropW(hwnd, app.exeName.c_str());
     End(IDCANCEL);
     PostQuitMessage(0);
-}
-
-void CDEFDlg::Minimize() {
-    POINT cursor = {};
-    GetCursorPos(&cursor);
-    SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, MAKELPARAM(cursor.x, cursor.y));
-}
-
-void CDEFDlg::ToggleMaximized() { SendMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, 0); }
-
-void CDEFDlg::LayOut(int width, int height) {
-    if (designedSize.cx <= 0) return;  // during the creation, before OnInit
-    pageRect = designedPageRect;
-    pageRect.right += width - designedSize.cx;
-    pageRect.bottom += height - designedSize.cy;
-    for (PageEntry& entry : pages) {
-        // A page shown in another window keeps the place that one gives it.
-        if (!entry.page->Exists() || GetParent(entry.page->Handle()) != hwnd) continue;
-        SetWindowPos(entry.page->Handle(), nullptr, pageRect.left, pageRect.top, pageRect.right - pageRect.left,
-                     pageRect.bottom - pageRect.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    PlaceTitleButtons(width);
-    bool maximized = IsZoomed(hwnd) != FALSE;
-    if (maximized != showingMaximized) {
-        showingMaximized = maximized;
-        // Square corners over the whole work area; rounded ones again after.
-        if (maximized) skin.Unshape(hwnd);
-        if (maximizeButton.Handle()) {
-            int hover = maximized ? IDB_RESTORE_HOVER : IDB_MAXIMIZE_HOVER;
-            maximizeButton.SetBitmaps(maximized ? IDB_RESTORE : IDB_MAXIMIZE, hover, hover, hover);
-            maximizeButton.SetName(maximized ? L"Restore" : L"Maximize");
-        }
-    }
-    // The skin's right and bottom parts move: all of it is painted again.
-    InvalidateRect(hwnd, nullptr, FALSE);
-}
-
-int CDEFDlg::ResizeEdgeAt(POINT at) const {
-    RECT client = ClientRect();
-    bool left = at.x < resizeBorder, right = at.x >= client.right - resizeBorder;
-    bool top = at.y < resizeBorder, bottom = at.y >= client.bottom - resizeBorder;
-    // Near a corner, an edge takes the corner: the rounded corner itself is cut away.
-    bool nearLeft = at.x < resizeCorner, nearRight = at.x >= client.right - resizeCorner;
-    bool nearTop = at.y < resizeCorner, nearBottom = at.y >= client.bottom - resizeCorner;
-    if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
-    if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
-    if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
-    if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
-    if (left) return HTLEFT;
-    if (right) return HTRIGHT;
-    if (top) return HTTOP;
-    if (bottom) return HTBOTTOM;
-    return 0;
-}
-
-void CDEFDlg::LimitSize(MINMAXINFO& limits) const {
-    if (designedSize.cx <= 0) return;
-    limits.ptMinTrackSize = POINT{designedSize.cx, designedSize.cy};
-    // Maximised: the work area of the window's monitor, not over the taskbar
-    // (a window without a caption would cover the whole monitor).
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof(monitor);
-    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
-    const RECT work = monitor.rcWork;
-    limits.ptMaxPosition = POINT{work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
-    limits.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
-    limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, limits.ptMaxSize.x);
-    limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, limits.ptMaxSize.y);
 }
 
 bool CDEFDlg::OnCommand(int id, int code, HWND control) {
@@ -507,214 +376,75 @@ bool CDEFDlg::OnCommand(int id, int code, HWND control) {
             Close();
             return true;
         case IDC_MINIMIZE_BUTTON:
-            Minimize();
+            frame.Minimize();
             return true;
         case IDC_MAXIMIZE_BUTTON:
-            ToggleMaximized();
+            frame.ToggleMaximized();
             return true;
     }
     return CDialog::OnCommand(id, code, control);
 }
 
-void CDEFDlg::BeginDrag(POINT click) {
-    if (IsZoomed(hwnd)) return;  // a maximised window stays where it is
-    RECT window = {};
-    GetWindowRect(hwnd, &window);
-    dragPoint = click;
-    dragWindowRect = window;
-    SetCapture(hwnd);
-    int width = window.right - window.left, height = window.bottom - window.top;
-    const int border = scale.Pixels(this->border), corner = scale.Pixels(this->corner);
-    RECT inner = {border, border, width - border, height - border};
-    const RECT corners[4] = {{border, border, border + corner, border + corner},
-                             {width - border - corner, border, width - border, border + corner},
-                             {border, height - border - corner, border + corner, height - border},
-                             {width - border - corner, height - border - corner, width - border, height - border}};
-    if (!PtInRect(&inner, click)) return;
-    for (const RECT& square : corners) {
-        if (PtInRect(&square, click)) return;
-    }
-    dragging = true;
-    SetTimer(hwnd, kDragTimer, 20, nullptr);
-}
-
-void CDEFDlg::EndDrag() {
-    dragging = false;
-    ReleaseCapture();
-    for (UINT_PTR timer = 1; timer <= 9; ++timer) KillTimer(hwnd, timer);
-}
-
 void CDEFDlg::OnTimer(UINT_PTR id) {
-    if (id != kDragTimer || !dragging) return;
-    POINT cursor = {};
-    GetCursorPos(&cursor);
-    SetWindowPos(hwnd, nullptr, cursor.x - dragPoint.x, cursor.y - dragPoint.y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (id != kCreatePagesTimer) return frame.OnTimer(id);
+    KillTimer(hwnd, kCreatePagesTimer);
+    CreateAllPages();
+}
+
+bool CDEFDlg::CreatePage(PageEntry& entry) {
+    if (entry.page->Exists()) return true;
+    if (!entry.page->Create(hwnd)) return false;
+    TraceEvent(std::wstring(L"page ") + entry.name + L" created");
+    AnchorPage(*entry.page, entry.templateId);
+    HWND page = entry.page->Handle();
+    SetWindowTextW(page, entry.name);
+    // A page paints neither over its controls nor over a page above it.
+    SetWindowLongPtrW(page, GWL_STYLE, GetWindowLongPtrW(page, GWL_STYLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+    const RECT& area = frame.PageArea();
+    MoveWindow(page, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
+    ShowWindow(page, SW_HIDE);
+    return true;
+}
+
+void CDEFDlg::CreateAllPages() {
+    // Not once the window is closing: no page is made for a window that goes.
+    if (!tasks.IsOpen()) return;
+    for (PageEntry& entry : pages) CreatePage(entry);
 }
 
 void CDEFDlg::OnDestroy() {
+    tasks.Close();
+    TraceEvent(L"main window destroyed");
     RemovePropW(hwnd, app.exeName.c_str());
-    CDpiScale::Forget(hwnd);
-    KillTimer(hwnd, kDragTimer);
+    frame.OnDestroy();
 }
 
-void CDEFDlg::PlaceTitleButtons(int width) {
-    for (const TitlePlace& place : titlePlaces) {
-        CXButton& button = *place.button;
-        if (!button.Handle()) continue;
-        RECT now = button.RectInParent();
-        SIZE size = button.BitmapSize();
-        int x = width - place.fromRight;
-        // The window's own buttons sit at the scale's top; the template's
-        // keep the place the dialog's layout gives them.
-        int top = place.ownTop ? scale.Pixels(kTitleButtonTop) : now.top;
-        if (now.left != x || now.top != top || now.right - now.left != size.cx || now.bottom - now.top != size.cy) {
-            SetWindowPos(button.Handle(), nullptr, x, top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+void CDEFDlg::PlacePages(const RECT& area) {
+    for (PageEntry& entry : pages) {
+        // A page shown in another window keeps the place that one gives it.
+        if (!entry.page->Exists() || GetParent(entry.page->Handle()) != hwnd) continue;
+        SetWindowPos(entry.page->Handle(), nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
-void CDEFDlg::OnDpiChanged(int dpi, const RECT& suggested) {
-    int oldDpi = scale.Dpi();
-    frameBeforeChange = ItemRectInWindow(hwnd, IDC_PAGE_FRAME);
-    scale = CDpiScale(dpi);
-    CDpiScale::Remember(hwnd, dpi);
-    // The smallest size, the page area and the title buttons' places are the
-    // new scale's before the new size arrives, which they limit and lay out.
-    auto rescaled = [&](LONG value) { return static_cast<LONG>(MulDiv(value, dpi, oldDpi)); };
-    // Never above the suggested size, which the system rounds its own way.
-    designedSize = SIZE{std::min(rescaled(designedSize.cx), suggested.right - suggested.left),
-                        std::min(rescaled(designedSize.cy), suggested.bottom - suggested.top)};
-    designedPageRect = RECT{rescaled(designedPageRect.left), rescaled(designedPageRect.top),
-                            rescaled(designedPageRect.right), rescaled(designedPageRect.bottom)};
-    for (TitlePlace& place : titlePlaces) place.fromRight = rescaled(place.fromRight);
-    resizeBorder = rescaled(resizeBorder);
-    resizeCorner = rescaled(resizeCorner);
-    SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    // After the dialog manager's own work on this message (see OnInit).
-    PostMessageW(hwnd, WM_APP_APPLY_SCALE, oldDpi, 0);
-}
-
-void CDEFDlg::ApplyScale(int oldDpi) {
-    RECT frame = ItemRectInWindow(hwnd, IDC_PAGE_FRAME);
-    if (EqualRect(&frame, &frameBeforeChange) && oldDpi != scale.Dpi()) LayOutDialogsAgain(oldDpi);
-    LoadScaled();
-    const CXButton* buttons[] = {&homeButton, &rescueButton, &settingsButton, &updateButton,
-                                 &helpButton, &closeButton,  &minimizeButton, &maximizeButton};
-    for (const CXButton* button : buttons) {
-        if (font && button->Handle()) SendMessageW(button->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    }
-    // Every control below, the pages' too, takes its pictures, fonts and widths at the new scale.
-    struct Change {
-        int from, to;
-    } change = {oldDpi, scale.Dpi()};
-    EnumChildWindows(
-        hwnd,
-        [](HWND child, LPARAM param) -> BOOL {
-            const Change& c = *reinterpret_cast<const Change*>(param);
-            wchar_t kind[32] = L"";
-            GetClassNameW(child, kind, 32);
-            if (lstrcmpiW(kind, WC_LISTVIEWW) == 0) CDpiScale::ScaleColumns(child, c.from, c.to);
-            SendMessageW(child, WM_APP_SCALE_CHANGED, c.from, c.to);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&change));
-    // The pages' anchors took the new scale above: they lay the controls out
-    // again even where the page keeps its size.
-    RECT client = ClientRect();
-    LayOut(client.right, client.bottom);
+void CDEFDlg::LayOutPagesAgain() {
     for (PageEntry& entry : pages) {
         if (entry.page->Exists()) entry.page->LayOutAgain();
     }
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
-}
-
-void CDEFDlg::LayOutDialogsAgain(int oldDpi) {
-    // What Windows 10 1703 on does for a per-monitor v2 dialog, and Windows
-    // 8.1 and Wine do not: every control moved and sized by the change, and
-    // the dialogs' fonts made again at the new DPI.
-    struct Change {
-        int from, to;
-        std::vector<std::pair<HFONT, HFONT>> fonts;
-    } change = {oldDpi, scale.Dpi(), {}};
-    EnumChildWindows(
-        hwnd,
-        [](HWND child, LPARAM param) -> BOOL {
-            Change& c = *reinterpret_cast<Change*>(param);
-            // The dialogs' own controls; those a control makes (a list's header) follow it.
-            wchar_t kind[16] = L"";
-            GetClassNameW(GetParent(child), kind, 16);
-            if (lstrcmpW(kind, L"#32770") != 0) return TRUE;
-            RECT r = {};
-            GetWindowRect(child, &r);
-            MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-            SetWindowPos(child, nullptr, MulDiv(r.left, c.to, c.from), MulDiv(r.top, c.to, c.from),
-                         MulDiv(r.right - r.left, c.to, c.from), MulDiv(r.bottom - r.top, c.to, c.from),
-                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-            HFONT old = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
-            if (!old) return TRUE;
-            HFONT made = nullptr;
-            for (const auto& pair : c.fonts) {
-                if (pair.first == old) made = pair.second;
-            }
-            if (!made) {
-                LOGFONTW font = {};
-                GetObjectW(old, sizeof(font), &font);
-                font.lfHeight = MulDiv(font.lfHeight, c.to, c.from);
-                font.lfWidth = MulDiv(font.lfWidth, c.to, c.from);
-                made = CreateFontIndirectW(&font);
-                c.fonts.emplace_back(old, made);
-            }
-            if (made) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(made), FALSE);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&change));
-    // The fonts of the layout before are no longer used by any control.
-    std::vector<HFONT> previous;
-    previous.swap(dialogFonts);
-    for (const auto& pair : change.fonts) {
-        if (pair.second) dialogFonts.push_back(pair.second);
-    }
-    for (HFONT made : previous) DeleteObject(made);
-}
-
-void CDEFDlg::Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
-    RECT client = ClientRect();
-    int width = client.right, height = client.bottom;
-    if (IsIconic(hwnd)) {
-        HICON icon = LoadIconW(ResourceInstance(), MAKEINTRESOURCEW(IDI_VELTRANE));
-        DrawIcon(dc, (width - GetSystemMetrics(SM_CXICON) + 1) / 2, (height - GetSystemMetrics(SM_CYICON) + 1) / 2,
-                 icon);
-        EndPaint(hwnd, &paint);
-        return;
-    }
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP surface = CreateCompatibleBitmap(dc, width, height);
-    HGDIOBJ oldSurface = SelectObject(memory, surface);
-    FillRect(memory, &client, darkBrush);
-    FrameRect(memory, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    SIZE size = {width, height};
-    skin.Paint(memory, size, designedSize.cx > 0 ? designedSize : size);
-    if (IsZoomed(hwnd)) {
-        skin.SquareCorners(memory, size);
-    } else {
-        SelectObject(memory, oldSurface);
-        skin.ShapeWindow(hwnd, surface, size);
-        SelectObject(memory, surface);
-    }
-    PlaceTitleButtons(width);
-    BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, oldSurface);
-    DeleteObject(surface);
-    DeleteDC(memory);
-    EndPaint(hwnd, &paint);
 }
 
 INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    INT_PTR result = 0;
+    if (frame.OnMessage(message, wParam, lParam, result)) {
+        handled = true;
+        return result;
+    }
     switch (message) {
+        case WM_APP_RUN_TASKS:
+            handled = true;
+            tasks.RunPending();
+            return 0;
         case WM_APP_SHOW_PAGE:
             handled = true;
             return SwitchPage(static_cast<int>(wParam), reinterpret_cast<HWND>(lParam)) ? 1 : 0;
@@ -761,64 +491,9 @@ INT_PTR CDEFDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& han
                 SetFocus(control);
             return 0;
         }
-        case WM_PAINT:
-            Paint();
-            handled = true;
-            return 0;
-        case WM_ERASEBKGND:
-            handled = true;
-            return 1;
         case WM_CLOSE:
             Close();
             handled = true;
-            return 0;
-        case WM_LBUTTONDOWN:
-            BeginDrag(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-            handled = dragging;
-            return 0;
-        case WM_LBUTTONUP:
-            EndDrag();
-            return 0;
-        case WM_LBUTTONDBLCLK:
-            // On the title area (above the pages), as on a caption.
-            if (static_cast<short>(HIWORD(lParam)) < pageRect.top) {
-                ToggleMaximized();
-                handled = true;
-            }
-            return 0;
-        case WM_SIZE:
-            if (wParam != SIZE_MINIMIZED) LayOut(LOWORD(lParam), HIWORD(lParam));
-            return 0;
-        case WM_GETMINMAXINFO:
-            LimitSize(*reinterpret_cast<MINMAXINFO*>(lParam));
-            handled = true;
-            return 0;
-        case WM_WINDOWPOSCHANGING: {
-            // A window without a sizing frame gets no smallest size from the
-            // system when it is moved in code: kept here.
-            WINDOWPOS& place = *reinterpret_cast<WINDOWPOS*>(lParam);
-            if (!(place.flags & SWP_NOSIZE) && designedSize.cx > 0 && !IsIconic(hwnd) && !IsZoomed(hwnd)) {
-                place.cx = std::max(place.cx, static_cast<int>(designedSize.cx));
-                place.cy = std::max(place.cy, static_cast<int>(designedSize.cy));
-            }
-            return 0;
-        }
-        case WM_NCHITTEST: {
-            if (IsZoomed(hwnd) || IsIconic(hwnd) || designedSize.cx <= 0) return 0;
-            POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ScreenToClient(hwnd, &at);
-            int edge = ResizeEdgeAt(at);
-            if (!edge) return 0;
-            handled = true;
-            return edge;
-        }
-        case WM_DPICHANGED:
-            // Left unhandled: the dialog manager lays the controls out at the new DPI.
-            if (lParam) OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-            return 0;
-        case WM_APP_APPLY_SCALE:
-            handled = true;
-            ApplyScale(static_cast<int>(wParam));
             return 0;
     }
     return 0;

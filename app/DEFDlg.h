@@ -4,18 +4,18 @@
 
 #include <vector>
 
+#include "app/DlgFix.h"
+#include "app/DlgFixResult.h"
 #include "app/DlgHome.h"
+#include "app/DlgRescue.h"
 #include "app/DlgReview.h"
 #include "app/DlgScan.h"
 #include "app/DlgScanResult.h"
 #include "app/DlgSettingsGeneral.h"
-#include "app/DlgFix.h"
-#include "app/DlgFixResult.h"
-#include "app/DlgRescue.h"
+#include "app/MainFrame.h"
 #include "ui/Dialog.h"
-#include "ui/DpiScale.h"
 #include "ui/PageHost.h"
-#include "ui/WindowSkin.h"
+#include "ui/WindowTasks.h"
 #include "ui/XButton.h"
 
 class CDEFApp;
@@ -35,16 +35,14 @@ const UINT WM_APP_DIALOG_KEY = WM_APP + 12;
 // control to focus (one that asked a question), or 0 for the one that had it
 // when the window was deactivated.
 const UINT WM_APP_RESTORE_FOCUS = WM_APP + 13;
-// Posted by WM_DPICHANGED once the dialog manager has laid the window out at
-// the new DPI: the pictures, fonts and pages follow (wParam the old DPI).
-const UINT WM_APP_APPLY_SCALE = WM_APP + 14;
 
-class CDEFDlg : public CDialog, public IPageHost {
+class CDEFDlg : public CDialog, public IPageHost, private IFramedPages {
 public:
     explicit CDEFDlg(CDEFApp& app);
     ~CDEFDlg() override;
 
     bool ShowPage(int index, HWND parent = nullptr) override;
+    bool Post(std::function<void()> task) override { return tasks.Post(std::move(task)); }
     void NavigateTo(int index) override;
     void StartScan() override;
     void Close();
@@ -77,6 +75,8 @@ private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
     bool SwitchPage(int index, HWND parent);
+    // Closing during a repair: true once the user agreed and the repair has stopped.
+    bool StopRepairToClose();
     bool SwitchPageNow(int index, HWND parent);
     void MarkCurrentSection(int index);
     void ShowHelp();
@@ -87,26 +87,15 @@ private:
     // the user answered Yes to the leave (or, closing, the close) question.
     bool MayLeaveFindings(bool closing = false);
     void SetUpButtons();
-    void Minimize();
-    void ToggleMaximized();
-    // The page area, the pages and the title buttons for a client area of
-    // that size; the maximise button shows what it does now.
-    void LayOut(int width, int height);
-    // Which edge or corner a client point resizes the window from, or 0.
-    int ResizeEdgeAt(POINT at) const;
-    void LimitSize(MINMAXINFO& limits) const;
-    void BeginDrag(POINT click);
-    void EndDrag();
-    void Paint();
-    void PlaceTitleButtons(int width);
-    // The skin and the window's font at the window's scale.
-    void LoadScaled();
-    void OnDpiChanged(int dpi, const RECT& suggested);
-    void ApplyScale(int oldDpi);
-    // Where the system did not lay the dialogs out at the new DPI itself.
-    void LayOutDialogsAgain(int oldDpi);
+    // Makes the page's window once, hidden, in the page area.
+    bool CreatePage(PageEntry& entry);
+    void CreateAllPages();
+    void PlacePages(const RECT& area) override;
+    void LayOutPagesAgain() override;
 
     CDEFApp& app;
+    // Before the pages: the workers the pages own post here until joined.
+    CWindowTasks tasks;
     CDlgHome homePage;
     CDlgScan scanPage;
     CDlgScanResult resultsPage;
@@ -121,43 +110,11 @@ private:
     bool switching = false;
     int pendingPage = -1;
     HWND pendingParent = nullptr;
-    RECT pageRect = {};
-    // The window as the template lays it out (its smallest size), and the
-    // page area there; the page area grows with the window.
-    SIZE designedSize = {0, 0};
-    RECT designedPageRect = {};
-    // The title buttons keep their distance from the window's right edge.
-    struct TitlePlace {
-        CXButton* button;
-        int fromRight;
-        bool ownTop;  // a button the window made, not one of the template's
-    };
-    std::vector<TitlePlace> titlePlaces;
-    bool showingMaximized = false;
-
     CXButton homeButton, rescueButton, settingsButton, updateButton, helpButton, closeButton, minimizeButton,
         maximizeButton;
-    CWindowSkin skin;
-    HBRUSH darkBrush = nullptr;
-    HFONT font = nullptr;
-    CDpiScale scale;
-    // The page frame as it was when the DPI changed (see ApplyScale).
-    RECT frameBeforeChange = {};
-    // The dialog fonts made for a DPI this window laid itself out for.
-    std::vector<HFONT> dialogFonts;
+    CMainFrame frame;
 
     // A message box disables the window before it takes the activation, so
     // the dialog manager never sees where the focus was: kept here instead.
     HWND focusToRestore = nullptr;
-
-    bool dragging = false;
-    POINT dragPoint = {};
-    RECT dragWindowRect = {};
-    // Pixels at 96 DPI.
-    int border = 4;
-    int corner = 3;
-    // How far in from the edges a press resizes the window, and how far
-    // along an edge from a corner it takes the corner.
-    int resizeBorder = 4;
-    int resizeCorner = 12;
 };

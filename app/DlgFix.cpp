@@ -1,21 +1,28 @@
 #include "app/DlgFix.h"
 
 #include <commctrl.h>
-#include <process.h>
 
-#include "repair/BackupFolder.h"
 #include "app/DlgFixResult.h"
+#include "repair/BackupFolder.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
-#include "scan/ScanDriver.h"
 #include "ui/AccessibleName.h"
 #include "ui/PageHost.h"
 #include "ui/PageIndex.h"
 #include "ui/PageStyle.h"
 #include "ui/ProgressStep.h"
-#include "ui/WindowThreadCall.h"
+
+namespace {
+const UINT_PTR kProgressTimer = 1;
+const UINT kProgressIntervalMs = 50;
+}  // namespace
 
 CDlgFix::CDlgFix(IPageHost& host) : CPage(IDD_FIX), host(host) {}
+
+CDlgFix::~CDlgFix() {
+    stopRequested = true;
+    worker.Join();
+}
 
 bool CDlgFix::OnInit() {
     StyleTitle(title, hwnd, IDC_PAGE_TITLE);
@@ -23,70 +30,95 @@ bool CDlgFix::OnInit() {
     return true;
 }
 
-INT_PTR CDlgFix::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (ServeWindowThreadCall(message, lParam)) {
-        handled = true;
-        return 1;
-    }
-    return CPage::OnMessage(message, wParam, lParam, handled);
-}
-
 void CDlgFix::RunFix() {
-    if (!host.Flags().fixMayStart) return;
-    host.Flags().fixMayStart = 0;
+    if (!host.Flags().fixMayStart.exchange(0)) return;
+    // The thread of the last repair has posted its end already; a start
+    // between the two waits for it.
+    worker.Join();
     SetItemText(IDC_STATUS_TEXT, L"");
     SetItemText(IDC_FIX_PROGRESS_TEXT, L"");
     SendMessageW(Item(IDC_FIX_PROGRESS), PBM_SETPOS, 0, 0);
     lastProgress = 0;
+    progressDone = 0;
+    progressTotal = -1;
+    stopRequested = false;
+    latestTexts.TakeChanges();
     SetFixRunning(true);
-    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDlgFix::FixThread, this, 0, nullptr));
-    if (!thread) {
+    bool started = worker.Start([this] {
+        RunFixJob(host.Model(), *this, host.IniPath());
+        host.Post([this] { Finished(); });
+    });
+    if (!started) {
         SetFixRunning(false);
         return;
     }
-    WaitServingMessages(thread);
-    CloseHandle(thread);
+    if (hwnd) SetTimer(hwnd, kProgressTimer, kProgressIntervalMs, nullptr);
+}
+
+void CDlgFix::StopAndWait() {
+    stopRequested = true;
+    // The fix thread never waits for the window: a plain join ends.
+    worker.Join();
+    if (hwnd) KillTimer(hwnd, kProgressTimer);
     SetFixRunning(false);
 }
 
-unsigned __stdcall CDlgFix::FixThread(void* page) {
-    CDlgFix& self = *static_cast<CDlgFix*>(page);
-    RunFixJob(self.host.Model(), self, self.host.IniPath());
-    return 0;
+void CDlgFix::Finished() {
+    worker.Join();
+    if (hwnd) KillTimer(hwnd, kProgressTimer);
+    ShowLatest();
+    SetFixRunning(false);
 }
 
-// Window texts set from another thread are sent messages already.
-void CDlgFix::SetStatus(const std::wstring& text) { SetDlgItemTextW(hwnd, IDC_STATUS_TEXT, text.c_str()); }
-
-void CDlgFix::SetFixedCount(const std::wstring& text) {
-    SetDlgItemTextW(host.FixResultPage().Handle(), IDC_TOTAL_COUNT, text.c_str());
+void CDlgFix::OnTimer(UINT_PTR id) {
+    if (id == kProgressTimer) ShowLatest();
 }
 
-void CDlgFix::SetProgress(int done, int total) {
+void CDlgFix::ShowLatest() {
+    for (const LabelText& change : latestTexts.TakeChanges()) SetDlgItemTextW(hwnd, change.id, change.text.c_str());
+    const int total = progressTotal, done = progressDone;
+    if (total < 0) return;
     if (!ShowProgressStep(GetDlgItem(hwnd, IDC_FIX_PROGRESS), done, total, lastProgress)) return;
     std::wstring text =
         std::to_wstring(done) + L" of " + std::to_wstring(total) + (total == 1 ? L" entry" : L" entries");
     SetDlgItemTextW(hwnd, IDC_FIX_PROGRESS_TEXT, text.c_str());
 }
 
+// On the fix thread from here on: stored, or posted in order.
+void CDlgFix::SetStatus(const std::wstring& text) { latestTexts.Set(IDC_STATUS_TEXT, text); }
+
+void CDlgFix::SetProgress(int done, int total) {
+    progressDone = done;
+    progressTotal = total;
+}
+
+void CDlgFix::SetFixedCount(const std::wstring& text) {
+    host.Post([this, text] { SetDlgItemTextW(host.FixResultPage().Handle(), IDC_TOTAL_COUNT, text.c_str()); });
+}
+
 void CDlgFix::SetFixSummary(const RepairCounts& counts, const std::wstring& archivePath) {
     completedText = FixCompletedText(counts, archivePath.empty() ? L"" : BackupRowName(archivePath));
-    RunOnWindowThread(hwnd, [&] { host.FixResultPage().SetUndoArchive(archivePath); });
+    host.Post([this, archivePath] { host.FixResultPage().SetUndoArchive(archivePath); });
 }
 
 void CDlgFix::SetRepairNote(const std::wstring& text) {
     std::wstring shown = completedText.empty() ? std::wstring() : completedText + L"\r\n\r\n";
     if (!text.empty()) shown += text + L"\r\n\r\n";
     shown += kScanAgainAdvice;
-    SetDlgItemTextW(host.FixResultPage().Handle(), IDC_STATUS_TEXT, shown.c_str());
+    host.Post([this, shown] { SetDlgItemTextW(host.FixResultPage().Handle(), IDC_STATUS_TEXT, shown.c_str()); });
 }
 
-void CDlgFix::ShowPage(FixEndPage page) { host.ShowPage(page == kFixCompleted ? kFixDonePage : kResultsPageIndex); }
+void CDlgFix::ShowPage(FixEndPage page) {
+    // A repair the closing window stopped shows nothing more.
+    if (stopRequested) return;
+    host.ShowPage(page == kFixCompleted ? kFixDonePage : kResultsPageIndex);
+}
 
 void CDlgFix::ShowWarning(const std::wstring& text) {
-    RunOnWindowThread(hwnd, [&] { host.ShowMessage(host.HostWindow(), text, MB_OK | MB_ICONWARNING); });
+    if (stopRequested) return;
+    host.Post([this, text] { host.ShowMessage(host.HostWindow(), text, MB_OK | MB_ICONWARNING); });
 }
 
 void CDlgFix::EndFixingPage() {
-    RunOnWindowThread(hwnd, [&] { End(IDOK); });
+    host.Post([this] { End(IDOK); });
 }

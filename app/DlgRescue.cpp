@@ -1,10 +1,10 @@
 #include "app/DlgRescue.h"
 
 #include <commctrl.h>
-#include <process.h>
 
 #include <functional>
 
+#include "base/JoinableThread.h"
 #include "repair/BackupFolder.h"
 #include "repair/DataFolders.h"
 #include "repair/FixJob.h"
@@ -21,6 +21,8 @@
 #include "ui/ProgressStep.h"
 
 namespace {
+const UINT_PTR kProgressTimer = 1;
+const UINT kProgressIntervalMs = 50;
 const wchar_t kNoBackupsText[] = L"There are no backups yet.\nVeltrane makes one before every repair.";
 // The longest date text a row can show, for the column's width.
 const wchar_t kWidestDate[] = L"September 30, 2010 (23:59:59)";
@@ -35,20 +37,12 @@ bool IsMachineArchive(const std::wstring& path) {
 // Runs the work on its own thread, serving the window's messages meanwhile:
 // the helper's prompt and its work may take a while.
 void RunServingMessages(const std::function<void()>& work) {
-    struct Job {
-        const std::function<void()>* work;
-        static unsigned __stdcall Run(void* data) {
-            (*static_cast<Job*>(data)->work)();
-            return 0;
-        }
-    } job{&work};
-    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Job::Run, &job, 0, nullptr));
-    if (!thread) {
+    JoinableThread worker;
+    if (!worker.Start(work)) {
         work();
         return;
     }
-    WaitServingMessages(thread);
-    CloseHandle(thread);
+    worker.JoinServingMessages();
 }
 
 // The folder whose restore folder and lock a restore of the archive uses.
@@ -305,12 +299,6 @@ void CDlgRescue::RestoreArchiveFile(const std::wstring& archivePath) {
     host.ShowMessage(hwnd, RestoreMessage(archivePath, report), MB_OK | MB_ICONWARNING);
 }
 
-unsigned __stdcall CDlgRescue::RestoreThread(void* data) {
-    RestoreJob& job = *static_cast<RestoreJob*>(data);
-    RestoreArchive(job.dataFolder, job.archive, job.report, job.progress, job.agreedKeys);
-    return 0;
-}
-
 RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport& report,
                                       const std::vector<std::wstring>* agreedKeys) {
     RestoreJob job{FolderOf(archive, host.Model().dataFolder), archive, this, RestoreReport(), agreedKeys};
@@ -324,13 +312,22 @@ RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport
     // Navigation and closing wait, as during a repair.
     SetFixRunning(true);
     lastProgress = 0;
-    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDlgRescue::RestoreThread, &job, 0, nullptr));
-    if (thread) {
-        WaitServingMessages(thread);
-        CloseHandle(thread);
-    } else {
-        RestoreArchive(job.dataFolder, job.archive, job.report, nullptr, agreedKeys);
+    progressDone = 0;
+    progressTotal = 0;
+    SetTimer(hwnd, kProgressTimer, kProgressIntervalMs, nullptr);
+    {
+        // The restore thread never waits for the window: it stores its
+        // progress, which the timer shows while this waits serving messages.
+        JoinableThread restore;
+        if (restore.Start(
+                [&job] { RestoreArchive(job.dataFolder, job.archive, job.report, job.progress, job.agreedKeys); })) {
+            restore.JoinServingMessages();
+        } else {
+            RestoreArchive(job.dataFolder, job.archive, job.report, nullptr, agreedKeys);
+        }
     }
+    KillTimer(hwnd, kProgressTimer);
+    ShowProgress();
     SetFixRunning(false);
     EnableWindow(list, TRUE);
     // The buttons come back only where there is a backup to act on.
@@ -341,8 +338,18 @@ RestoreOutcome CDlgRescue::RunRestore(const std::wstring& archive, RestoreReport
     return report.outcome;
 }
 
-// On the restore's thread: the sent messages are served by RunRestore's loop.
 void CDlgRescue::RestoreProgress(unsigned long done, unsigned long total) {
+    progressDone = done;
+    progressTotal = total;
+}
+
+void CDlgRescue::OnTimer(UINT_PTR id) {
+    if (id == kProgressTimer) ShowProgress();
+}
+
+void CDlgRescue::ShowProgress() {
+    const unsigned long done = progressDone, total = progressTotal;
+    if (total == 0) return;
     if (!ShowProgressStep(GetDlgItem(hwnd, IDC_RESTORE_PROGRESS), done, total, lastProgress)) return;
     std::wstring text =
         L"Restoring: " + std::to_wstring(done) + L" of " + std::to_wstring(total) + (total == 1 ? L" key" : L" keys");

@@ -2,6 +2,7 @@
 // archive found missing leaves the list.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -52,12 +53,14 @@ private:
     // agreedKeys: what the user agreed to for an archive without seal (or nullptr).
     RestoreOutcome RunRestore(const std::wstring& archive, RestoreReport& report,
                               const std::vector<std::wstring>* agreedKeys);
+    // On the restore's thread: only stored, for the page's timer (OnTimer).
     void RestoreProgress(unsigned long done, unsigned long total) override;
-    static unsigned __stdcall RestoreThread(void* job);
     // Without administrator rights the machine's archives are named by the
     // helper (one prompt) and restored by it; with them they are listed too.
     void ShowMachineBackups();
     bool RestoreThroughHelper(const std::wstring& archive);
+    void OnTimer(UINT_PTR id) override;
+    void ShowProgress();
 
     IPageHost& host;
     CFontStatic title;
@@ -66,4 +69,5 @@ private:
     // Read once per archive and program run: the list shows at once again.
     std::map<std::wstring, BackupSummary> summaries;
     ULONGLONG lastProgress = 0;
+    std::atomic<unsigned long> progressDone{0}, progressTotal{0};
 };

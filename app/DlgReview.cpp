@@ -26,6 +26,9 @@
 
 namespace {
 
+// Posted when the scale changed: the columns fit the list at the new scale.
+const UINT WM_APP_FIT_COLUMNS = WM_APP + 5;
+
 const struct {
     const wchar_t* title;
     int width;
@@ -74,31 +77,34 @@ bool CDlgReview::OnInit() {
                      IDB_SMALL_BUTTON_HOVER);
     ShowDetails();
     CreateCellTip();
-    designedListWidth = list.RectInParent().right - list.RectInParent().left;
-    RECT client = list.ClientRect();
-    int columns = 0;
-    for (int c = 0; c < kColumns; ++c) columns += ListView_GetColumnWidth(list.Handle(), c);
-    const int room = client.right - CDpiScale::ForWindow(hwnd).SystemMetric(SM_CXVSCROLL);
-    designedOverflow = std::max(0, columns - room);
+    OnLayout();
     return true;
 }
 
 void CDlgReview::OnLayout() {
-    RECT area = list.RectInParent();
-    if (!designedListWidth) return;
-    // The gain first brings the columns cut off at the right (the group)
-    // into view; what is left goes to the key and what it points to, two
-    // fifths each, and the problem, the rest. Shares of the whole gain, so
-    // that the designed size gives the designed widths back exactly.
-    int gained = std::max(0, static_cast<int>(area.right - area.left) - designedListWidth - designedOverflow);
+    HWND view = list.Handle();
+    if (!view) return;
+    // Every column shows at every size and scale (the group too): the room
+    // beside the designed widths, more or less, goes to the key and what it
+    // points to, two fifths each, and the problem, the rest; the group keeps
+    // its width. Set from the designed widths, so that a size gives the same
+    // widths whatever came before.
+    const CDpiScale scale = CDpiScale::ForWindow(hwnd);
+    RECT client = list.ClientRect();
+    int room = client.right;
+    if (!(GetWindowLongPtrW(view, GWL_STYLE) & WS_VSCROLL)) room -= scale.SystemMetric(SM_CXVSCROLL);
+    int designed[kColumns] = {};
+    int total = 0;
+    for (int c = 0; c < kColumns; ++c) total += designed[c] = scale.Pixels(kColumnSetup[c].width);
+    const int delta = room - total;
     const int wide[3] = {1, 2, 0};
-    const int shares[3] = {gained * 2 / 5, gained * 2 / 5, gained - 2 * (gained * 2 / 5)};
+    const int shares[3] = {delta * 2 / 5, delta * 2 / 5, delta - 2 * (delta * 2 / 5)};
+    const int narrowest = scale.Pixels(60);
     for (int i = 0; i < 3; ++i) {
-        if (shares[i] == givenToColumn[i]) continue;
-        int now = ListView_GetColumnWidth(list.Handle(), wide[i]);
-        ListView_SetColumnWidth(list.Handle(), wide[i], std::max(40, now + shares[i] - givenToColumn[i]));
-        givenToColumn[i] = shares[i];
+        const int width = std::max(narrowest, designed[wide[i]] + shares[i]);
+        if (ListView_GetColumnWidth(view, wide[i]) != width) ListView_SetColumnWidth(view, wide[i], width);
     }
+    if (ListView_GetColumnWidth(view, 3) != designed[3]) ListView_SetColumnWidth(view, 3, designed[3]);
 }
 
 bool CDlgReview::OnCommand(int id, int code, HWND control) {
@@ -196,16 +202,19 @@ void CDlgReview::ShowSelectedCount() {
 }
 
 INT_PTR CDlgReview::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message == WM_APP_FIT_COLUMNS) {
+        OnLayout();
+        handled = true;
+        return 0;
+    }
     if (message == WM_APP_TOGGLE_CHECK && wParam == IDC_REVIEW_LIST) {
         Toggle(static_cast<int>(lParam));
         handled = true;
         return 0;
     }
     if (message == WM_APP_SCALE_CHANGED && wParam > 0) {
-        // The columns were scaled with the list: so are the widths they were given.
-        designedListWidth = MulDiv(designedListWidth, static_cast<int>(lParam), static_cast<int>(wParam));
-        designedOverflow = MulDiv(designedOverflow, static_cast<int>(lParam), static_cast<int>(wParam));
-        for (int& given : givenToColumn) given = MulDiv(given, static_cast<int>(lParam), static_cast<int>(wParam));
+        // The columns were scaled with the list: they fit it again at the new scale.
+        PostMessageW(hwnd, WM_APP_FIT_COLUMNS, 0, 0);
     }
     return CPage::OnMessage(message, wParam, lParam, handled);
 }

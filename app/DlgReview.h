@@ -83,13 +83,6 @@ private:
     IPageHost& host;
     CFontStatic title;
     CCheckListView list;
-    // The list's width as designed, and what each wide column (location,
-    // target, problem) has been given of the width it gained since.
-    int designedListWidth = 0;
-    int givenToColumn[3] = {0, 0, 0};
-    // How much wider the columns are than the list at its designed size: the
-    // width the list gains goes first to showing every column.
-    int designedOverflow = 0;
     // The list is painting: the cells it asks for are cut to their columns
     // in the middle, keeping the end of a long key.
     bool listPainting = false;

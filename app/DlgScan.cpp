@@ -9,7 +9,6 @@
 #include "ui/PageHost.h"
 #include "ui/PageIndex.h"
 #include "ui/PageStyle.h"
-#include "ui/WindowThreadCall.h"
 
 namespace {
 // Fast enough to read as live, slow enough that label writes cost nothing.
@@ -29,7 +28,7 @@ CDlgScan::CDlgScan(CDEFApp& app, IPageHost& host)
       host(host),
       driver(*this) {}
 
-CDlgScan::~CDlgScan() {}
+CDlgScan::~CDlgScan() {}  // the driver, destroyed first, joins the scan thread
 
 bool CDlgScan::OnInit() {
     StyleTitle(title, hwnd, IDC_PAGE_TITLE);
@@ -63,14 +62,6 @@ void CDlgScan::OnShow(bool shown) {
     for (int id : countIds) SetItemText(id, L"");
 }
 
-INT_PTR CDlgScan::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (ServeWindowThreadCall(message, lParam)) {
-        handled = true;
-        return 1;
-    }
-    return CPage::OnMessage(message, wParam, lParam, handled);
-}
-
 void CDlgScan::StartScan() {
     // The repair reads the lists that a scan rewrites.
     if (FixRunning()) {
@@ -90,7 +81,7 @@ void CDlgScan::StartScan() {
     driver.StartScan();
 }
 
-int CDlgScan::StopScan() { return driver.StopScan(); }
+int CDlgScan::StopScan(bool leavingAfter) { return driver.StopScan(leavingAfter); }
 
 void CDlgScan::OnTimer(UINT_PTR id) {
     if (id != kProgressTimer) return;
@@ -121,32 +112,36 @@ void CDlgScan::CountsChanged(int group, int groupCount, int totalCount) {
 
 void CDlgScan::GroupFigure(int group, int findings, GroupCoverage coverage) {
     const int countIds[3] = {IDC_GROUP1_COUNT, IDC_GROUP2_COUNT, IDC_GROUP3_COUNT};
-    HWND target = host.ResultsPage().Handle();
+    const int id = countIds[group - 1];
     std::wstring text = GroupFigureText(findings, coverage);
-    if (target) SetDlgItemTextW(target, countIds[group - 1], text.c_str());
+    host.Post([this, id, text] {
+        HWND target = host.ResultsPage().Handle();
+        if (target) SetDlgItemTextW(target, id, text.c_str());
+    });
 }
 
 void CDlgScan::CheckEnded() {
-    RunOnWindowThread(hwnd, [&] { ShowLatestTexts(); });
+    host.Post([this] { ShowLatestTexts(); });
 }
 
 CPictureEx* CDlgScan::Indicator(int group) { return group >= 1 && group <= 3 ? &indicators[group - 1] : nullptr; }
 
 bool CDlgScan::GroupStarted(int group) {
     CPictureEx* indicator = Indicator(group);
-    bool started = false;
-    if (indicator)
-        RunOnWindowThread(hwnd, [&] {
-            started = indicator->LoadPicture(IDR_SCAN_GIF, L"GIF") && indicator->Draw();
-            SetWindowTextW(indicator->Handle(), kIndicatorScanning);
-        });
-    return started;
+    if (!indicator) return false;
+    return host.Post([indicator] {
+        if (!indicator->Exists()) return;
+        if (indicator->LoadPicture(IDR_SCAN_GIF, L"GIF")) indicator->Draw();
+        SetWindowTextW(indicator->Handle(), kIndicatorScanning);
+    });
 }
 
+// Also on the window thread itself (StopScan): the post keeps the order
+// behind what the scan thread posted before.
 void CDlgScan::GroupEnded(int group) {
     CPictureEx* indicator = Indicator(group);
     if (!indicator) return;
-    RunOnWindowThread(hwnd, [&] {
+    host.Post([indicator] {
         if (!indicator->Exists()) return;
         indicator->Stop();
         indicator->UnLoad();
@@ -159,7 +154,7 @@ void CDlgScan::GroupEnded(int group) {
 void CDlgScan::GroupFinished(int group) {
     CPictureEx* indicator = Indicator(group);
     if (!indicator) return;
-    RunOnWindowThread(hwnd, [&] {
+    host.Post([indicator] {
         if (!indicator->Exists()) return;
         if (indicator->LoadPicture(IDR_DONE_GIF, L"GIF")) indicator->Draw();
         SetWindowTextW(indicator->Handle(), kIndicatorDone);
@@ -168,24 +163,28 @@ void CDlgScan::GroupFinished(int group) {
 
 // Findings go to the results page; none, after the notice unless the repair
 // starts by itself, back to the home page.
+// On the scan thread: everything it asks of the window is posted, in order.
 void CDlgScan::Ended(int findings, bool announceNone) {
     host.ShowPage(kResultsPageIndex);
     if (findings > 0) return;
     if (announceNone)
-        RunOnWindowThread(hwnd, [&] {
+        host.Post([this] {
             app.ShowMessage(host.HostWindow(), L"We found no registry errors on your computer.",
                             MB_OK | MB_ICONINFORMATION);
         });
     host.ShowPage(kHomePage);
 }
 
-void CDlgScan::StopConfirmed(int findings) { host.ShowPage(findings > 0 ? kResultsPageIndex : kHomePage); }
+// On the window thread once the scan thread has ended: posted behind the
+// figures that thread posted last, so that the results show them final.
+void CDlgScan::StopConfirmed(int findings) {
+    const int page = findings > 0 ? kResultsPageIndex : kHomePage;
+    host.Post([this, page] { host.ShowPage(page); });
+}
 
+// On the window thread (the Stop button, Esc, the close): the scan thread
+// stands paused at its next stop check meanwhile.
 bool CDlgScan::ConfirmStop() {
-    int answer = IDNO;
-    RunOnWindowThread(hwnd, [&] {
-        // Keep scanning is the default: Enter or Esc never throws the scan away.
-        answer = app.ShowMessage(host.HostWindow(), kStopQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-    });
-    return answer == IDYES;
+    // Keep scanning is the default: Enter or Esc never throws the scan away.
+    return app.ShowMessage(host.HostWindow(), kStopQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }

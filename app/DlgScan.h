@@ -1,10 +1,10 @@
 // Page 1, the scan page: the total, the current item and one line per group
 // with its indicator. It runs the scan thread and maps the scan's events to
 // its controls and the results page's figures.
-// The scan thread's texts for this page are only stored (LatestLabelTexts);
-// a 30 ms timer shows the latest, and every check's end shows them at once.
-// Indicators, page switches, the results page's figures and the message
-// boxes reach the window thread as sent messages.
+// The scan thread never waits for the window: its texts for this page are
+// only stored (LatestLabelTexts), which a 30 ms timer shows, and the
+// indicators, page switches, the results page's figures and the message
+// boxes are posted to the window thread (IPageHost::Post).
 #pragma once
 
 #include "scan/LatestLabelTexts.h"
@@ -25,20 +25,20 @@ public:
 
     // Starts the scan thread when canStart is 1 (never during a repair).
     void StartScan();
-    // Asks before stopping the running scan; 1 when the user confirmed.
-    int StopScan();
+    // Asks before stopping the running scan; 1 when the user confirmed and
+    // the scan thread has ended. leavingAfter: nothing is shown after the stop.
+    int StopScan(bool leavingAfter = false);
 
     // The scan state lives in the driver; these are its members.
-    volatile int& canStart;
-    volatile int& running;
-    volatile int& leaving;
+    std::atomic<int>& canStart;
+    std::atomic<int>& running;
+    std::atomic<int>& leaving;
 
 private:
     bool OnInit() override;
     bool OnCommand(int id, int code, HWND control) override;
     void OnShow(bool shown) override;
     void OnTimer(UINT_PTR id) override;
-    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
     void Started() override;
     bool GroupStarted(int group) override;
@@ -57,10 +57,12 @@ private:
 
     CDEFApp& app;
     IPageHost& host;
-    ScanDriver driver;
     LatestLabelTexts latestTexts;
     CFontStatic title, totalCaption, total, groupCaptions[3], groupTexts[3], groupCounts[3];
     CCustomStatic currentItem;
     CPictureEx indicators[3];
     CXButton stopButton;
+    // Last: its destructor joins the scan thread before the texts and
+    // controls above, which the thread's events use, are destroyed.
+    ScanDriver driver;
 };

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 
 #include "repair/MachinePart.h"
@@ -14,13 +15,13 @@
 
 namespace {
 
-volatile LONG fixRunning = 0;
+std::atomic<bool> fixRunning{false};
 
 }  // namespace
 
-bool FixRunning() { return fixRunning != 0; }
+bool FixRunning() { return fixRunning; }
 
-void SetFixRunning(bool running) { InterlockedExchange(&fixRunning, running ? 1 : 0); }
+void SetFixRunning(bool running) { fixRunning = running; }
 
 std::wstring RepairQuestion(int entries) {
     return L"Delete " + std::to_wstring(entries) + (entries == 1 ? L" registry entry?" : L" registry entries?") +
@@ -86,6 +87,8 @@ FixOutcome RunFixJobInProcess(const ScanModel& model, IFixView& view, const std:
     // The backup reports its start and a complete end itself; its failure is told here.
     BackupOutcome outcome = backup(model, view);
     if (!outcome.complete) return Refuse(view, BackupFailedText(outcome), kFixBackupFailed);
+    // Stopped before the first deletion: the backup is whole and nothing changed.
+    if (view.StopRequested()) return kFixNotStarted;
     // What is healthy now, or no longer what the archive holds, is left alone.
     view.SetStatus(L"Checking the findings again...");
     RepairGuard guard;

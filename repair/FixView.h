@@ -31,4 +31,8 @@ public:
     // What the repair did and the archive that can undo it (empty when none
     // was made: nothing needed saving). Comes just before SetRepairNote.
     virtual void SetFixSummary(const RepairCounts& /*counts*/, const std::wstring& /*archivePath*/) {}
+    // True once the front end is going away: the repair deletes nothing more
+    // after the deletion under way (everything deleted is in the backup,
+    // made whole before the first deletion) and ends.
+    virtual bool StopRequested() { return false; }
 };

@@ -1,5 +1,6 @@
 #include "repair/HelperChannel.h"
 
+#include <atomic>
 #include <windows.h>
 // After windows.h.
 #include <bcrypt.h>
@@ -17,7 +18,7 @@ const uint32_t kLargestMessage = 256u << 20;
 const uint32_t kMostTexts = 4u << 20;
 
 std::wstring helperProgram;
-volatile LONG promptRefused = 0;
+std::atomic<bool> promptRefused{false};
 
 void PutCount(std::string& bytes, uint32_t count) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((count >> (8 * i)) & 0xFF));
@@ -280,4 +281,4 @@ int ServeHelperPipe(const std::wstring& pipeName, HelperHandler handle) {
 
 void SetHelperProgramForTesting(const std::wstring& program) { helperProgram = program; }
 
-void SetHelperPromptRefusedForTesting(bool refused) { InterlockedExchange(&promptRefused, refused ? 1 : 0); }
+void SetHelperPromptRefusedForTesting(bool refused) { promptRefused = refused; }

@@ -1,12 +1,13 @@
 #include "repair/ProcessElevation.h"
 
+#include <atomic>
 #include <windows.h>
 // After windows.h.
 #include <sddl.h>
 
 namespace {
 
-volatile LONG elevationForTesting = -1;
+std::atomic<int> elevationForTesting{-1};
 
 bool TokenIsElevated() {
     HANDLE token = nullptr;
@@ -30,11 +31,11 @@ bool TokenIsElevated() {
 }  // namespace
 
 bool ProcessIsElevated() {
-    LONG forced = elevationForTesting;
+    int forced = elevationForTesting;
     return forced >= 0 ? forced != 0 : TokenIsElevated();
 }
 
-void SetProcessElevationForTesting(int elevated) { InterlockedExchange(&elevationForTesting, elevated); }
+void SetProcessElevationForTesting(int elevated) { elevationForTesting = elevated; }
 
 std::wstring ProcessUserSid() {
     HANDLE token = nullptr;

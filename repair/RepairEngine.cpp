@@ -106,7 +106,10 @@ public:
     RepairCounts Run() {
         total = static_cast<int>(plan.Entries().size());
         view.SetProgress(0, total);
-        for (int root : plan.Roots()) Repair(root, false);
+        for (int root : plan.Roots()) {
+            if (view.StopRequested()) break;
+            Repair(root, false);
+        }
         RemoveEmptiedParents();
         return counts;
     }
@@ -115,6 +118,7 @@ private:
     // afterOwnDeletion: a deletion of a key above this one failed part way,
     // so what is gone now went with it.
     void Repair(int index, bool afterOwnDeletion) {
+        if (view.StopRequested()) return;
         const RepairPlan::Entry& entry = plan.Entries()[index];
         const ScanResult& record = *entry.finding;
         const std::vector<int> below = plan.Below(index);

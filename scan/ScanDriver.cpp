@@ -1,7 +1,5 @@
 #include "scan/ScanDriver.h"
 
-#include <process.h>
-
 #include "scan/ScanResult.h"
 
 bool ScanStopRequested() { return Session().StopRequested(); }
@@ -13,38 +11,32 @@ void ShowCurrentItem(const std::wstring& text) {
 ScanDriver::ScanDriver(IScanEvents& events, const CheckGroups& checks) : events(events), checks(checks) {}
 
 ScanDriver::~ScanDriver() {
-    if (thread) {
-        Session().RequestStop();
-        WaitServingMessages(thread, INFINITE);
-        CloseHandle(thread);
-    }
+    if (!thread.Started()) return;
+    leaving = 1;
+    Session().RequestStop();
+    Session().Pause(false);
+    // The scan thread never waits for a window: a plain join ends.
+    thread.Join();
 }
 
-bool ScanDriver::ScanThreadRunning() const { return thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT; }
+bool ScanDriver::ScanThreadRunning() const { return thread.Running(); }
 
-bool ScanDriver::WaitForScanThread(DWORD timeoutMs) {
-    if (!thread) return true;
-    if (!WaitServingMessages(thread, timeoutMs)) return false;
-    CloseHandle(thread);
-    thread = nullptr;
-    return true;
-}
+bool ScanDriver::WaitForScanThread(DWORD timeoutMs) { return thread.JoinServingMessages(timeoutMs); }
 
 void ScanDriver::StartScan() {
     if (canStart != 1) return;
     // The lists and counters have no lock: never two scan threads at once.
     WaitForScanThread();
     canStart = 0;
+    leaving = 0;
     ScanSession& session = Session();
     session.ResetStop();
     session.SetEvents(&events);
     stopAnswered = 0;
-    thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, kScanThreadStackBytes, &ScanDriver::ThreadMain, this,
-                                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    if (!thread) running = 0;
+    if (!thread.Start([this] { RunScan(); }, kScanThreadStackBytes)) running = 0;
 }
 
-int ScanDriver::StopScan() {
+int ScanDriver::StopScan(bool leavingAfter) {
     // A second press while the stop waits for the scan's end asks nothing.
     if (stopping) return 0;
     ScanSession& session = Session();
@@ -53,6 +45,7 @@ int ScanDriver::StopScan() {
     bool confirmed = events.ConfirmStop();
     if (confirmed) {
         stopAnswered = 1;
+        if (leavingAfter) leaving = 1;
         session.RequestStop();
     }
     session.Pause(false);
@@ -67,11 +60,6 @@ int ScanDriver::StopScan() {
     events.CheckEnded();
     if (leaving != 1) events.StopConfirmed(App().totalCount - 1);
     return 1;
-}
-
-unsigned __stdcall ScanDriver::ThreadMain(void* self) {
-    static_cast<ScanDriver*>(self)->RunScan();
-    return 0;
 }
 
 void ScanDriver::RunGroup(int group) {
@@ -107,13 +95,12 @@ void ScanDriver::ReportFigures() {
 
 void ScanDriver::RunScan() {
     ScanModel& model = App();
-    leaving = 0;
     running = 1;
     // A new serial tells the review page to rebuild its rows from these lists.
     model.ResetForScan();
     model.scanStopped = 0;
-    for (volatile int& reached : groupReached) reached = 0;
-    for (volatile int& finished : groupFinished) finished = 0;
+    for (std::atomic<int>& reached : groupReached) reached = 0;
+    for (std::atomic<int>& finished : groupFinished) finished = 0;
     events.Started();
 
     for (int group = 1; group <= 3; ++group) RunGroup(group);

@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "base/JoinableThread.h"
 #include "base/MessageWait.h"  // WaitServingMessages, for the driver's callers
 #include "scan/ScanEvents.h"
 
@@ -30,26 +32,30 @@ void ShowCurrentItem(const std::wstring& text);
 class ScanDriver {
 public:
     explicit ScanDriver(IScanEvents& events, const CheckGroups& checks = StandardCheckGroups());
+    // Requests the stop and joins the scan thread.
     ~ScanDriver();
+    ScanDriver(const ScanDriver&) = delete;
+    ScanDriver& operator=(const ScanDriver&) = delete;
 
     // Starts the scan thread (8 MB stack) when canStart is 1. A thread of an
-    // earlier scan that is still finishing is waited for first, serving the
-    // messages it may be sending meanwhile.
+    // earlier scan that is still finishing is waited for first.
     void StartScan();
     // Asks the user, holding the scan thread at its next stop check until the
     // answer; on Yes requests the stop, waits (serving messages) until the
     // scan thread has ended, so that every figure is final, and returns 1.
-    int StopScan();
+    // leavingAfter: the window leaves the scan page (another page, or it
+    // closes) once the scan has ended: leaving is set before the wait, so
+    // the stop shows nothing of its own.
+    int StopScan(bool leavingAfter = false);
     // Waits (serving messages) until no scan thread runs; true when none does.
     bool WaitForScanThread(DWORD timeoutMs = INFINITE);
     bool ScanThreadRunning() const;
 
-    volatile int canStart = 1;
-    volatile int running = 0;
-    volatile int leaving = 0;
+    std::atomic<int> canStart{1};
+    std::atomic<int> running{0};
+    std::atomic<int> leaving{0};
 
 private:
-    static unsigned __stdcall ThreadMain(void* self);
     void RunScan();
     void RunGroup(int group);
     // The group counts for the results page, "not scanned" for the groups a
@@ -58,13 +64,13 @@ private:
 
     IScanEvents& events;
     const CheckGroups& checks;
-    HANDLE thread = nullptr;
-    volatile int groupReached[3] = {0, 0, 0};
-    volatile int groupFinished[3] = {0, 0, 0};
+    std::atomic<int> groupReached[3] = {{0}, {0}, {0}};
+    std::atomic<int> groupFinished[3] = {{0}, {0}, {0}};
     // The stop came through StopScan, which shows what follows itself.
-    volatile int stopAnswered = 0;
+    std::atomic<int> stopAnswered{0};
     bool stopping = false;
+    // Last: joined before anything the scan thread uses is destroyed.
+    JoinableThread thread;
 };
 
 const unsigned kScanThreadStackBytes = 8 * 1024 * 1024;
-

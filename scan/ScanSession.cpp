@@ -49,9 +49,9 @@ bool ScanSession::StopRequested() const {
 void ScanSession::Pause(bool pause) {
     if (pause) {
         ResetEvent(goOnEvent);
-        InterlockedExchange(&pauseRequested, 1);
+        pauseRequested = true;
     } else {
-        InterlockedExchange(&pauseRequested, 0);
+        pauseRequested = false;
         SetEvent(goOnEvent);
     }
 }

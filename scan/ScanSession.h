@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "scan/ScanEvents.h"
 
 struct ScanModel;
@@ -51,7 +53,7 @@ private:
     HANDLE stopEvent = nullptr;
     // Set while the scan thread must wait: the flag is read at every stop check
     // without a system call; the event (signalled: go on) is what it waits for.
-    volatile LONG pauseRequested = 0;
+    std::atomic<bool> pauseRequested{false};
     HANDLE goOnEvent;
 };
 

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 
 struct ScanModel;
@@ -22,19 +24,24 @@ class CDlgFixResult;
 // scan's start, running and leaving flags stay in the scan page's driver).
 struct PageFlags {
     // The results or review page is on screen: leaving the findings asks first.
-    volatile int resultsShown = 0;
-    volatile int reviewShown = 0;
+    std::atomic<int> resultsShown{0};
+    std::atomic<int> reviewShown{0};
     // A new scan's results page shows its figures at its first paint.
-    volatile int resultsFirstPaint = 1;
+    std::atomic<int> resultsFirstPaint{1};
     // A repair was asked for: the fixing page starts it once.
-    volatile int fixMayStart = 0;
+    std::atomic<int> fixMayStart{0};
 };
 
 class IPageHost {
 public:
-    // Callable from any thread; the switch itself runs on the window thread
-    // (index as in ui/PageIndex.h).
+    // On the window thread: switches now (index as in ui/PageIndex.h). From
+    // another thread: the switch is posted to the window thread (Post) and
+    // the answer is whether it was queued.
     virtual bool ShowPage(int index, HWND parent = nullptr) = 0;
+    // From any thread: runs the task on the window thread later, in order,
+    // unless the window has closed meanwhile (ui/WindowTasks.h). Workers
+    // reach the windows only this way, or through a store the page reads.
+    virtual bool Post(std::function<void()> task) = 0;
     // As the navigation buttons do: asks before leaving findings or a scan.
     virtual void NavigateTo(int index) = 0;
     // Starts a scan and shows the scan page (never during a repair).

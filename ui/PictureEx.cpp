@@ -1,13 +1,10 @@
 #include "ui/PictureEx.h"
 
+#include <objbase.h>
 #include <process.h>
 
 #include "ui/Dialog.h"
 #include "ui/DpiScale.h"
-
-namespace {
-const DWORD kStopWaitMs = 1000;
-}
 
 CPictureEx::~CPictureEx() { UnLoad(); }
 
@@ -88,13 +85,11 @@ bool CPictureEx::IsPlaying() const { return thread && WaitForSingleObject(thread
 
 void CPictureEx::Stop() {
     if (!thread) return;
-    InterlockedExchange(&run->stop, 1);
+    run->stop = true;
     SetEvent(run->stopEvent);
-    WaitForSingleObject(thread, kStopWaitMs);
+    WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     thread = nullptr;
-    // A thread that did not end in time still holds its run (flag, event,
-    // frames); a later Draw gets a fresh one.
     run.reset();
 }
 
@@ -109,8 +104,11 @@ void CPictureEx::UnLoad() {
 
 unsigned __stdcall CPictureEx::AnimationThread(void* param) {
     std::shared_ptr<Run>* held = static_cast<std::shared_ptr<Run>*>(param);
+    // The frames are OLE pictures: rendering them is COM work on this thread.
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     Animate(**held);
     delete held;
+    if (SUCCEEDED(com)) CoUninitialize();
     return 0;
 }
 
@@ -152,9 +150,20 @@ void CPictureEx::Paint() {
 LRESULT CPictureEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
-            if (!player && !still) break;
+            if (!player && !still) {
+                // Only the background: the window text names the state for
+                // screen readers and is never drawn (a clipped "Do").
+                PAINTSTRUCT paint;
+                BeginPaint(hwnd, &paint);
+                EndPaint(hwnd, &paint);
+                return 0;
+            }
             Paint();
             return 0;
+        case WM_SETTEXT:
+            // Kept without the static control's own repaint of the text.
+            DefWindowProcW(hwnd, message, wParam, lParam);
+            return TRUE;
         case WM_ERASEBKGND:
             if (player || still) return 1;
             break;

@@ -5,6 +5,7 @@
 //   if (spinner.LoadPicture(470, L"GIF")) spinner.Draw();  ...  spinner.Stop();  spinner.UnLoad();
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
     bool LoadFromMemory(const void* data, size_t size);
     // A still picture is drawn once; an animation starts its thread.
     bool Draw();
-    // Ends the animation, waiting at most one second for its thread.
+    // Ends the animation and joins its thread (which never waits for a window).
     void Stop();
     void UnLoad();
 
@@ -35,7 +36,7 @@ private:
     struct Run {
         std::shared_ptr<CGifPlayer> player;
         HWND window = nullptr;
-        volatile LONG stop = 0;
+        std::atomic<bool> stop{false};
         HANDLE stopEvent = nullptr;
         ~Run() {
             if (stopEvent) CloseHandle(stopEvent);

@@ -389,3 +389,35 @@ TEST(RepairSummary, SaysWhatWasLeftAlone) {
     EXPECT_EQ(RepairQuestion(12),
               L"Delete 12 registry entries? A backup is made first and the rescue page can undo it.");
 }
+
+// The window closes during the repair: it deletes nothing after the
+// deletion under way, and what it deleted is in the backup made first.
+class StoppingRecorder : public FixRecorder {
+public:
+    explicit StoppingRecorder(int stopAfter) : stopAfter(stopAfter) {}
+    void SetProgress(int done, int) override { deletions = done; }
+    bool StopRequested() override { return deletions >= stopAfter; }
+    int stopAfter, deletions = 0;
+};
+
+TEST_F(FixJobTest, AStopBeforeTheFirstDeletionKeepsEverythingAndTheBackup) {
+    StoppingRecorder stopping(0);
+    EXPECT_EQ(RunFixJob(model, stopping, ini, BackupSucceeds, kStaleChecks), kFixNotStarted);
+    EXPECT_TRUE(reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone"));
+    std::vector<std::wstring> archives;
+    ASSERT_TRUE(FindBackupArchives(folder.Path(L"Backup\\"), archives));
+    EXPECT_EQ(archives.size(), 1u);
+    EXPECT_EQ(std::count(stopping.events.begin(), stopping.events.end(), "page:done"), 0);
+}
+
+TEST_F(FixJobTest, AStopAfterOneDeletionLeavesTheRest) {
+    reg.Load(LR"([HKLM\Software\Stale\Empty])");
+    model.ResetForScan();
+    CheckStaleValue();
+    ASSERT_EQ(model.totalCount - 1, 2);
+    StoppingRecorder stopping(1);
+    RunFixJob(model, stopping, ini, BackupSucceeds, kStaleChecks);
+    const bool valueGone = !reg.ValueExists(L"HKLM\\Software\\Stale", L"Gone");
+    const bool keyGone = !reg.KeyExists(L"HKLM\\Software\\Stale\\Empty");
+    EXPECT_NE(valueGone, keyGone) << "exactly one of the two findings was repaired";
+}

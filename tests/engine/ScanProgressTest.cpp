@@ -9,6 +9,17 @@
 
 namespace {
 
+// Polls until the condition holds or the deadline passes; true when it held.
+template <typename Condition>
+bool WaitUntil(Condition holds, DWORD deadlineMs = 20000) {
+    const ULONGLONG end = GetTickCount64() + deadlineMs;
+    while (!holds()) {
+        if (GetTickCount64() > end) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
 // The scan page's labels: the current item, the three group counts, the total.
 enum Label { kItem, kGroup1, kGroup2, kGroup3, kTotal };
 const int kScanLabels[] = {kItem, kGroup1, kGroup2, kGroup3, kTotal};
@@ -154,10 +165,8 @@ TEST_P(ScanProgressTest, LabelsEndAsWithEveryTextWrittenAtOnce) {
     const std::wstring directTotal = direct.Total().empty() ? L"0" : direct.Total();
     const std::wstring directTexts[] = {direct.Item(), direct.GroupCount(1), direct.GroupCount(2), direct.GroupCount(3),
                                         directTotal};
-    for (int id : kScanLabels)
-        EXPECT_EQ(view.Shown(id), directTexts[id]) << scenario.name << " label " << id;
-    for (int g = 0; g < 3; ++g)
-        EXPECT_EQ(view.Figure(g + 1), direct.Figure(g + 1));
+    for (int id : kScanLabels) EXPECT_EQ(view.Shown(id), directTexts[id]) << scenario.name << " label " << id;
+    for (int g = 0; g < 3; ++g) EXPECT_EQ(view.Figure(g + 1), direct.Figure(g + 1));
     EXPECT_EQ(view.countMismatches, 0) << scenario.name;
     EXPECT_GE(view.flushes, 3) << scenario.name;
     // Far fewer label writes than items: thousands of texts were set.
@@ -187,7 +196,7 @@ TEST(ScanProgress, StoppedScanMarksTheGroupsItNeverReached) {
     EXPECT_EQ(view.Figure(2), L"not scanned");
     EXPECT_EQ(view.Figure(3), L"not scanned");
     EXPECT_EQ(view.CountEvents("start:2"), 0);  // no indicator spins for a group never reached
-    EXPECT_EQ(view.CountEvents("done:"), 0);      // and the stopped group is not done
+    EXPECT_EQ(view.CountEvents("done:"), 0);    // and the stopped group is not done
 
     CheckGroups full = ScenarioAt(0).groups;
     RecordingView again;
@@ -235,14 +244,13 @@ TEST(ScanProgress, StopQuestionHoldsTheScanUntilAnswered) {
     ScanDriver driver(view, groups);
     driver.running = 1;
     driver.StartScan();
-    while (!walking || view.itemsShown < 20) Sleep(5);
+    ASSERT_TRUE(WaitUntil([&] { return walking && view.itemsShown >= 20; }));
 
     view.confirmAnswer = false;
     EXPECT_EQ(driver.StopScan(), 0);
     EXPECT_LE(view.itemsWhileAsking, 1);  // at most the item it was on when asked
     int after = view.itemsShown;
-    Sleep(200);
-    EXPECT_GT(view.itemsShown, after + 5) << "Cancel let the scan go on";
+    EXPECT_TRUE(WaitUntil([&] { return view.itemsShown > after + 5; })) << "No did not let the scan go on";
 
     view.confirmAnswer = true;
     EXPECT_EQ(driver.StopScan(), 1);

@@ -102,7 +102,9 @@ expect_page Home
 drive post-click 1001 >/dev/null
 expect_page Scan
 expect_page ScanResult 600000
-sleep 1
+# The scan page's last texts and indicators are posted before the switch: a
+# short poll (with a deadline) only covers a slow window thread.
+for _ in $(seq 100); do [ "$(drive text 478 Scan)" = Done ] && break; sleep 0.1; done
 cli scan --json >"$work/scan.json" || fail "console scan"
 read -r g1 g2 g3 total < <(python3 -c '
 import json, sys

@@ -50,10 +50,8 @@ TEST(BackupSummary, TheBackupRecordsWhatItsArchiveHolds) {
 @="x"
 [HKCU\Software\Vt\Two]
 "c"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,18,19,1a,1b,1c,1d,1e,1f,20)");
-    model.comResults.push_back(
-        MakeFinding(1, L"HKEY_CURRENT_USER\\Software\\Vt\\One", L"a", L"1", L"REGISTRY_ERROR_1"));
-    model.soundResults.push_back(
-        MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\Vt\\Two", L"", L"", L"REGISTRY_ERROR_27"));
+    model.comResults.push_back(MakeFinding(1, L"HKEY_CURRENT_USER\\Software\\Vt\\One", L"a", L"1", L"REGISTRY_ERROR_1"));
+    model.soundResults.push_back(MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\Vt\\Two", L"", L"", L"REGISTRY_ERROR_27"));
     ScanResult unticked = MakeFinding(0, L"HKEY_CURRENT_USER\\Software\\Vt\\Three", L"", L"", L"REGISTRY_ERROR_27");
     unticked.ticked = false;
     model.soundResults.push_back(unticked);
@@ -85,9 +83,8 @@ TEST(BackupSummary, TheBackupRecordsWhatItsArchiveHolds) {
 TEST(BackupSummary, ArchivesWithoutASummaryAreCountedWhenSmall) {
     TempFolder temp;
     std::string export5 = Utf16(kExport);
-    std::string export4 =
-        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"v\"=\"1\"\r\n\r\n"
-        "[HKEY_CURRENT_USER\\Software\\B]\r\n\r\n";
+    std::string export4 = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"v\"=\"1\"\r\n\r\n"
+                          "[HKEY_CURRENT_USER\\Software\\B]\r\n\r\n";
     std::string huge = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n\"v\"=\"" +
                        std::string(static_cast<size_t>(kLargestCountedExport), 'x') + "\"\r\n";
     struct Case {
@@ -98,11 +95,7 @@ TEST(BackupSummary, ArchivesWithoutASummaryAreCountedWhenSmall) {
     } cases[] = {
         {"an older archive's UTF-16 export", {{"Backup1.reg", export5}}, true, 2, 3},
         {"two exports, one of them REGEDIT4", {{"Backup1.reg", export5}, {"Backup2.reg", export4}}, true, 4, 4},
-        {"a summary without its counts",
-         {{"Backup1.reg", export4}, {"Summary.txt", "Keys=x\r\nScan=1\r\n"}},
-         true,
-         2,
-         1},
+        {"a summary without its counts", {{"Backup1.reg", export4}, {"Summary.txt", "Keys=x\r\nScan=1\r\n"}}, true, 2, 1},
         {"a summary with later fields, LF lines", {{"Summary.txt", "Keys=1\nNew=what\nValues=1\n"}}, true, 1, 1},
         {"an export too large to read for the list", {{"Backup1.reg", huge}}, false, 0, 0},
         {"shortcuts only", {{"a.lnk", "link"}, {"ShortCuts.txt", Utf16(L"C:\\a.lnk\n")}}, false, 0, 0},
@@ -119,9 +112,10 @@ TEST(BackupSummary, ArchivesWithoutASummaryAreCountedWhenSmall) {
         EXPECT_TRUE(summary.scanStamp.empty()) << c.what;
         std::wstring said = BackupDetailsText(archive, summary);
         if (c.known) {
-            EXPECT_EQ(said.substr(said.find(L" holds ")),
-                      L" holds " + std::to_wstring(c.keys) + (c.keys == 1 ? L" key and " : L" keys and ") +
-                          std::to_wstring(c.values) + (c.values == 1 ? L" value." : L" values."))
+            EXPECT_EQ(said.substr(said.find(L" holds ")), L" holds " + std::to_wstring(c.keys) +
+                                                              (c.keys == 1 ? L" key and " : L" keys and ") +
+                                                              std::to_wstring(c.values) +
+                                                              (c.values == 1 ? L" value." : L" values."))
                 << c.what;
         } else {
             EXPECT_NE(said.find(L"made before backups recorded"), std::wstring::npos) << c.what;

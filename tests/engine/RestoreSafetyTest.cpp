@@ -21,8 +21,8 @@
 #include "repair/Backup.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupSeal.h"
-#include "repair/DataFolders.h"
 #include "repair/RestoreArchive.h"
+#include "repair/DataFolders.h"
 #include "repair/SealSecret.h"
 
 namespace {

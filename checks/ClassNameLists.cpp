@@ -16,24 +16,15 @@ NameList ClassIdList;
 namespace {
 
 const wchar_t* const kFilteredNames[] = {
-    L"AppID",
-    L"CLSID",
-    L"Interface",
-    L"Installer",
-    L"TypeLib",
-    L"Folder",
-    L"Applications",
-    L"SystemFileAssociations",
-    L"MIME",
-    L"Component Categories",
-    L"Licenses",
-    L"PROTOCOLS",
-    L"Record",
-    L"Software",
-    L"DirectShow",
-    L"*",
-    L"CID",
-    L"VerID",
+    L"AppID",        L"CLSID",
+    L"Interface",    L"Installer",
+    L"TypeLib",      L"Folder",
+    L"Applications", L"SystemFileAssociations",
+    L"MIME",         L"Component Categories",
+    L"Licenses",     L"PROTOCOLS",
+    L"Record",       L"Software",
+    L"DirectShow",   L"*",
+    L"CID",          L"VerID",
     L"Wow6432Node",
     // Windows' own per-user store (the user's Software\Classes\Local
     // Settings: AppModel, AppContainer, MuiCache), not a class; the empty-key

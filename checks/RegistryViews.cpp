@@ -40,8 +40,8 @@ std::wstring WithoutWow64Node(const std::wstring& path) {
 std::wstring RegistryKeyName(HKEY root, const std::wstring& path) {
     // NtQueryKey's KeyNameInformation (3): a length in bytes, then the name.
     typedef LONG(WINAPI * QueryKey)(HANDLE, int, void*, ULONG, ULONG*);
-    static const QueryKey queryKey = reinterpret_cast<QueryKey>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryKey")));
+    static const QueryKey queryKey =
+        reinterpret_cast<QueryKey>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryKey")));
     if (!queryKey) return std::wstring();
     OwnedKey key;
     if (RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)

@@ -64,7 +64,8 @@ bool IsVolatileKey(HKEY key) {
         reinterpret_cast<QueryKeyFunction>(reinterpret_cast<void*>(NtFunction("NtQueryKey")));
     KeyFlagsInformation flags = {};
     ULONG length = 0;
-    if (queryKey && queryKey(key, kKeyFlagsInformation, &flags, sizeof flags, &length) >= 0 && length == sizeof flags)
+    if (queryKey && queryKey(key, kKeyFlagsInformation, &flags, sizeof flags, &length) >= 0 &&
+        length == sizeof flags)
         return (flags.keyFlags & kKeyFlagVolatile) != 0;
     return volatileProbe && volatileProbe(key);
 }

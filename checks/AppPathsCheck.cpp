@@ -3,6 +3,7 @@
 #include "checks/Checks.h"
 #include "checks/FindingReporter.h"
 #include "checks/RegistryViews.h"
+#include "checks/ValueWalk.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/RegistryText.h"
@@ -13,22 +14,24 @@ namespace {
 const wchar_t kAppPathsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
 const wchar_t kAppPathsError[] = L"REGISTRY_ERROR_20";
 
-// Only a REG_SZ default value is looked at; named values and REG_EXPAND_SZ
-// defaults never are.
-void CheckDefaultValues(CNtRegistry& reg, const StringList& valueNames, const std::wstring& keyPath,
-                        const FindingReporter& reporter) {
-    for (const std::wstring& name : valueNames) {
-        DWORD size = 0;
-        if (name.empty() && reg.GetValueInfo(name, size) == REG_SZ) {
-            const std::optional<std::wstring> text = reg.ReadText(name);
-            if (text) {
-                const NamedFile program = FilePathNamedBy(*text);
-                if (program.NamesFile() && !FileExists(program.text))
-                    reporter.Report(0, keyPath, L"", *text, kAppPathsError);
-            }
-        }
-        Sleep(0);
+// A program's key without values is reported, and so is one whose REG_SZ
+// default value names a file that is gone; named values and REG_EXPAND_SZ
+// defaults are never looked at. False when a stop was requested.
+bool CheckProgramKey(CNtRegistry& reg, const std::wstring& keyPath, const FindingReporter& reporter) {
+    bool anyValue = false;
+    std::optional<std::wstring> program;
+    const bool goOn = WalkValues(reg, [&](const ValueView& value) {
+        anyValue = true;
+        if (value.nameLength == 0 && value.type == REG_SZ) program = value.Text();
+    });
+    if (!goOn) return false;
+    if (!anyValue) {
+        reporter.Report(0, keyPath, L"", L"", kAppPathsError);
+    } else if (program) {
+        const NamedFile file = FilePathNamedBy(*program);
+        if (file.NamesFile() && !FileExists(file.text)) reporter.Report(0, keyPath, L"", *program, kAppPathsError);
     }
+    return true;
 }
 
 // False when a stop was requested.
@@ -49,14 +52,7 @@ bool CheckAppPathsIn(const RegistryView& view) {
         // Keys with subkeys (or whose count cannot be read) are never examined.
         if (SelectKey(reg, HKEY_LOCAL_MACHINE, keyPath)) {
             ShowCurrentItem(rootName + L"\\" + keyPath);
-            if (reg.GetSubKeyCount() == 0) {
-                StringList valueNames;
-                reg.EnumValueNames(valueNames);
-                if (valueNames.empty())
-                    reporter.Report(0, keyPath, L"", L"", kAppPathsError);
-                else
-                    CheckDefaultValues(reg, valueNames, keyPath, reporter);
-            }
+            if (reg.GetSubKeyCount() == 0 && !CheckProgramKey(reg, keyPath, reporter)) return false;
         }
         Sleep(0);
     }

@@ -75,11 +75,10 @@ bool SelectStartKey(CNtRegistry& reg, HKEY root, const std::wstring& path) {
     // The 32-bit view's name for a key the views share: the native view walks it.
     if (IsSharedWithNativeView(root, path)) return false;
     if (reg.SetKey(root, path, false)) return true;
-    HKEY key = nullptr;
-    LONG status = RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key);
+    OwnedKey key;
+    LONG status = RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, key.Receive());
     // A start key that is a link leads to a key walked under its own name, or to none.
-    const bool link = status == ERROR_SUCCESS && IsLinkKey(key);
-    if (status == ERROR_SUCCESS) RegCloseKey(key);
+    const bool link = status == ERROR_SUCCESS && IsLinkKey(key.Get());
     if ((status == ERROR_SUCCESS && !link) || status == ERROR_ACCESS_DENIED) RecordSkippedKey(FullKeyPath(root, path));
     return false;
 }

@@ -61,26 +61,16 @@ void FillTopLevelLists(const wchar_t* path, ClassKeyNames& lists, ClassKeyNames*
         if (target)
             for (NameList* list : {target->extensions, target->plainClasses, target->dottedClasses})
                 list->AddSource(path ? path : L"");
-    HKEY root = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &root) != ERROR_SUCCESS) return;
-    DWORD count = 0, longest = 0;
-    LONG status = RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr);
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA && status != ERROR_INSUFFICIENT_BUFFER) {
-        RegCloseKey(root);
-        return;
-    }
-    std::vector<wchar_t> buffer(longest + 1);
-    for (DWORD index = 0; index < count;) {
-        DWORD length = static_cast<DWORD>(buffer.size());
-        status = RegEnumKeyExW(root, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_MORE_DATA) {
-            buffer.resize(buffer.size() + 1);
-            continue;
-        }
-        if (status != ERROR_SUCCESS) break;
-        ++index;
-        std::wstring name(buffer.data(), length);
+    OwnedKey root;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, root.Receive()) != ERROR_SUCCESS) return;
+    KeyFigures figures;
+    LONG status = RegQueryInfoKeyW(root.Get(), nullptr, nullptr, nullptr, &figures.subKeys, &figures.longestSubKey,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA && status != ERROR_INSUFFICIENT_BUFFER) return;
+    EnumBuffers buffers;
+    KeyEnumerator subKeys(root.Get(), KeyEnumerator::kSubKeys, buffers, figures);
+    while (subKeys.Next()) {
+        std::wstring name(subKeys.Name(), subKeys.NameLength());
         if (IsFilteredClassName(name)) continue;
         size_t dot = name.find(L'.');
         for (ClassKeyNames* target : {&lists, alsoInto}) {
@@ -93,7 +83,6 @@ void FillTopLevelLists(const wchar_t* path, ClassKeyNames& lists, ClassKeyNames*
                 target->dottedClasses->Add(name);
         }
     }
-    RegCloseKey(root);
 }
 
 }  // namespace
@@ -113,8 +102,8 @@ void NameStore::Add(const wchar_t* name, size_t length) {
         blocks.back().reserve(std::max(kNameBlockChars, length + 1));
     }
     std::vector<wchar_t>& block = blocks.back();
-    entries.push_back({static_cast<uint32_t>(blocks.size() - 1), static_cast<uint32_t>(block.size()),
-                       static_cast<uint32_t>(length)});
+    entries.push_back(
+        {static_cast<uint32_t>(blocks.size() - 1), static_cast<uint32_t>(block.size()), static_cast<uint32_t>(length)});
     block.insert(block.end(), name, name + length);
     block.push_back(L'\0');
 }
@@ -150,12 +139,10 @@ bool NameList::NamedKeyExists(const std::wstring& name) const {
     // A name with a backslash would name a key further down, not a subkey.
     if (name.empty() || name.find(L'\\') != std::wstring::npos) return false;
     for (const std::wstring& source : sources) {
-        HKEY key = nullptr;
+        OwnedKey key;
         const std::wstring path = source.empty() ? name : source + L'\\' + name;
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-            RegCloseKey(key);
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS)
             return true;
-        }
     }
     return false;
 }

@@ -3,6 +3,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/OwnedHandle.h"
+
 namespace {
 
 // The built-in list: every key of a real Windows 10 default profile
@@ -634,10 +636,10 @@ std::wstring DefaultHiveFile() {
     wchar_t folder[MAX_PATH * 2] = {};
     DWORD size = sizeof folder - sizeof(wchar_t);
     DWORD type = 0;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return L"";
-    const LONG status = RegQueryValueExW(key, L"Default", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size);
-    RegCloseKey(key);
+    OwnedKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
+        return L"";
+    const LONG status = RegQueryValueExW(key.Get(), L"Default", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size);
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || !folder[0]) return L"";
     wchar_t expanded[MAX_PATH * 2];
     const DWORD length = ExpandEnvironmentStringsW(folder, expanded, MAX_PATH * 2);
@@ -657,13 +659,12 @@ std::wstring MakeScratchFolder() {
 
 void RemoveScratchFolder(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    const OwnedFind search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (search) {
         do {
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                 DeleteFileW((folder + L'\\' + found.cFileName).c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &found));
     }
     RemoveDirectoryW(folder.c_str());
 }
@@ -672,6 +673,7 @@ void RemoveScratchFolder(const std::wstring& folder) {
 bool CollectKeyPaths(HKEY root, KeySet& keys) {
     struct Level {
         HKEY key;
+        OwnedKey owned;  // empty for root, which the caller closes
         std::wstring path;
         DWORD next;
     };
@@ -679,7 +681,8 @@ bool CollectKeyPaths(HKEY root, KeySet& keys) {
     if (RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &rootKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr) != ERROR_SUCCESS)
         return false;
-    std::vector<Level> levels{{root, L"", 0}};
+    std::vector<Level> levels;
+    levels.push_back({root, OwnedKey(), L"", 0});
     std::vector<wchar_t> name(256);
     while (!levels.empty() && keys.Size() < kMostKeys) {
         Level& level = levels.back();
@@ -687,7 +690,6 @@ bool CollectKeyPaths(HKEY root, KeySet& keys) {
         const LONG status =
             RegEnumKeyExW(level.key, level.next, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
         if (status != ERROR_SUCCESS) {  // the end, or an error: this key is done
-            if (level.key != root) RegCloseKey(level.key);
             levels.pop_back();
             continue;
         }
@@ -695,12 +697,13 @@ bool CollectKeyPaths(HKEY root, KeySet& keys) {
         const std::wstring child(name.data(), length);
         const std::wstring path = level.path.empty() ? child : level.path + L'\\' + child;
         keys.Add(path);
-        HKEY childKey = nullptr;
-        if (RegOpenKeyExW(level.key, child.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &childKey) == ERROR_SUCCESS)
-            levels.push_back({childKey, path, 0});  // `level` is not used past this point
+        OwnedKey childKey;
+        if (RegOpenKeyExW(level.key, child.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, childKey.Receive()) ==
+            ERROR_SUCCESS) {
+            const HKEY opened = childKey.Get();
+            levels.push_back({opened, std::move(childKey), path, 0});  // `level` is not used past this point
+        }
     }
-    for (Level& level : levels)
-        if (level.key != root) RegCloseKey(level.key);
     return rootKeys > 0;
 }
 
@@ -716,11 +719,8 @@ bool ReadMachineProfile(KeySet& keys) {
     if (CopyFileW(hive.c_str(), copy.c_str(), FALSE)) {
         // The logs hold changes not yet written to the hive file.
         for (const wchar_t* log : {L".LOG1", L".LOG2"}) CopyFileW((hive + log).c_str(), (copy + log).c_str(), FALSE);
-        HKEY root = nullptr;
-        if (hiveLoader(copy.c_str(), &root) == ERROR_SUCCESS && root) {
-            read = CollectKeyPaths(root, keys);
-            RegCloseKey(root);  // the last handle: the hive is unloaded
-        }
+        OwnedKey root;  // the last handle: closing it unloads the hive
+        if (hiveLoader(copy.c_str(), root.Receive()) == ERROR_SUCCESS && root) read = CollectKeyPaths(root.Get(), keys);
     }
     RemoveScratchFolder(folder);
     return read;

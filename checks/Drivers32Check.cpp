@@ -2,6 +2,7 @@
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
 #include "checks/RegistryViews.h"
+#include "checks/ValueWalk.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/RegistryText.h"
@@ -35,28 +36,19 @@ void CheckDrivers32() {
         const PathViewScope paths(view.paths);
         const std::wstring drivers32Key = view.SoftwareKey(kDrivers32Key);
         if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, drivers32Key)) continue;
-        StringList aliases;
-        reg.EnumValueNames(aliases);
-        const size_t count = aliases.size();
-        for (size_t i = 0; i < count; ++i) {
-            if (ScanStopRequested()) return;
-            const std::wstring& alias = aliases[i];
-            if (!alias.empty()) {
-                ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, drivers32Key, alias));
-                DWORD size = 0;
-                if (reg.GetValueInfo(alias, size) == REG_SZ) {
-                    const std::optional<std::wstring> text = reg.ReadText(alias);
-                    if (!text) {
-                    } else if (text->empty()) {
-                        ReportFinding(App().driverResults, kGroupShared,
-                                      {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, *text, L"REGISTRY_ERROR_17", 1});
-                    } else if (!DriverFileExists(*text, windowsFolder)) {
-                        ReportFinding(App().driverResults, kGroupShared,
-                                      {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, *text, L"REGISTRY_ERROR_23", 1});
-                    }
-                }
-            }
-            Sleep(0);
-        }
+        const bool goOn = WalkValues(reg, [&](const ValueView& value) {
+            if (value.nameLength == 0) return;
+            const std::wstring alias = value.Name();
+            ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, drivers32Key, alias));
+            if (value.type != REG_SZ) return;
+            const std::wstring text = *value.Text();
+            if (text.empty())
+                ReportFinding(App().driverResults, kGroupShared,
+                              {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, text, L"REGISTRY_ERROR_17", 1});
+            else if (!DriverFileExists(text, windowsFolder))
+                ReportFinding(App().driverResults, kGroupShared,
+                              {1, HKEY_LOCAL_MACHINE, drivers32Key, alias, text, L"REGISTRY_ERROR_23", 1});
+        });
+        if (!goOn) return;
     }
 }

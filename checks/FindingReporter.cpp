@@ -13,10 +13,9 @@ const REGSAM kDeleteKeyAccess = DELETE | KEY_SET_VALUE;
 // Windows lets the program read the key but not make the change the finding
 // asks for (delete the value, or the key). Asked only of findings.
 bool ChangeRefused(HKEY root, int kind, const std::wstring& subKey) {
-    HKEY key = nullptr;
-    const LONG status =
-        RegOpenKeyExW(root, subKey.c_str(), REG_OPTION_OPEN_LINK, kind == 1 ? KEY_SET_VALUE : kDeleteKeyAccess, &key);
-    if (status == ERROR_SUCCESS) RegCloseKey(key);
+    OwnedKey key;
+    const LONG status = RegOpenKeyExW(root, subKey.c_str(), REG_OPTION_OPEN_LINK,
+                                      kind == 1 ? KEY_SET_VALUE : kDeleteKeyAccess, key.Receive());
     return status == ERROR_ACCESS_DENIED;
 }
 
@@ -41,11 +40,9 @@ ScanResult BuildFinding(HKEY root, int kind, const std::wstring& subKey, const s
 }
 
 bool InVolatileKey(HKEY root, const std::wstring& subKey) {
-    HKEY key = nullptr;
-    if (!OpenKeyNoFollow(root, subKey.c_str(), KEY_QUERY_VALUE, key, kAcceptLink)) return false;
-    bool isVolatile = IsVolatileKey(key);
-    RegCloseKey(key);
-    return isVolatile;
+    OwnedKey key;
+    return OpenKeyNoFollow(root, subKey.c_str(), KEY_QUERY_VALUE, *key.Receive(), kAcceptLink) &&
+           IsVolatileKey(key.Get());
 }
 
 bool FindingReporter::Report(int kind, const std::wstring& subKey, const std::wstring& valueName,

@@ -1,6 +1,7 @@
 // Installed fonts whose font file is gone.
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
+#include "checks/ValueWalk.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/RegistryText.h"
@@ -30,32 +31,21 @@ void CheckFonts() {
     // Fonts are the system's, whatever a program's bitness: Windows shares
     // this key between the registry views (Wine links the 32-bit one to it),
     // so walking both would report every stale font twice.
-    {
-        const std::wstring fontsKey = kFontsKey;
-        if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, fontsKey)) return;
-        StringList fonts;
-        reg.EnumValueNames(fonts);
-        const size_t count = fonts.size();
-        for (size_t i = 0; i < count; ++i) {
-            if (ScanStopRequested()) return;
-            const std::wstring& font = fonts[i];
-            if (!font.empty()) {
-                ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, fontsKey, font));
-                DWORD size = 0;
-                if (reg.GetValueInfo(font, size) == REG_SZ) {
-                    const std::optional<std::wstring> text = reg.ReadText(font);
-                    if (text && !text->empty()) {
-                        // Taken as written: a bare name lies in the fonts folder.
-                        const NamedFile named = FileNamedBy(*text);
-                        const std::wstring& name = named.text;
-                        const std::wstring file = Contains(name, L":") ? name : JoinPath(fontsFolder, name);
-                        if (named.NamesFile() && !FileExists(file))
-                            ReportFinding(App().fontResults, kGroupShared,
-                                          {1, HKEY_LOCAL_MACHINE, fontsKey, font, *text, L"REGISTRY_ERROR_24", 1});
-                    }
-                }
-            }
-            Sleep(0);
-        }
-    }
+    const std::wstring fontsKey = kFontsKey;
+    if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, fontsKey)) return;
+    WalkValues(reg, [&](const ValueView& value) {
+        if (value.nameLength == 0) return;
+        const std::wstring font = value.Name();
+        ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, fontsKey, font));
+        if (value.type != REG_SZ) return;
+        const std::wstring text = *value.Text();
+        if (text.empty()) return;
+        // Taken as written: a bare name lies in the fonts folder.
+        const NamedFile named = FileNamedBy(text);
+        const std::wstring& name = named.text;
+        const std::wstring file = Contains(name, L":") ? name : JoinPath(fontsFolder, name);
+        if (named.NamesFile() && !FileExists(file))
+            ReportFinding(App().fontResults, kGroupShared,
+                          {1, HKEY_LOCAL_MACHINE, fontsKey, font, text, L"REGISTRY_ERROR_24", 1});
+    });
 }

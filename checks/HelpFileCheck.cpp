@@ -2,6 +2,7 @@
 #include "checks/CheckText.h"
 #include "checks/Checks.h"
 #include "checks/RegistryViews.h"
+#include "checks/ValueWalk.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
@@ -23,25 +24,18 @@ void CheckHelpFiles() {
         for (const wchar_t* listKeyName : kHelpListKeys) {
             const std::wstring listKey = view.SoftwareKey(listKeyName);
             if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, listKey)) continue;
-            StringList helpFiles;
-            reg.EnumValueNames(helpFiles);
-            const size_t count = helpFiles.size();
-            for (size_t i = 0; i < count; ++i) {
-                if (ScanStopRequested()) return;
-                const std::wstring& name = helpFiles[i];
-                if (!name.empty()) {
-                    ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, listKey, name));
-                    DWORD size = 0;
-                    if (reg.GetValueInfo(name, size) == REG_SZ) {
-                        const std::optional<std::wstring> text = reg.ReadText(name);
-                        // The folder is taken literally: no environment references are expanded.
-                        if (text && !text->empty() && !FileExists(JoinPath(UnquoteSpaces(TrimSpaces(*text)), name)))
-                            ReportFinding(App().helpFileResults, kGroupShared,
-                                          {1, HKEY_LOCAL_MACHINE, listKey, name, *text, L"REGISTRY_ERROR_25", 1});
-                    }
-                }
-                Sleep(0);
-            }
+            const bool goOn = WalkValues(reg, [&](const ValueView& value) {
+                if (value.nameLength == 0) return;
+                const std::wstring name = value.Name();
+                ShowCurrentItem(ValueItem(HKEY_LOCAL_MACHINE, listKey, name));
+                if (value.type != REG_SZ) return;
+                const std::wstring text = *value.Text();
+                // The folder is taken literally: no environment references are expanded.
+                if (!text.empty() && !FileExists(JoinPath(UnquoteSpaces(TrimSpaces(text)), name)))
+                    ReportFinding(App().helpFileResults, kGroupShared,
+                                  {1, HKEY_LOCAL_MACHINE, listKey, name, text, L"REGISTRY_ERROR_25", 1});
+            });
+            if (!goOn) return;
         }
     }
 }

@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/OwnedHandle.h"
+
 namespace {
 
 const wchar_t kWow64Node[] = L"Wow6432Node";
 
 bool KeyOpens(HKEY root, const wchar_t* path) {
-    HKEY key = nullptr;
-    LONG status = RegOpenKeyExW(root, path, 0, KEY_READ, &key);
-    if (status == ERROR_SUCCESS) RegCloseKey(key);
+    OwnedKey key;
+    const LONG status = RegOpenKeyExW(root, path, 0, KEY_READ, key.Receive());
     // A view that refuses to be read still exists; its start keys are then reported as skipped.
     return status == ERROR_SUCCESS || status == ERROR_ACCESS_DENIED;
 }
@@ -42,17 +43,16 @@ std::wstring RegistryKeyName(HKEY root, const std::wstring& path) {
     static const QueryKey queryKey =
         reinterpret_cast<QueryKey>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryKey")));
     if (!queryKey) return std::wstring();
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    OwnedKey key;
+    if (RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS)
         return std::wstring();
     std::vector<BYTE> buffer(1024);
     ULONG needed = 0;
-    LONG status = queryKey(key, 3, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    LONG status = queryKey(key.Get(), 3, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
     if (status < 0 && needed > buffer.size()) {
         buffer.resize(needed);
-        status = queryKey(key, 3, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        status = queryKey(key.Get(), 3, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
     }
-    RegCloseKey(key);
     if (status < 0) return std::wstring();
     ULONG bytes = 0;
     memcpy(&bytes, buffer.data(), sizeof bytes);

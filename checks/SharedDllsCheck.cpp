@@ -3,6 +3,7 @@
 #include "checks/Checks.h"
 #include "checks/FindingReporter.h"
 #include "checks/RegistryViews.h"
+#include "checks/ValueWalk.h"
 #include "registry/NtRegistry.h"
 #include "scan/PathUtil.h"
 #include "scan/ScanDriver.h"
@@ -19,22 +20,14 @@ bool CheckSharedDllsIn(const RegistryView& view) {
     if (!SelectStartKey(reg, HKEY_LOCAL_MACHINE, sharedDllsKey)) return true;
     const FindingReporter reporter(App().sharedDllResults, kGroupShared, HKEY_LOCAL_MACHINE);
 
-    StringList names;
-    reg.EnumValueNames(names);
-    const size_t count = names.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (ScanStopRequested()) return false;
-        const std::wstring& name = names[i];
+    return WalkValues(reg, [&](const ValueView& value) {
+        const std::wstring name = value.Name();
         ShowCurrentItem(name);
-        DWORD size = 0;
         // The name is the path itself, taken literally: no unquoting, no %VARS%.
-        if (reg.GetValueInfo(name, size) == REG_DWORD && !FileExists(name)) {
-            // A count has no text: the ignore list sees it as empty data.
+        // A count has no text: the ignore list sees it as empty data.
+        if (value.type == REG_DWORD && !FileExists(name))
             reporter.Report(1, sharedDllsKey, name, L"", L"REGISTRY_ERROR_31");
-        }
-        Sleep(0);
-    }
-    return true;
+    });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/OwnedHandle.h"
 #include "checks/DefaultProfileKeys.h"
 
 namespace {
@@ -163,19 +164,18 @@ std::wstring signedInAccount;
 bool signedInAccountRead = false;
 
 std::wstring TokenAccount() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return L"";
+    OwnedHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return L"";
     std::wstring account;
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
     std::vector<BYTE> buffer(size ? size : 1);
     wchar_t* text = nullptr;
-    if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+    if (size && GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size) &&
         ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
         account = text;
         LocalFree(text);
     }
-    CloseHandle(token);
     return account;
 }
 

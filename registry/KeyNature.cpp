@@ -1,10 +1,12 @@
 #include "registry/KeyNature.h"
 
-#include <cstring>
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <cstring>
 #include <vector>
+
+#include "base/OwnedHandle.h"
 
 namespace {
 
@@ -72,12 +74,12 @@ void SetVolatileKeyProbe(VolatileKeyProbe probe) { volatileProbe = probe; }
 
 bool ProbeVolatileByChild(HKEY key) {
     const wchar_t kProbe[] = L"VeltraneVolatileProbe";
-    HKEY child = nullptr;
+    OwnedKey child;
     DWORD disposition = 0;
-    LONG status = RegCreateKeyExW(key, kProbe, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &child,
+    LONG status = RegCreateKeyExW(key, kProbe, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, child.Receive(),
                                   &disposition);
     if (status == ERROR_SUCCESS) {
-        RegCloseKey(child);
+        child.Reset();
         if (disposition == REG_CREATED_NEW_KEY) RegDeleteKeyW(key, kProbe);
     }
     return status == ERROR_CHILD_MUST_BE_VOLATILE;
@@ -115,27 +117,26 @@ bool OpenKeyNoFollow(HKEY parent, const wchar_t* path, REGSAM access, HKEY& key,
 
 bool OpenKeyNoFollow(HKEY parent, const wchar_t* path, REGSAM access, HKEY& key, LONG& status) {
     key = nullptr;
-    status = RegOpenKeyExW(parent, path, REG_OPTION_OPEN_LINK, access | KEY_QUERY_VALUE, &key);
+    OwnedKey opened;
+    status = RegOpenKeyExW(parent, path, REG_OPTION_OPEN_LINK, access | KEY_QUERY_VALUE, opened.Receive());
     if (status != ERROR_SUCCESS) {
-        key = nullptr;
+        opened.Release();  // whatever a failed open left there is no handle
         return false;
     }
-    if (IsLinkKey(key)) {
-        RegCloseKey(key);
-        key = nullptr;
+    if (IsLinkKey(opened.Get())) {
         status = ERROR_FILE_NOT_FOUND;
         return false;
     }
+    key = opened.Release();
     return true;
 }
 
 bool IsLinkKeyAt(HKEY parent, const wchar_t* name, HKEY opened) {
     if (!IsLinkKey(opened)) return false;
-    HKEY followed = nullptr;
+    OwnedKey followed;
     // A link whose target is missing (or that leads to itself) cannot be followed.
-    if (RegOpenKeyExW(parent, name, 0, KEY_QUERY_VALUE, &followed) != ERROR_SUCCESS) return true;
-    std::wstring itself = FullKeyName(opened), reached = FullKeyName(followed);
-    RegCloseKey(followed);
+    if (RegOpenKeyExW(parent, name, 0, KEY_QUERY_VALUE, followed.Receive()) != ERROR_SUCCESS) return true;
+    std::wstring itself = FullKeyName(opened), reached = FullKeyName(followed.Get());
     return itself.empty() || reached.empty() || _wcsicmp(itself.c_str(), reached.c_str()) != 0;
 }
 
@@ -178,53 +179,52 @@ KeyWalk CreateKeyNoFollow(HKEY root, const std::wstring& below, REGSAM access, H
         }
         at = end + 1;
     }
+    // The key above the next one; the root itself is never closed.
+    OwnedKey parentHeld;
     HKEY parent = root;
     for (size_t at = 0;;) {
         size_t end = path.find(L'\\', at);
         if (end == std::wstring::npos) end = path.size();
         std::wstring name = path.substr(at, end - at);
         bool last = end == path.size();
-        HKEY child = nullptr;
+        OwnedKey child;
         // REG_OPTION_OPEN_LINK: a link of that name, there before or made
         // meanwhile, is opened as itself, never followed.
         REGSAM wanted = (last ? access : KEY_CREATE_SUB_KEY) | KEY_QUERY_VALUE | READ_CONTROL;
-        LONG status =
-            RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_OPEN_LINK, wanted, nullptr, &child, nullptr);
+        LONG status = RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_OPEN_LINK, wanted, nullptr,
+                                      child.Receive(), nullptr);
         if (status == ERROR_ACCESS_DENIED && !last)
-            status = RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | READ_CONTROL, &child);
-        bool link = status == ERROR_SUCCESS && !path.empty() && IsLinkKeyAt(parent, name.c_str(), child);
+            status = RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | READ_CONTROL,
+                                   child.Receive());
+        bool link = status == ERROR_SUCCESS && !path.empty() && IsLinkKeyAt(parent, name.c_str(), child.Get());
         if (link && !(last && links == kAcceptLink)) {
             // The registry's own links (CurrentControlSet, a user's classes)
             // are gone through; any other stops the walk.
             bool followed = false;
-            if (IsSystemLink(child)) {
-                RegCloseKey(child);
-                child = nullptr;
+            if (IsSystemLink(child.Get())) {
                 status = RegOpenKeyExW(parent, name.c_str(), 0, last ? access : KEY_CREATE_SUB_KEY | KEY_QUERY_VALUE,
-                                       &child);
+                                       child.Receive());
                 if (status != ERROR_SUCCESS && !last)
-                    status = RegOpenKeyExW(parent, name.c_str(), 0, KEY_QUERY_VALUE, &child);
+                    status = RegOpenKeyExW(parent, name.c_str(), 0, KEY_QUERY_VALUE, child.Receive());
                 followed = status == ERROR_SUCCESS;
             }
             if (!followed) {
-                if (parent != root) RegCloseKey(parent);
-                if (child) RegCloseKey(child);
                 walk.result = kKeyWalkLink;
                 walk.linkEnd = end;
                 return walk;
             }
         }
-        if (parent != root) RegCloseKey(parent);
         if (status != ERROR_SUCCESS) {
             walk.status = status;
             return walk;
         }
         if (last) {
-            key = child;
+            key = child.Release();
             walk.result = kKeyWalkDone;
             return walk;
         }
-        parent = child;
+        parentHeld = std::move(child);
+        parent = parentHeld.Get();
         at = end + 1;
     }
 }
@@ -241,21 +241,16 @@ LONG DeleteOpenKey(HKEY key) {
 }
 
 LONG DeleteKeyTreeNoFollow(HKEY parent, const wchar_t* path) {
-    HKEY key = nullptr;
-    if (!OpenKeyNoFollow(parent, path, KEY_ENUMERATE_SUB_KEYS | DELETE, key, kAcceptLink)) {
+    OwnedKey held;
+    if (!OpenKeyNoFollow(parent, path, KEY_ENUMERATE_SUB_KEYS | DELETE, *held.Receive(), kAcceptLink)) {
         // Gone already, or refused to this access: a key that cannot be opened is not ours to delete.
-        HKEY probe = nullptr;
-        LONG status = RegOpenKeyExW(parent, path, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &probe);
-        if (status == ERROR_SUCCESS) {
-            RegCloseKey(probe);
-            return ERROR_ACCESS_DENIED;
-        }
+        OwnedKey probe;
+        LONG status = RegOpenKeyExW(parent, path, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, probe.Receive());
+        if (status == ERROR_SUCCESS) return ERROR_ACCESS_DENIED;
         return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
     }
-    if (IsVolatileKey(key)) {
-        RegCloseKey(key);
-        return ERROR_ACCESS_DENIED;
-    }
+    const HKEY key = held.Get();
+    if (IsVolatileKey(key)) return ERROR_ACCESS_DENIED;
     if (!IsLinkKey(key)) {
         // Subkeys first; one that stays (volatile, refused) is stepped over so the walk cannot spin on it.
         DWORD count = 0, longest = 0;
@@ -273,7 +268,5 @@ LONG DeleteKeyTreeNoFollow(HKEY parent, const wchar_t* path) {
             if (DeleteKeyTreeNoFollow(key, name.data()) != ERROR_SUCCESS) ++index;
         }
     }
-    LONG status = DeleteOpenKey(key);
-    RegCloseKey(key);
-    return status;
+    return DeleteOpenKey(key);
 }

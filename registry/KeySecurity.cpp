@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/OwnedHandle.h"
+
 namespace {
 
 const GENERIC_MAPPING kKeyRights = {KEY_READ, KEY_WRITE, KEY_EXECUTE, KEY_ALL_ACCESS};
@@ -101,11 +103,9 @@ std::wstring ParentPath(const std::wstring& path) {
 
 bool ReadAt(HKEY root, const std::wstring& path, KeySecurity& security) {
     if (path.empty()) return security.Read(root);
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, READ_CONTROL, &key) != ERROR_SUCCESS) return false;
-    const bool read = security.Read(key);
-    RegCloseKey(key);
-    return read;
+    OwnedKey key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, READ_CONTROL, key.Receive()) != ERROR_SUCCESS) return false;
+    return security.Read(key.Get());
 }
 
 }  // namespace

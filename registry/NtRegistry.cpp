@@ -1,7 +1,6 @@
 #include "registry/NtRegistry.h"
 
-#include <algorithm>
-
+#include "registry/KeyEnumerator.h"
 #include "registry/KeyNature.h"
 
 namespace {
@@ -17,9 +16,6 @@ const RootEntry kRoots[] = {
     {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"},
     {HKEY_USERS, L"HKEY_USERS"},
 };
-
-const DWORD kValueNameCapacity = 256;    // enough for most keys' names
-const DWORD kLongestValueName = 32768;  // beyond the registry's limit of 16,383
 
 }  // namespace
 
@@ -44,24 +40,16 @@ HKEY RootKeyFromName(const std::wstring& name) {
 CNtRegistry::CNtRegistry()
     : rootKey(HKEY_CURRENT_USER), currentPath(L"HKEY_CURRENT_USER"), rootName(L"HKEY_CURRENT_USER") {}
 
-CNtRegistry::~CNtRegistry() {
-    CloseSelectedKey();
-    currentPath.clear();
-    rootKey = HKEY_CURRENT_USER;
-}
-
-void CNtRegistry::CloseSelectedKey() {
-    if (selectedKey) RegCloseKey(selectedKey);
-    selectedKey = nullptr;
-}
+CNtRegistry::~CNtRegistry() {}
 
 LPCWSTR CNtRegistry::ValueNameArg(const std::wstring& valueName) {
     return valueName.empty() ? nullptr : valueName.c_str();
 }
 
-HKEY CNtRegistry::OpenCurrent(REGSAM access) {
-    HKEY key = nullptr;
-    return OpenKeyNoFollow(rootKey, currentPath.c_str(), access, key) ? key : nullptr;
+OwnedKey CNtRegistry::OpenCurrent(REGSAM access) {
+    OwnedKey key;
+    OpenKeyNoFollow(rootKey, currentPath.c_str(), access, *key.Receive());
+    return key;
 }
 
 template <class Operation>
@@ -69,15 +57,14 @@ bool CNtRegistry::OnCurrentKey(REGSAM access, Operation operation) {
     // The kept handle serves only the access it was opened with: a change
     // opens the key afresh, and is refused where Windows protects the key.
     if (selectedKey && (access & ~selectedAccess) == 0) {
-        if (operation(selectedKey) != ERROR_KEY_DELETED) return true;
+        if (operation(selectedKey.Get()) != ERROR_KEY_DELETED) return true;
         // Deleted since SetKey (and perhaps made again): from now on every call
         // opens the path afresh, as if no handle had been kept.
-        CloseSelectedKey();
+        selectedKey.Reset();
     }
-    HKEY key = OpenCurrent(access);
+    const OwnedKey key = OpenCurrent(access);
     if (!key) return false;
-    operation(key);
-    RegCloseKey(key);
+    operation(key.Get());
     return true;
 }
 
@@ -85,26 +72,26 @@ bool CNtRegistry::SetKey(HKEY root, const std::wstring& path, bool create) {
     if (!IsPredefinedRoot(root)) return false;
     // The kept handle belongs to the old root and path; a failed call leaves
     // the new root with the old path, which later calls open afresh.
-    CloseSelectedKey();
+    selectedKey.Reset();
     rootKey = root;
     if (path.empty()) {
         currentPath.clear();
         return true;
     }
-    HKEY key = nullptr;
+    OwnedKey key;
     LONG status = ERROR_SUCCESS;
-    // Selected to be read, a key is opened for reading only: a key the
-    // program may read but not change is still seen.
-    const REGSAM access = create ? KEY_ALL_ACCESS : KEY_READ;
+    // The kept handle only reads, made or not: a key the program may read
+    // but not change is still seen, and a write opens the key again with
+    // the access it needs.
     if (create)
-        status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
-                                 nullptr);
+        status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr,
+                                 key.Receive(), nullptr);
     else
-        status = OpenKeyNoFollow(root, path.c_str(), access, key, status) ? ERROR_SUCCESS : status;
+        status = OpenKeyNoFollow(root, path.c_str(), KEY_READ, *key.Receive(), status) ? ERROR_SUCCESS : status;
     lastSelectStatus = status;
     if (status != ERROR_SUCCESS) return false;
-    selectedKey = key;
-    selectedAccess = access;
+    selectedKey = std::move(key);
+    selectedAccess = KEY_READ;
     currentPath = path;
     return true;
 }
@@ -121,40 +108,18 @@ LONG CNtRegistry::EnumSubKeys(StringList& names) {
 LONG CNtRegistry::ForEachSubKey(const std::function<void(const wchar_t*, DWORD)>& each) {
     LONG result = 1;
     bool opened = OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
-        DWORD count = 0, longest = 0;
-        LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr);
+        KeyFigures figures;
+        LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &figures.subKeys, &figures.longestSubKey,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA && status != ERROR_INSUFFICIENT_BUFFER) {
             result = status;
             return status;
         }
         result = 1;
-        std::wstring buffer;
-        try {
-            buffer.assign(longest + 1, L'\0');
-        } catch (...) {
-            result = ERROR_NOT_ENOUGH_MEMORY;
-            return ERROR_SUCCESS;
-        }
-        for (DWORD index = 0; index < count;) {
-            DWORD length = longest + 1;
-            status = RegEnumKeyExW(key, index, &buffer[0], &length, nullptr, nullptr, nullptr, nullptr);
-            if (status == ERROR_SUCCESS) {
-                each(buffer.c_str(), length);
-                ++index;
-            } else if (status == ERROR_MORE_DATA) {
-                // A name longer than the key information said (added meanwhile): grow and ask again.
-                ++longest;
-                try {
-                    buffer.assign(longest + 1, L'\0');
-                } catch (...) {
-                    break;
-                }
-            } else {
-                // No more items, or a key that answers every index with an error: keep what we have.
-                break;
-            }
-        }
+        // A key that answers an index with an error keeps what was read.
+        EnumBuffers buffers;
+        KeyEnumerator subKeys(key, KeyEnumerator::kSubKeys, buffers, figures);
+        while (subKeys.Next()) each(subKeys.Name(), subKeys.NameLength());
         return ERROR_SUCCESS;
     });
     return opened ? result : -1;
@@ -162,25 +127,22 @@ LONG CNtRegistry::ForEachSubKey(const std::function<void(const wchar_t*, DWORD)>
 
 LONG CNtRegistry::EnumValueNames(StringList& names) {
     bool opened = OnCurrentKey(KEY_READ, [&](HKEY key) -> LONG {
-        // Sized by the key's longest name (value names reach 16,383
-        // characters), and grown when one is added meanwhile.
-        DWORD longest = 0;
-        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
-                         nullptr, nullptr);
-        std::wstring name(std::max<DWORD>(longest, kValueNameCapacity) + 1, L'\0');
-        for (DWORD index = 0;;) {
-            DWORD length = static_cast<DWORD>(name.size());
-            LONG status = RegEnumValueW(key, index, &name[0], &length, nullptr, nullptr, nullptr, nullptr);
-            if (status == ERROR_MORE_DATA && name.size() < kLongestValueName) {
-                name.assign(kLongestValueName, L'\0');
-                continue;
-            }
-            if (status != ERROR_SUCCESS) return index == 0 ? status : ERROR_SUCCESS;
-            names.emplace_back(name.c_str(), length);
-            ++index;
-        }
+        EnumBuffers buffers;
+        KeyEnumerator values(key, KeyEnumerator::kValueNames, buffers);
+        while (values.Next()) names.emplace_back(values.Name(), values.NameLength());
+        return values.Index() == 0 ? values.Status() : ERROR_SUCCESS;
     });
     return opened ? 1 : -1;
+}
+
+bool CNtRegistry::ForEachValue(const std::function<bool(const ValueView&)>& each) {
+    bool opened = OnCurrentKey(KEY_QUERY_VALUE, [&](HKEY key) -> LONG {
+        KeyEnumerator values(key, KeyEnumerator::kValues, valueBuffers);
+        while (values.Next())
+            if (!each(values.Value())) break;
+        return values.Index() == 0 ? values.Status() : ERROR_SUCCESS;
+    });
+    return opened;
 }
 
 LONG CNtRegistry::GetSubKeyCount() {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/OwnedHandle.h"
+#include "registry/KeyEnumerator.h"
 #include "registry/KeyNature.h"
 
 typedef std::vector<std::wstring> StringList;
@@ -65,8 +67,8 @@ public:
     CNtRegistry& operator=(const CNtRegistry&) = delete;
 
     // Selects root and path as the current key. Fails (and keeps the old path)
-    // when the key cannot be opened for reading (with create: with full
-    // access; a missing key is made), or when it is a registry
+    // when the key cannot be opened for reading (with create: a missing key
+    // is made; a write opens the key again to write), or when it is a registry
     // link (a link is never taken for the key it leads to); an empty path
     // selects the root itself without touching the registry.
     bool SetKey(HKEY root, const std::wstring& path, bool create);
@@ -82,6 +84,10 @@ public:
     // keeping a string of it: for keys with tens of thousands of subkeys.
     LONG ForEachSubKey(const std::function<void(const wchar_t*, DWORD)>& each);
     LONG EnumValueNames(StringList& names);
+    // Hands each value of the key to each (name, type and data read together,
+    // each value once) until it returns false; false when the key cannot be
+    // opened. The view's buffers are reused by the next value.
+    bool ForEachValue(const std::function<bool(const ValueView&)>& each);
     LONG GetSubKeyCount();
     LONG GetValueCount();
     // Returns the value's type (REG_SZ for a missing value) or -1 when the
@@ -154,18 +160,17 @@ private:
     void EmitQuoted(const wchar_t* text, size_t length);
     void EmitBytes(const BYTE* data, DWORD size);
 
-    HKEY OpenCurrent(REGSAM access);
+    OwnedKey OpenCurrent(REGSAM access);
     // Runs the operation (returning a registry status) on the selected key:
     // the kept handle, or the path opened for this call. False when the key
     // cannot be opened.
     template <class Operation>
     bool OnCurrentKey(REGSAM access, Operation operation);
-    void CloseSelectedKey();
     static LPCWSTR ValueNameArg(const std::wstring& valueName);
 
     HKEY rootKey;
-    HKEY selectedKey = nullptr;  // opened by the last successful SetKey of a path
-    REGSAM selectedAccess = 0;   // what selectedKey was opened with
+    OwnedKey selectedKey;       // opened by the last successful SetKey of a path
+    REGSAM selectedAccess = 0;  // what selectedKey was opened with
     LONG lastSelectStatus = ERROR_SUCCESS;
     std::wstring currentPath;
     const std::wstring rootName;
@@ -178,6 +183,5 @@ private:
     unsigned long omissions = 0;
     std::vector<std::wstring> exportedLinks;
     std::function<void()> importKeyCall;
-    std::vector<wchar_t> valueName;
-    std::vector<BYTE> valueData;
+    EnumBuffers valueBuffers;  // the export's and ForEachValue's, reused key after key
 };

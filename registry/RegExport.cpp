@@ -1,13 +1,11 @@
 // The export writer: keys and everything below them as registry editor text.
-#include "registry/NtRegistry.h"
-
+#include "registry/KeyEnumerator.h"
 #include "registry/KeyNature.h"
+#include "registry/NtRegistry.h"
 
 namespace {
 
 const size_t kOutputUnits = 65536;
-const DWORD kInitialDataBytes = 16384;
-const DWORD kLongestName = 16384;  // registry names are at most 16383 units
 const int kWrapColumn = 75;
 
 // Names that the text format cannot carry: a line break would end the line
@@ -85,23 +83,21 @@ bool CNtRegistry::ExportKey(const std::wstring& fullPath) {
         return ExportKey(L"HKEY_USERS") || any;
     }
     std::wstring path = fullPath;
-    HKEY key;
-    if (OpenKeyByPath(key, path, kOpenKey) != 0) {
+    OwnedKey key;
+    if (OpenKeyByPath(*key.Receive(), path, kOpenKey) != 0) {
         FlushExport();
         return false;
     }
     size_t lastSeparator = path.rfind(L'\\');
-    if (lastSeparator != std::wstring::npos && IsLinkKey(key)) {
+    if (lastSeparator != std::wstring::npos && IsLinkKey(key.Get())) {
         // Told apart from a plain key holding a value of that name by its parent.
         std::wstring parentPath = path.substr(0, lastSeparator);
-        HKEY parent = nullptr;
-        if (OpenKeyByPath(parent, parentPath, kOpenKey) == 0 && parent) {
-            if (IsLinkKeyAt(parent, path.c_str() + lastSeparator + 1, key)) exportedLinks.push_back(path);
-            RegCloseKey(parent);
-        }
+        OwnedKey parent;
+        if (OpenKeyByPath(*parent.Receive(), parentPath, kOpenKey) == 0 && parent &&
+            IsLinkKeyAt(parent.Get(), path.c_str() + lastSeparator + 1, key.Get()))
+            exportedLinks.push_back(path);
     }
-    ExportTree(key, path);
-    RegCloseKey(key);
+    ExportTree(key.Get(), path);
     FlushExport();
     return true;
 }
@@ -113,76 +109,45 @@ void CNtRegistry::ExportTree(HKEY key, std::wstring& path) {
 
     // The counts spare the registry the final "no more items" question of
     // each list; a key that cannot tell them is walked until it says so.
-    DWORD subKeys = MAXDWORD, longestSubKey = 0, values = MAXDWORD, longestValueName = 0, largestData = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longestSubKey, nullptr, &values, &longestValueName,
-                         &largestData, nullptr, nullptr) != ERROR_SUCCESS)
-        subKeys = values = MAXDWORD;
-    if (valueName.size() < longestValueName + 1) valueName.resize(longestValueName + 1);
-    if (valueData.size() < largestData || valueData.size() < kInitialDataBytes)
-        valueData.resize(largestData > kInitialDataBytes ? largestData : kInitialDataBytes);
-
-    for (DWORD index = 0; index < values;) {
-        DWORD nameLength = static_cast<DWORD>(valueName.size());
-        DWORD size = static_cast<DWORD>(valueData.size());
-        DWORD type = 0;
-        LONG status = RegEnumValueW(key, index, valueName.data(), &nameLength, nullptr, &type, valueData.data(), &size);
-        if (status == ERROR_MORE_DATA) {
-            // The value grew since the key was queried: make room for the largest possible name and the data.
-            if (valueName.size() >= kLongestName && size <= valueData.size()) {
-                ++omissions;
-                break;
-            }
-            valueName.resize(kLongestName);
-            if (size > valueData.size()) valueData.resize(size);
-            continue;
-        }
-        if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status != ERROR_SUCCESS) {
-            ++omissions;
-            break;
-        }
-        ++index;
-        if (!WritableName(valueName.data(), nameLength)) {
+    const KeyFigures figures = QueryKeyFigures(key);
+    // The value buffers serve every key in turn: the values are written
+    // before the walk goes deeper.
+    KeyEnumerator values(key, KeyEnumerator::kValues, valueBuffers, figures);
+    while (values.Next()) {
+        const ValueView value = values.Value();
+        if (!WritableName(value.name, value.nameLength)) {
             ++omissions;
             continue;
         }
-        EmitValue(valueName.data(), nameLength, type, valueData.data(), size);
+        EmitValue(value.name, value.nameLength, value.type, value.data, value.size);
         EmitChar(L'\n');
         if (writeFailed) return;
     }
+    if (values.Failed()) ++omissions;
     EmitChar(L'\n');
 
-    std::vector<wchar_t> name(longestSubKey + 1);
-    size_t parentLength = path.size();
-    for (DWORD index = 0; index < subKeys;) {
-        DWORD length = static_cast<DWORD>(name.size());
-        LONG status = RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_MORE_DATA && name.size() < kLongestName) {
-            name.resize(kLongestName);
-            continue;
-        }
-        if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status != ERROR_SUCCESS) {
-            ++omissions;
-            break;
-        }
-        ++index;
-        if (!WritableName(name.data(), length)) {
+    EnumBuffers names;
+    KeyEnumerator subKeys(key, KeyEnumerator::kSubKeys, names, figures);
+    const size_t parentLength = path.size();
+    while (subKeys.Next()) {
+        const wchar_t* name = subKeys.Name();
+        if (!WritableName(name, subKeys.NameLength())) {
             ++omissions;
             continue;
         }
-        HKEY child;
+        OwnedKey child;
         // A link is written as what it is, its SymbolicLinkValue, never as its
         // target's content under its name; the import makes it a link again.
-        if (!OpenKeyNoFollow(key, name.data(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, child, kAcceptLink)) continue;
+        if (!OpenKeyNoFollow(key, name, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, *child.Receive(), kAcceptLink))
+            continue;
         path.push_back(L'\\');
-        path.append(name.data(), length);
-        if (IsLinkKeyAt(key, name.data(), child)) exportedLinks.push_back(path);
-        ExportTree(child, path);
+        path.append(name, subKeys.NameLength());
+        if (IsLinkKeyAt(key, name, child.Get())) exportedLinks.push_back(path);
+        ExportTree(child.Get(), path);
         path.resize(parentLength);
-        RegCloseKey(child);
         if (writeFailed) return;
     }
+    if (subKeys.Failed()) ++omissions;
 }
 
 void CNtRegistry::EmitValue(const wchar_t* name, DWORD nameLength, DWORD type, const BYTE* data, DWORD size) {

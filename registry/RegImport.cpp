@@ -135,7 +135,7 @@ public:
         linkRecorded = false;
         for (const std::wstring& link : linkKeys) linkRecorded = linkRecorded || SamePathNoCase(link, text);
         std::wstring full = text;
-        KeyWalk walk = CNtRegistry::CreateKeyByPath(current, full, linkRecorded ? kAcceptLink : kRefuseLink);
+        KeyWalk walk = CNtRegistry::CreateKeyByPath(*current.Receive(), full, linkRecorded ? kAcceptLink : kRefuseLink);
         bool opened = walk.result == kKeyWalkDone && current;
         if (walk.result == kKeyWalkLink) {
             report.keysBehindLinks.push_back(full);
@@ -152,10 +152,7 @@ public:
         ++(opened ? report.keysWritten : report.keysFailed);
         return opened;
     }
-    void CloseKey() override {
-        if (current) RegCloseKey(current);
-        current = nullptr;
-    }
+    void CloseKey() override { current.Reset(); }
     void DeleteKey(const RegText& path) override {
         std::wstring text = Wide(path);
         HKEY none;
@@ -189,24 +186,23 @@ public:
             int length = WideCharToMultiByte(CP_ACP, 0, wideName.c_str(), -1, nullptr, 0, nullptr, nullptr);
             std::string ansiName(length > 0 ? length : 1, '\0');
             WideCharToMultiByte(CP_ACP, 0, wideName.c_str(), -1, &ansiName[0], length, nullptr, nullptr);
-            Count(RegSetValueExA(current, ansiName.c_str(), 0, type, bytes, size));
+            Count(RegSetValueExA(current.Get(), ansiName.c_str(), 0, type, bytes, size));
             return;
         }
-        Count(RegSetValueExW(current, wideName.c_str(), 0, type, bytes, size));
+        Count(RegSetValueExW(current.Get(), wideName.c_str(), 0, type, bytes, size));
     }
     void DeleteValue(const RegText& name) override {
-        if (current && RegDeleteValueW(current, Wide(name).c_str()) == ERROR_SUCCESS) ++report.deletionsApplied;
+        if (current && RegDeleteValueW(current.Get(), Wide(name).c_str()) == ERROR_SUCCESS) ++report.deletionsApplied;
     }
     void SetClassDefault(const RegText& path, const RegText& text) override {
-        HKEY key;
-        if (CreateKeyNoFollow(HKEY_CLASSES_ROOT, Wide(path), MAXIMUM_ALLOWED, key).result != kKeyWalkDone) {
+        OwnedKey key;
+        if (CreateKeyNoFollow(HKEY_CLASSES_ROOT, Wide(path), MAXIMUM_ALLOWED, *key.Receive()).result != kKeyWalkDone) {
             ++report.keysFailed;
             return;
         }
         ++report.keysWritten;
         RegBytes data = RegTextBytes(text, true);
-        Count(RegSetValueExW(key, nullptr, 0, REG_SZ, data.data(), static_cast<DWORD>(data.size())));
-        RegCloseKey(key);
+        Count(RegSetValueExW(key.Get(), nullptr, 0, REG_SZ, data.data(), static_cast<DWORD>(data.size())));
     }
 
 private:
@@ -216,22 +212,22 @@ private:
     // is made that link again. A key that holds anything already is not
     // replaced, and gets no link value either.
     bool BecomeLink() {
-        if (IsLinkKey(current)) return true;
+        if (IsLinkKey(current.Get())) return true;
         DWORD subKeys = 1, values = 1;
-        if (RegQueryInfoKeyW(current, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
-                             nullptr, nullptr) != ERROR_SUCCESS ||
-            subKeys || values || DeleteOpenKey(current) != ERROR_SUCCESS)
+        if (RegQueryInfoKeyW(current.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+            subKeys || values || DeleteOpenKey(current.Get()) != ERROR_SUCCESS)
             return false;
         CloseKey();
         std::wstring path = currentPath;
-        return CNtRegistry::OpenKeyByPath(current, path, CNtRegistry::kCreateLink) == 0 && current;
+        return CNtRegistry::OpenKeyByPath(*current.Receive(), path, CNtRegistry::kCreateLink) == 0 && current;
     }
 
     RegImportReport& report;
     const std::function<void()>& keyReached;
     const std::vector<std::wstring>& linkKeys;
     bool linkRecorded = false;  // the open key is one the backup took as a link
-    HKEY current = nullptr;
+    OwnedKey current;
     std::wstring currentPath;
     bool underVolatile = false;  // the open key could not be made below a volatile key
     RegFormat format = kRegFormatNone;
@@ -324,17 +320,16 @@ bool CNtRegistry::ImportFile(const std::wstring& path, RegImportReport& report, 
         ReportOpenFailure(GetLastError());
         return false;
     }
-    HANDLE file = CreateFileW(LongPathForm(fullPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const OwnedHandle file(CreateFileW(LongPathForm(fullPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         ReportOpenFailure(GetLastError());
         return false;
     }
     report.opened = true;
     FileTextSource source(
-        [file](BYTE* into, DWORD room, DWORD& got) { return ReadFile(file, into, room, &got, nullptr) != 0; });
+        [&file](BYTE* into, DWORD room, DWORD& got) { return ReadFile(file.Get(), into, room, &got, nullptr) != 0; });
     RunImport(source, report, applyDeletions, std::vector<std::wstring>(), importKeyCall);
-    CloseHandle(file);
     return true;
 }
 

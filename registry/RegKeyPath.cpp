@@ -1,9 +1,8 @@
 // Full key paths ("HKEY_...\path") to open, created or deleted keys.
 #include <cwctype>
 
-#include "registry/NtRegistry.h"
-
 #include "registry/KeyNature.h"
+#include "registry/NtRegistry.h"
 
 namespace {
 
@@ -78,14 +77,14 @@ LONG CNtRegistry::OpenKeyByPath(HKEY& key, std::wstring& path, KeyAction action)
             std::wstring rest = below;
             size_t last = rest.rfind(L'\\');
             if (rest.empty() || last + 1 == rest.size()) return 1011;
-            HKEY parent = root;
+            OwnedKey parent(root);  // a root is never closed
             if (last != std::wstring::npos &&
-                CreateKeyNoFollow(root, rest.substr(0, last), KEY_CREATE_SUB_KEY, parent).result != kKeyWalkDone)
+                CreateKeyNoFollow(root, rest.substr(0, last), KEY_CREATE_SUB_KEY, *parent.Receive()).result !=
+                    kKeyWalkDone)
                 return 1011;
             std::wstring name = last == std::wstring::npos ? rest : rest.substr(last + 1);
-            LONG status = RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+            LONG status = RegCreateKeyExW(parent.Get(), name.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
                                           KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &key, nullptr);
-            if (parent != root) RegCloseKey(parent);
             return status == ERROR_SUCCESS ? 0 : 1011;
         }
         case kDeleteKey:

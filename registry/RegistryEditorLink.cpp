@@ -1,5 +1,7 @@
 #include "registry/RegistryEditorLink.h"
 
+#include "base/OwnedHandle.h"
+
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
@@ -101,17 +103,17 @@ bool RegistryEditorLink::Open(const std::wstring& keyPath, std::wstring& problem
         problem = L"\"" + keyPath + L"\" is not a registry key: Registry Editor cannot show it.";
         return false;
     }
-    HKEY key = nullptr;
+    OwnedKey key;
     LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kRegeditKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                                  nullptr, &key, nullptr);
+                                  nullptr, key.Receive(), nullptr);
     if (status != ERROR_SUCCESS) {
         problem = L"Registry Editor's setting of the key to show could not be written: " + ErrorText(status);
         return false;
     }
-    const std::wstring lastKey = LastKeyFor(keyPath, ReadString(key, L"LastKey"));
-    status = RegSetValueExW(key, L"LastKey", 0, REG_SZ, reinterpret_cast<const BYTE*>(lastKey.c_str()),
+    const std::wstring lastKey = LastKeyFor(keyPath, ReadString(key.Get(), L"LastKey"));
+    status = RegSetValueExW(key.Get(), L"LastKey", 0, REG_SZ, reinterpret_cast<const BYTE*>(lastKey.c_str()),
                             static_cast<DWORD>((lastKey.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
+    key.Reset();
     if (status != ERROR_SUCCESS) {
         problem = L"Registry Editor's setting of the key to show could not be written: " + ErrorText(status);
         return false;

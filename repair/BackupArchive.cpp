@@ -1,5 +1,6 @@
 #include "repair/BackupArchive.h"
 
+#include "base/OwnedHandle.h"
 #include "base/Utf8Text.h"
 #include "repair/BackupSeal.h"
 #include "scan/PathUtil.h"
@@ -59,6 +60,26 @@ bool CurrentMember(unzFile unz, unz_file_info64& info, std::wstring& name) {
     return true;
 }
 
+// How a walk of the archive's directory ended.
+enum WalkEnd {
+    kAllMembers,        // every member was handed over
+    kDirectoryBroken,   // the directory broke off between two members
+    kMemberUnreadable,  // a member's own entry could not be read
+};
+
+// Hands each member's directory entry and name to each, in archive order.
+template <class Each>
+WalkEnd WalkMembers(unzFile unz, Each each) {
+    int status = unzGoToFirstFile(unz);
+    for (; status == UNZ_OK; status = unzGoToNextFile(unz)) {
+        unz_file_info64 info;
+        std::wstring name;
+        if (!CurrentMember(unz, info, name)) return kMemberUnreadable;
+        each(info, name);
+    }
+    return status == UNZ_END_OF_LIST_OF_FILE ? kAllMembers : kDirectoryBroken;
+}
+
 unzFile OpenForReading(const std::wstring& path) {
     zlib_filefunc64_def io;
     fill_win32_filefunc64W(&io);
@@ -93,16 +114,10 @@ bool BackupArchiveReader::List(std::vector<ArchiveMember>& members) {
     positions.clear();
     if (!unz) return false;
     unzFile zip = static_cast<unzFile>(unz);
-    int status = unzGoToFirstFile(zip);
-    for (; status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        unz_file_info64 info;
-        ArchiveMember member;
-        if (!CurrentMember(zip, info, member.name)) return false;
-        member.size = info.uncompressed_size;
-        members.push_back(member);
-        positions.push_back(unzGetOffset64(zip));
-    }
-    return status == UNZ_END_OF_LIST_OF_FILE;
+    return WalkMembers(zip, [&](const unz_file_info64& info, const std::wstring& name) {
+               members.push_back({name, info.uncompressed_size});
+               positions.push_back(unzGetOffset64(zip));
+           }) == kAllMembers;
 }
 
 BackupArchiveReader::ExtractResult BackupArchiveReader::CopyMember(size_t index, unsigned long long largest,
@@ -142,24 +157,24 @@ public:
     BackupArchiveReader::ExtractResult Begin(unsigned long long size) override {
         std::wstring folder = target.substr(0, target.rfind(L'\\') + 1);
         if (size > FreeSpaceOf(folder)) return BackupArchiveReader::kNoRoom;
-        file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return file == INVALID_HANDLE_VALUE ? BackupArchiveReader::kWriteFailed : BackupArchiveReader::kExtracted;
+        file.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file ? BackupArchiveReader::kExtracted : BackupArchiveReader::kWriteFailed;
     }
     BackupArchiveReader::ExtractResult Put(const char* data, int size) override {
         DWORD put = 0;
         bool written =
-            WriteFile(file, data, static_cast<DWORD>(size), &put, nullptr) && put == static_cast<DWORD>(size);
+            WriteFile(file.Get(), data, static_cast<DWORD>(size), &put, nullptr) && put == static_cast<DWORD>(size);
         return written ? BackupArchiveReader::kExtracted : BackupArchiveReader::kWriteFailed;
     }
     BackupArchiveReader::ExtractResult End(BackupArchiveReader::ExtractResult result) override {
-        if (!CloseHandle(file) && result == BackupArchiveReader::kExtracted) result = BackupArchiveReader::kWriteFailed;
+        if (!file.Close() && result == BackupArchiveReader::kExtracted) result = BackupArchiveReader::kWriteFailed;
         if (result != BackupArchiveReader::kExtracted) DeleteFileW(path.c_str());
         return result;
     }
 
 private:
     std::wstring target, path;
-    HANDLE file = INVALID_HANDLE_VALUE;
+    OwnedHandle file;
 };
 
 // Reads a member into memory, left empty when anything fails.
@@ -238,27 +253,26 @@ bool OpenMember(void* zip, const std::wstring& memberName, const SYSTEMTIME& tim
 bool BackupArchiveWriter::AddFile(const std::wstring& filePath, const std::wstring& memberName,
                                   const SYSTEMTIME& time) {
     if (!zip) return false;
-    HANDLE file = CreateFileW(FileApiPath(filePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const OwnedHandle file(CreateFileW(FileApiPath(filePath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     LARGE_INTEGER size = {};
-    GetFileSizeEx(file, &size);
+    GetFileSizeEx(file.Get(), &size);
     bool ok = OpenMember(zip, memberName, time, size.QuadPart >= 0xffffffffLL);
     if (ok) {
         if (seal) seal->BeginMember(memberName);
         std::vector<char> block(kCopyBlock);
         DWORD got = 0;
-        while (ok && ReadFile(file, block.data(), kCopyBlock, &got, nullptr) && got > 0) {
+        while (ok && ReadFile(file.Get(), block.data(), kCopyBlock, &got, nullptr) && got > 0) {
             ok = zipWriteInFileInZip(zip, block.data(), got) == ZIP_OK;
             if (seal) seal->Add(block.data(), got);
         }
         if (seal) seal->EndMember();
         LARGE_INTEGER at = {}, zero = {};
-        SetFilePointerEx(file, zero, &at, FILE_CURRENT);
+        SetFilePointerEx(file.Get(), zero, &at, FILE_CURRENT);
         ok = ok && at.QuadPart == size.QuadPart;
         ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
     }
-    CloseHandle(file);
     return ok;
 }
 
@@ -283,19 +297,12 @@ bool BackupArchiveWriter::Close() {
 bool ListArchiveMembers(const std::wstring& archivePath, std::vector<ArchiveMember>& members) {
     unzFile unz = OpenForReading(archivePath);
     if (!unz) return false;
-    bool ok = true;
-    for (int status = unzGoToFirstFile(unz); status == UNZ_OK; status = unzGoToNextFile(unz)) {
-        unz_file_info64 info;
-        ArchiveMember member;
-        if (!CurrentMember(unz, info, member.name)) {
-            ok = false;
-            break;
-        }
-        member.size = info.uncompressed_size;
-        members.push_back(member);
-    }
+    // A directory that breaks off lists the members before the break.
+    const WalkEnd end = WalkMembers(unz, [&](const unz_file_info64& info, const std::wstring& name) {
+        members.push_back({name, info.uncompressed_size});
+    });
     unzClose(unz);
-    return ok;
+    return end != kMemberUnreadable;
 }
 
 bool IsPlainMemberName(const std::wstring& name) {
@@ -308,36 +315,30 @@ bool ExtractArchive(const std::wstring& archivePath, const std::wstring& folder,
     if (!unz) return false;
     bool ok = true;
     std::vector<char> block(kCopyBlock);
-    for (int status = unzGoToFirstFile(unz); status == UNZ_OK; status = unzGoToNextFile(unz)) {
-        unz_file_info64 info;
-        std::wstring name;
-        if (!CurrentMember(unz, info, name)) {
-            ok = false;
-            break;
-        }
-        if (!IsPlainMemberName(name)) continue;
+    const WalkEnd end = WalkMembers(unz, [&](const unz_file_info64&, const std::wstring& name) {
+        if (!IsPlainMemberName(name)) return;
         std::wstring target = folder + name;
         if (unzOpenCurrentFile(unz) != UNZ_OK) {
             ok = false;
-            continue;
+            return;
         }
-        HANDLE file = CreateFileW(FileApiPath(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        bool fileOk = file != INVALID_HANDLE_VALUE;
+        OwnedHandle file(CreateFileW(FileApiPath(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        bool fileOk = file.Valid();
         int got = 0;
         while (fileOk && (got = unzReadCurrentFile(unz, block.data(), kCopyBlock)) > 0) {
             DWORD put = 0;
-            fileOk = WriteFile(file, block.data(), got, &put, nullptr) && put == static_cast<DWORD>(got);
+            fileOk = WriteFile(file.Get(), block.data(), got, &put, nullptr) && put == static_cast<DWORD>(got);
         }
         fileOk = fileOk && got == 0;
         // A bad checksum shows only when the member is closed.
         fileOk = unzCloseCurrentFile(unz) == UNZ_OK && fileOk;
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        file.Reset();
         if (fileOk)
             written.push_back(target);
         else
             ok = false;
-    }
+    });
     unzClose(unz);
-    return ok;
+    return ok && end != kMemberUnreadable;
 }

@@ -1,5 +1,7 @@
 #include "repair/DeploymentSettings.h"
 
+#include "base/OwnedHandle.h"
+
 const wchar_t kPolicyKeyPath[] = L"Software\\Policies\\Veltrane";
 const wchar_t kInstallDefaultsKeyPath[] = L"Software\\Veltrane";
 const wchar_t kSetByPolicyText[] = L"set by your administrator (Group Policy)";
@@ -26,10 +28,10 @@ DeployedChoice ReadChoice(HKEY key, const wchar_t* name) {
 }
 
 // The key, or null when it is not there or cannot be read.
-HKEY OpenMachineKey(const wchar_t* path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
-        return nullptr;
+OwnedKey OpenMachineKey(const wchar_t* path) {
+    OwnedKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.Receive()) != ERROR_SUCCESS)
+        key.Release();  // a failed open leaves no handle
     return key;
 }
 
@@ -43,8 +45,8 @@ bool DeployedOption::On(bool fallback) const {
 
 DeploymentSettings DeploymentSettings::Read() {
     DeploymentSettings settings;
-    HKEY policies = OpenMachineKey(kPolicyKeyPath);
-    HKEY defaults = OpenMachineKey(kInstallDefaultsKeyPath);
+    const OwnedKey policies = OpenMachineKey(kPolicyKeyPath);
+    const OwnedKey defaults = OpenMachineKey(kInstallDefaultsKeyPath);
     const struct {
         DeployedOption& option;
         const wchar_t* name;
@@ -52,11 +54,9 @@ DeploymentSettings DeploymentSettings::Read() {
                    {settings.startAtLogon, L"StartAtLogon"},
                    {settings.autoRepair, L"AutoRepair"}};
     for (const auto& o : options) {
-        o.option.policy = ReadChoice(policies, o.name);
-        o.option.installDefault = ReadChoice(defaults, o.name);
+        o.option.policy = ReadChoice(policies.Get(), o.name);
+        o.option.installDefault = ReadChoice(defaults.Get(), o.name);
     }
-    settings.repairNeedsAdministrator = ReadChoice(policies, L"RepairNeedsAdministrator") == DeployedChoice::kOn;
-    if (policies) RegCloseKey(policies);
-    if (defaults) RegCloseKey(defaults);
+    settings.repairNeedsAdministrator = ReadChoice(policies.Get(), L"RepairNeedsAdministrator") == DeployedChoice::kOn;
     return settings;
 }

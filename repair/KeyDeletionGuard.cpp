@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "base/OwnedHandle.h"
 #include "checks/StructuralUserKeys.h"
+#include "registry/KeyEnumerator.h"
 #include "registry/KeyNature.h"
 #include "registry/KeySecurity.h"
 
@@ -42,7 +44,7 @@ private:
 };
 
 struct Level {
-    HKEY key;
+    OwnedKey key;
     KeySecurity security;
     std::vector<std::wstring> children;
     size_t next;
@@ -50,18 +52,9 @@ struct Level {
 };
 
 void ReadChildren(HKEY key, std::vector<std::wstring>& names) {
-    std::vector<wchar_t> name(256);
-    for (DWORD index = 0;;) {
-        DWORD length = static_cast<DWORD>(name.size());
-        LONG status = RegEnumKeyExW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_MORE_DATA && name.size() < 32768) {
-            name.resize(name.size() * 2);
-            continue;
-        }
-        if (status != ERROR_SUCCESS) break;  // the end, or a key that answers every index with an error
-        names.emplace_back(name.data(), length);
-        ++index;
-    }
+    EnumBuffers buffers;
+    KeyEnumerator subKeys(key, KeyEnumerator::kSubKeys, buffers);
+    while (subKeys.Next()) names.emplace_back(subKeys.Name(), subKeys.NameLength());
 }
 
 }  // namespace
@@ -70,21 +63,20 @@ bool KeyTreeMayBeDeleted(HKEY root, const std::wstring& subKey) {
     const UserHivePlace place(root, subKey);
     if (place.Protected(L"")) return false;
     if (KeyHasOwnSecurity(root, subKey)) return false;
-    HKEY top = nullptr;
+    OwnedKey top;
     // A key that cannot be read is left to the deletion, which fails or not by
     // the same rights; a link is deleted as itself, so what it names is not read.
-    if (!OpenKeyNoFollow(root, subKey.c_str(), KEY_READ, top)) return true;
+    if (!OpenKeyNoFollow(root, subKey.c_str(), KEY_READ, *top.Receive())) return true;
     // Depth first, each key opened below its parent: trees thousands of levels deep fit.
     std::vector<Level> levels;
     std::wstring below;  // "\a\b": the path of the current key below subKey
-    levels.push_back({top, KeySecurity(), {}, 0, 0});
-    levels.back().security.Read(top);
-    ReadChildren(top, levels.back().children);
+    levels.push_back({std::move(top), KeySecurity(), {}, 0, 0});
+    levels.back().security.Read(levels.back().key.Get());
+    ReadChildren(levels.back().key.Get(), levels.back().children);
     bool allowed = true;
     while (allowed && !levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.children.size()) {
-            RegCloseKey(level.key);
             levels.pop_back();
             continue;
         }
@@ -95,21 +87,20 @@ bool KeyTreeMayBeDeleted(HKEY root, const std::wstring& subKey) {
             allowed = false;
             break;
         }
-        HKEY child = nullptr;
+        OwnedKey child;
         // A link inside is deleted as a link: its target is not walked.
-        if (!OpenKeyNoFollow(level.key, below.c_str() + below.rfind(L'\\') + 1, KEY_READ, child)) continue;
+        if (!OpenKeyNoFollow(level.key.Get(), below.c_str() + below.rfind(L'\\') + 1, KEY_READ, *child.Receive()))
+            continue;
         KeySecurity security;
-        security.Read(child);
+        security.Read(child.Get());
         if (security.HasOwnEntries(level.security)) {
-            RegCloseKey(child);
             allowed = false;
             break;
         }
         // `level` is not used past this point: the push may move it.
         const size_t pathLength = below.size();
-        levels.push_back({child, security, {}, 0, pathLength});
-        ReadChildren(child, levels.back().children);
+        levels.push_back({std::move(child), security, {}, 0, pathLength});
+        ReadChildren(levels.back().key.Get(), levels.back().children);
     }
-    for (Level& level : levels) RegCloseKey(level.key);
     return allowed;
 }

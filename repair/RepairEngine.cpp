@@ -41,18 +41,13 @@ std::wstring RecordText(const ScanResult& record) {
 // cannot be read is left to the deletion, which fails or not by the same rights.
 bool IsThere(const ScanResult& record) {
     HKEY root = RootKeyFromName(RootNameOf(record.keyPath));
-    HKEY key = nullptr;
-    LONG status = RegOpenKeyExW(root, record.subKey.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &key);
+    OwnedKey key;
+    LONG status = RegOpenKeyExW(root, record.subKey.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, key.Receive());
     if (status == ERROR_FILE_NOT_FOUND) return false;
-    if (status != ERROR_SUCCESS || record.kind != 1) {
-        if (key) RegCloseKey(key);
-        return true;
-    }
+    if (status != ERROR_SUCCESS || record.kind != 1) return true;
     // A key that became a link holds no value of its own but the link's.
-    bool there = !IsLinkKey(key) && RegQueryValueExW(key, record.valueName.c_str(), nullptr, nullptr, nullptr,
+    return !IsLinkKey(key.Get()) && RegQueryValueExW(key.Get(), record.valueName.c_str(), nullptr, nullptr, nullptr,
                                                      nullptr) != ERROR_FILE_NOT_FOUND;
-    RegCloseKey(key);
-    return there;
 }
 
 enum DeletionResult { kDeleted, kRefused, kFailedPartway };
@@ -65,10 +60,9 @@ DeletionResult DeleteRecord(const ScanResult& record) {
         if (!KeyTreeMayBeDeleted(root, record.subKey)) return kRefused;
         return DeleteKeyTreeNoFollow(root, record.subKey.c_str()) == ERROR_SUCCESS ? kDeleted : kFailedPartway;
     }
-    HKEY key = nullptr;
-    if (!OpenKeyNoFollow(root, record.subKey.c_str(), KEY_SET_VALUE, key)) return kRefused;
-    LONG status = RegDeleteValueW(key, record.valueName.c_str());
-    RegCloseKey(key);
+    OwnedKey key;
+    if (!OpenKeyNoFollow(root, record.subKey.c_str(), KEY_SET_VALUE, *key.Receive())) return kRefused;
+    LONG status = RegDeleteValueW(key.Get(), record.valueName.c_str());
     return status == ERROR_SUCCESS ? kDeleted : kRefused;
 }
 
@@ -198,13 +192,13 @@ private:
     bool RemoveIfEmptied(HKEY root, const std::wstring& path) {
         std::wstring account, pathInHive;
         if (!PlaceInUserHive(root, path, account, pathInHive) || IsKeptInHive(account, pathInHive)) return false;
-        HKEY key = nullptr;
-        if (!OpenKeyNoFollow(root, path.c_str(), KEY_READ, key)) return false;
+        OwnedKey key;
+        if (!OpenKeyNoFollow(root, path.c_str(), KEY_READ, *key.Receive())) return false;
         DWORD subKeys = 1, values = 1;
-        LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
-                                       nullptr, nullptr, nullptr);
-        std::wstring name = KeyObjectName(key);
-        RegCloseKey(key);
+        LONG status = RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values,
+                                       nullptr, nullptr, nullptr, nullptr);
+        std::wstring name = KeyObjectName(key.Get());
+        key.Reset();
         if (!name.empty()) CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
         if (status != ERROR_SUCCESS || subKeys != 0 || values != 0 || leftAlone.count(name)) return false;
         // Ignored, under the name the empty-key check gives it or this one.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "registry/KeyEnumerator.h"
 #include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "registry/RegParser.h"
@@ -60,35 +61,26 @@ private:
 // enumeration ends on its first error, as a key that changes may answer.
 void ReadTree(HKEY key, const std::wstring& path, RegistrySnapshot& snapshot, int depth) {
     KeySnapshot& entry = snapshot[Lower(path)];
-    std::vector<wchar_t> name(16384);
-    std::vector<unsigned char> data(4096);
-    for (DWORD index = 0;; ++index) {
-        DWORD nameLength = static_cast<DWORD>(name.size()), type = 0, size = static_cast<DWORD>(data.size());
-        LONG result = RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &size);
-        if (result == ERROR_MORE_DATA && size > data.size()) {
-            data.resize(size);
-            --index;
-            continue;
-        }
-        if (result != ERROR_SUCCESS) break;
-        entry.values[Lower(std::wstring(name.data(), nameLength))] = {
-            type, std::vector<unsigned char>(data.begin(), data.begin() + size)};
+    EnumBuffers buffers;
+    KeyEnumerator values(key, KeyEnumerator::kValues, buffers);
+    while (values.Next()) {
+        const ValueView value = values.Value();
+        entry.values[Lower(value.Name())] = {value.type,
+                                             std::vector<unsigned char>(value.data, value.data + value.size)};
     }
     if (depth > 512) return;
-    for (DWORD index = 0;; ++index) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        if (RegEnumKeyExW(key, index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        std::wstring child(name.data(), nameLength);
-        HKEY sub = nullptr;
+    KeyEnumerator subKeys(key, KeyEnumerator::kSubKeys, buffers);
+    while (subKeys.Next()) {
+        std::wstring child(subKeys.Name(), subKeys.NameLength());
+        OwnedKey sub;
         // A link is read as itself (its SymbolicLinkValue), as the export writes it.
-        if (!OpenKeyNoFollow(key, child.c_str(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, sub, kAcceptLink)) {
+        if (!OpenKeyNoFollow(key, child.c_str(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, *sub.Receive(),
+                             kAcceptLink)) {
             // A key that cannot be read cannot be shown to be the archive's.
             snapshot[Lower(path + L"\\" + child)].values[L"\x1 unreadable"] = {0, {}};
             continue;
         }
-        ReadTree(sub, path + L"\\" + child, snapshot, depth + 1);
-        RegCloseKey(sub);
+        ReadTree(sub.Get(), path + L"\\" + child, snapshot, depth + 1);
     }
 }
 
@@ -109,13 +101,13 @@ bool ReadValueNow(const std::wstring& fullPath, const std::wstring& name, bool& 
     size_t slash = fullPath.find(L'\\');
     HKEY root = RootKeyFromName(RootNameOf(fullPath));
     std::wstring below = slash == std::wstring::npos ? std::wstring() : fullPath.substr(slash + 1);
-    HKEY key = nullptr;
-    if (!root || !OpenKeyNoFollow(root, below.c_str(), KEY_QUERY_VALUE, key, kAcceptLink)) return false;
+    OwnedKey key;
+    if (!root || !OpenKeyNoFollow(root, below.c_str(), KEY_QUERY_VALUE, *key.Receive(), kAcceptLink)) return false;
     present = false;
     std::vector<unsigned char> data(4096);
     for (int attempt = 0; attempt < 8; ++attempt) {
         DWORD type = 0, size = static_cast<DWORD>(data.size());
-        LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size);
+        LONG result = RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, data.data(), &size);
         if (result == ERROR_MORE_DATA) {
             data.resize(size + 2);
             continue;
@@ -126,7 +118,6 @@ bool ReadValueNow(const std::wstring& fullPath, const std::wstring& name, bool& 
         }
         break;
     }
-    RegCloseKey(key);
     return true;
 }
 
@@ -139,10 +130,10 @@ bool ReadRegistrySnapshot(const std::wstring& fullPath, RegistrySnapshot& snapsh
     HKEY root = RootKeyFromName(RootNameOf(fullPath));
     if (!root) return false;
     std::wstring below = slash == std::wstring::npos ? std::wstring() : fullPath.substr(slash + 1);
-    HKEY key = nullptr;
-    if (!OpenKeyNoFollow(root, below.c_str(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, key, kAcceptLink)) return false;
-    ReadTree(key, fullPath, snapshot, 0);
-    RegCloseKey(key);
+    OwnedKey key;
+    if (!OpenKeyNoFollow(root, below.c_str(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, *key.Receive(), kAcceptLink))
+        return false;
+    ReadTree(key.Get(), fullPath, snapshot, 0);
     return true;
 }
 

@@ -32,11 +32,11 @@ std::wstring FindingKeyName(const ScanResult& finding) {
     const std::wstring rootName = finding.keyPath.substr(0, slash);
     // Other names than a root key's (a shortcut's file path) name no key.
     if (RootKeyName(RootKeyFromName(rootName)) != rootName) return std::wstring();
-    HKEY key = nullptr;
-    if (!OpenKeyNoFollow(RootKeyFromName(rootName), finding.subKey.c_str(), KEY_QUERY_VALUE, key, kAcceptLink))
+    OwnedKey key;
+    if (!OpenKeyNoFollow(RootKeyFromName(rootName), finding.subKey.c_str(), KEY_QUERY_VALUE, *key.Receive(),
+                         kAcceptLink))
         return std::wstring();
-    std::wstring name = KeyObjectName(key);
-    RegCloseKey(key);
+    std::wstring name = KeyObjectName(key.Get());
     return Upper(name);
 }
 

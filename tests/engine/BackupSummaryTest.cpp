@@ -2,10 +2,7 @@
 
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
-#include "minizip/zip.h"
-
-// Needs the zlib declarations above.
-#include "minizip/iowin32.h"
+#include "ZipFiles.h"
 #include "repair/Backup.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupFolder.h"
@@ -25,22 +22,6 @@ std::string Utf16(const std::wstring& text) {
     std::string bytes = "\xFF\xFE";
     bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     return bytes;
-}
-
-// An archive of the given members, as an older program or another tool wrote it.
-bool WriteZip(const std::wstring& path, const std::vector<std::pair<std::string, std::string>>& members) {
-    zlib_filefunc64_def io;
-    fill_win32_filefunc64W(&io);
-    zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
-    if (!zip) return false;
-    for (const auto& m : members) {
-        zip_fileinfo info = {};
-        if (zipOpenNewFileInZip(zip, m.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6) != ZIP_OK)
-            return false;
-        zipWriteInFileInZip(zip, m.second.data(), static_cast<unsigned>(m.second.size()));
-        zipCloseFileInZip(zip);
-    }
-    return zipClose(zip, nullptr) == ZIP_OK;
 }
 
 // An export with a deletion line, a default value and a value over several

@@ -17,6 +17,13 @@ std::string Finding(const std::wstring& font, const std::wstring& text) {
                                 text, L"REGISTRY_ERROR_24"));
 }
 
+// "A" gives "a.ttf".
+std::wstring LowerFile(const std::wstring& font) {
+    std::wstring file = font + L".ttf";
+    CharLowerBuffW(&file[0], static_cast<DWORD>(file.size()));
+    return file;
+}
+
 std::vector<std::string> SortedFindings() {
     std::vector<std::string> got = Describe(App().fontResults);
     std::sort(got.begin(), got.end());
@@ -39,7 +46,6 @@ TEST(FontCheck, BareNamesAreLookedForInTheWindowsFontsFolder) {
     reg.SetString(kFonts, L"", L"gone.ttf");                        // the default value
     reg.SetString(kFonts, L"Expand", L"gone.ttf", REG_EXPAND_SZ);
     reg.SetString(kFonts, L"Empty", L"");
-    reg.CreateKey(kShellFolders);  // present, but its default value is not set
 
     CheckRun run;
     run.Run(CheckFonts);
@@ -60,18 +66,49 @@ TEST(FontCheck, BareNamesAreLookedForInTheWindowsFontsFolder) {
     EXPECT_EQ(App().fontResults.size(), expected.size() + 1);
 }
 
-TEST(FontCheck, ShellFoldersFontsValueNamesTheFontsFolder) {
+// Explorer names the fonts folder in Shell Folders' "Fonts" value; where it
+// names none (no value, no key, or a value that is no text) the fonts folder
+// of the Windows folder is the one.
+TEST(FontCheck, TheFontsFolderIsTheOneShellFoldersNames) {
+    const struct {
+        const char* what;
+        int fontsValue;  // 0: none, 1: the folder's path as text, 2: a number
+        bool shellFoldersKey;
+        std::vector<std::wstring> reported;
+    } cases[] = {
+        {"a path without a trailing backslash", 1, true, {L"A"}},
+        {"a number", 2, true, {L"B", L"C"}},
+        {"no Fonts value among the others", 0, true, {L"B", L"C"}},
+        {"no Shell Folders key", 0, false, {L"B", L"C"}},
+    };
+    for (const auto& c : cases) {
+        RegistrySandbox reg;
+        TempFolder tmp;
+        EnvironmentOverride windir(L"windir", tmp.MakeFolder(L"win"));
+        tmp.MakeFile(L"win\\fonts\\a.ttf");
+        tmp.MakeFile(L"myfonts\\b.ttf");
+        tmp.MakeFile(L"myfonts\\c.ttf");
+        if (c.shellFoldersKey) reg.SetString(kShellFolders, L"Personal", tmp.Path(L"myfonts"));
+        if (c.fontsValue == 1) reg.SetString(kShellFolders, L"Fonts", tmp.Path(L"myfonts"));
+        if (c.fontsValue == 2) reg.SetDword(kShellFolders, L"Fonts", 1);
+        reg.SetString(kFonts, L"A", L"a.ttf");
+        reg.SetString(kFonts, L"B", L"b.ttf");
+        reg.SetString(kFonts, L"C", L"c.ttf");
+
+        CheckRun run;
+        run.Run(CheckFonts);
+        std::vector<std::string> expected;
+        for (const std::wstring& font : c.reported) expected.push_back(Finding(font, LowerFile(font)));
+        EXPECT_EQ(SortedFindings(), expected) << c.what;
+    }
+}
+
+// An ignored font is neither listed nor counted.
+TEST(FontCheck, IgnoredFontsAreNotListed) {
     RegistrySandbox reg;
     TempFolder tmp;
     EnvironmentOverride windir(L"windir", tmp.MakeFolder(L"win"));
-    tmp.MakeFile(L"win\\fonts\\a.ttf");
-    tmp.MakeFile(L"myfonts\\b.ttf");
-    tmp.MakeFile(L"defaultvalue\\a.ttf");
-    reg.SetString(kShellFolders, L"Fonts", tmp.Path(L"myfonts"));  // no trailing backslash
-    // Windows never writes the default value: it names no folder.
-    reg.SetString(kShellFolders, L"", tmp.Path(L"defaultvalue"));
     reg.SetString(kFonts, L"A", L"a.ttf");
-    reg.SetString(kFonts, L"B", L"b.ttf");
     reg.SetString(kFonts, L"C", L"c.ttf");
     App().ignoreList = {L"x;HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts|C|c.ttf"};
 
@@ -80,12 +117,6 @@ TEST(FontCheck, ShellFoldersFontsValueNamesTheFontsFolder) {
     App().ignoreList.clear();
     EXPECT_EQ(SortedFindings(), std::vector<std::string>{Finding(L"A", L"a.ttf")});
     EXPECT_EQ(App().groupCounts[0], 2);
-
-    // A "Fonts" value that is no text names no folder either: the Windows folder's is used.
-    reg.SetDword(kShellFolders, L"Fonts", 1);
-    CheckRun fallback;
-    fallback.Run(CheckFonts);
-    EXPECT_EQ(SortedFindings(), (std::vector<std::string>{Finding(L"B", L"b.ttf"), Finding(L"C", L"c.ttf")}));
 }
 
 }  // namespace

@@ -6,13 +6,10 @@
 
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
+#include "ZipFiles.h"
 // After windows.h.
 #include <winioctl.h>
 
-#include "minizip/zip.h"
-
-// Needs the zlib declarations above.
-#include "minizip/iowin32.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupFolder.h"
 #include "repair/InterruptedLeftovers.h"
@@ -21,40 +18,6 @@
 #include "scan/PathUtil.h"
 
 namespace {
-
-typedef std::vector<std::pair<std::string, std::string>> Members;  // name, bytes
-
-bool WriteZip(const std::wstring& path, const Members& members) {
-    zlib_filefunc64_def io;
-    fill_win32_filefunc64W(&io);
-    zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
-    if (!zip) return false;
-    for (const auto& m : members) {
-        zip_fileinfo info = {};
-        if (zipOpenNewFileInZip(zip, m.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6) != ZIP_OK)
-            return false;
-        zipWriteInFileInZip(zip, m.second.data(), static_cast<unsigned>(m.second.size()));
-        zipCloseFileInZip(zip);
-    }
-    return zipClose(zip, nullptr) == ZIP_OK;
-}
-
-// One member whose stored bytes, stated size and checksum are given as they
-// are, as a damaged or hostile archive holds them.
-bool WriteRawZip(const std::wstring& path, const std::string& name, const std::string& stored,
-                 unsigned long long statedSize, unsigned long crc) {
-    zlib_filefunc64_def io;
-    fill_win32_filefunc64W(&io);
-    zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
-    if (!zip) return false;
-    zip_fileinfo info = {};
-    if (zipOpenNewFileInZip2_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1,
-                                statedSize >= 0xffffffffull) != ZIP_OK)
-        return false;
-    zipWriteInFileInZip(zip, stored.data(), static_cast<unsigned>(stored.size()));
-    zipCloseFileInZipRaw64(zip, statedSize, crc);
-    return zipClose(zip, nullptr) == ZIP_OK;
-}
 
 std::string Utf16File(const std::wstring& text) {
     std::string bytes = "\xFF\xFE";

@@ -11,13 +11,11 @@
 #include "RegFiles.h"
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
+#include "ZipFiles.h"
 // After windows.h.
 #include <aclapi.h>
 
 #include "checks/RegistryViews.h"
-#include "minizip/zip.h"
-// Needs the zlib declarations above.
-#include "minizip/iowin32.h"
 #include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "repair/Backup.h"
@@ -28,36 +26,6 @@
 #include "repair/SealSecret.h"
 
 namespace {
-
-typedef std::vector<std::pair<std::string, std::string>> Members;  // name, bytes
-
-bool WriteZip(const std::wstring& path, const Members& members) {
-    zlib_filefunc64_def io;
-    fill_win32_filefunc64W(&io);
-    zipFile zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
-    if (!zip) return false;
-    for (const auto& m : members) {
-        zip_fileinfo info = {};
-        if (zipOpenNewFileInZip(zip, m.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6) != ZIP_OK)
-            return false;
-        zipWriteInFileInZip(zip, m.second.data(), static_cast<unsigned>(m.second.size()));
-        zipCloseFileInZip(zip);
-    }
-    return zipClose(zip, nullptr) == ZIP_OK;
-}
-
-Members ReadZip(const std::wstring& path) {
-    Members out;
-    BackupArchiveReader reader;
-    std::vector<ArchiveMember> members;
-    if (!reader.Open(path) || !reader.List(members)) return out;
-    for (size_t i = 0; i < members.size(); ++i) {
-        std::vector<unsigned char> bytes;
-        reader.Read(i, bytes, ~0ull);
-        out.push_back({Narrow(members[i].name), std::string(bytes.begin(), bytes.end())});
-    }
-    return out;
-}
 
 std::string Utf16File(const std::wstring& text) {
     std::string bytes = "\xFF\xFE";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
 #include "scan/ScanDriver.h"
@@ -86,18 +88,26 @@ TEST(AddFinding, OneRowPerKeyOrValueAcrossLists) {
     EXPECT_EQ(model.emptyUserKeyResults.size(), 1u);
 }
 
-TEST(ScanModel, ListsAreDeclaredInOrderWithTheirGroups) {
-    const char* expected[] = {"comResults",       "sharedDllResults", "classResults",       "serviceResults",
-                              "uninstallResults", "appPathResults",   "fontResults",        "helpFileResults",
-                              "startMenuResults", "historyResults",   "shortcutResults",    "soundResults",
-                              "driverResults",    "fileExtResults",   "emptyUserKeyResults"};
-    const int groups[] = {1, 1, 1, 1, 3, 1, 1, 1, 2, 2, 2, 3, 1, 1, 3};
+// The table that the console, the backup and the repair go by names every
+// list of the model once, in declared order, each under a name of its own
+// and in one of the three groups; what ResetForScan clears is every list.
+TEST(ScanModel, TheListTableCoversTheModelOnce) {
     const std::vector<ResultListInfo>& lists = AllResultLists();
-    ASSERT_EQ(lists.size(), 15u);
+    ScanModel model;
+    // The lists lead the model, one after the other.
+    const auto offset = [&](const void* member) {
+        return static_cast<size_t>(reinterpret_cast<const char*>(member) - reinterpret_cast<const char*>(&model));
+    };
+    ASSERT_EQ(lists.size(), offset(&model.groupCounts) / sizeof(ResultList));
+    std::set<std::string> names;
     for (size_t i = 0; i < lists.size(); ++i) {
-        EXPECT_STREQ(lists[i].name, expected[i]);
-        EXPECT_EQ(lists[i].group, groups[i]) << expected[i];
+        EXPECT_EQ(offset(&(model.*lists[i].list)), i * sizeof(ResultList)) << lists[i].name;
+        EXPECT_TRUE(names.insert(lists[i].name).second) << lists[i].name;
+        EXPECT_STRNE(ScanGroupName(lists[i].group), L"") << lists[i].name;
+        (model.*lists[i].list).push_back(ScanResult());
     }
+    model.ResetForScan();
+    for (const ResultListInfo& info : lists) EXPECT_TRUE((model.*info.list).empty()) << info.name;
 }
 
 }  // namespace

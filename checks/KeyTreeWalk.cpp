@@ -95,7 +95,7 @@ bool KeyTreeWalk::Run(const std::wstring& startPath) {
         Level& level = levels.back();
         if (level.next == level.children.size()) {
             EndLevel();
-            if (!levels.empty()) Sleep(0);  // the parent's visit of this key is over
+            if (!levels.empty()) YieldScanThread();  // the parent's visit of this key is over
             continue;
         }
         const std::wstring name = level.children[level.next++];
@@ -108,7 +108,7 @@ bool KeyTreeWalk::Run(const std::wstring& startPath) {
             return false;
         }
         // Visit may add a level: `level` is not used past this point.
-        if (Visit(level.key, name) != kDescended) Sleep(0);
+        if (Visit(level.key, name) != kDescended) YieldScanThread();
     }
     return true;
 }

@@ -25,6 +25,10 @@ void CaseInsensitiveKey::Add(std::wstring_view text) {
     if (!first) hash = (hash ^ 0xFFFFu) * kPrime;
     first = false;
     for (wchar_t ch : text) {
+        // A carriage return (a CR LF line end kept in a text) is left out of
+        // the hash: the comparison either weighs it as a character of its own
+        // or ignores it, and both keep equal texts on one hash.
+        if (ch == L'\r') continue;
         if (!IsRegularChar(ch)) regular = false;
         if (ch == L'-' || ch == L'\'') continue;
         if (ch >= L'a' && ch <= L'z') ch = static_cast<wchar_t>(ch - L'a' + L'A');

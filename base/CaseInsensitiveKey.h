@@ -11,7 +11,7 @@
 #include <string_view>
 
 // The key of one text, or of several in turn (a list of parts). Regular while
-// every character is printable ASCII: then texts that lstrcmpiW finds equal
+// every character is printable ASCII (or a carriage return, left out): then texts that lstrcmpiW finds equal
 // share the hash (case folded; hyphens and apostrophes, which the comparison
 // weighs specially, left out). Texts with other characters may compare equal
 // to texts that differ from them by more than case, so a hash of their

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/FilePath.h"
@@ -150,5 +151,104 @@ bool TextFileReader::ReadLine(std::wstring& line) {
         }
         default:
             return false;  // UTF-32 files yield no lines
+    }
+}
+
+namespace {
+
+// Every byte is below 0x80, eight at a time.
+bool AsciiOnly(const char* bytes, size_t count) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < count; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+    return true;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+    HANDLE file =
+        CreateFileW(FileApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size = {};
+    bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart < 0x7FFFFFFF;
+    if (ok) bytes.resize(static_cast<size_t>(size.QuadPart));
+    size_t got = 0;
+    while (ok && got < bytes.size()) {
+        DWORD read = 0;
+        ok = ReadFile(file, &bytes[got], static_cast<DWORD>(bytes.size() - got), &read, nullptr) != 0;
+        if (read == 0) break;  // the file shrank meanwhile
+        got += read;
+    }
+    CloseHandle(file);
+    bytes.resize(got);
+    return ok;
+}
+
+}  // namespace
+
+bool ReadTextFileLines(const std::wstring& path, std::wstring& text, std::vector<TextLineSpan>& lines) {
+    text.clear();
+    lines.clear();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    size_t skip = 0;
+    const TextFileReader::Encoding encoding =
+        EncodingOf(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), skip);
+    const char* data = bytes.data();
+    const size_t end = bytes.size();
+    switch (encoding) {
+        case TextFileReader::kOem:
+        case TextFileReader::kUtf8: {
+            const bool asciiKept = encoding == TextFileReader::kUtf8 || OemCodePageKeepsAscii();
+            // ASCII text is widened as it stands; a line with other bytes is converted alone, as ReadLine does.
+            const bool allAscii = asciiKept && AsciiOnly(data + skip, end - skip);
+            text.reserve(end - skip);
+            std::string lineBytes;
+            for (size_t at = skip; at < end;) {
+                const char* feed = static_cast<const char*>(memchr(data + at, '\n', end - at));
+                if (!feed) break;  // a last line without its line feed is not a line
+                const size_t count = static_cast<size_t>(feed - (data + at));
+                const size_t start = text.size();
+                if (allAscii || (asciiKept && AsciiOnly(data + at, count))) {
+                    text.resize(start + count);
+                    for (size_t i = 0; i < count; ++i) text[start + i] = static_cast<unsigned char>(data[at + i]);
+                } else {
+                    lineBytes.assign(data + at, count);
+                    text += encoding == TextFileReader::kUtf8 ? MultiByteToWide(CP_UTF8, 0, lineBytes)
+                                                              : MultiByteToWide(CP_OEMCP, MB_PRECOMPOSED, lineBytes);
+                }
+                lines.push_back({start, text.size() - start});
+                at += count + 1;
+            }
+            return true;
+        }
+        case TextFileReader::kUtf16Le:
+        case TextFileReader::kUtf16Be: {
+            const bool bigEndian = encoding == TextFileReader::kUtf16Be;
+            const size_t units = (end - skip) / 2;
+            text.resize(units);
+            for (size_t i = 0; i < units; ++i) {
+                const unsigned char lo = data[skip + 2 * i + (bigEndian ? 1 : 0)];
+                const unsigned char hi = data[skip + 2 * i + (bigEndian ? 0 : 1)];
+                text[i] = static_cast<wchar_t>(lo | (hi << 8));
+            }
+            for (size_t at = 0; at < units;) {
+                const size_t feed = text.find(L'\n', at);
+                if (feed == std::wstring::npos) break;
+                size_t count = feed - at;
+                // Big-endian lines lose the unit before the line feed, as ReadLine reads them.
+                if (bigEndian && count > 0) --count;
+                lines.push_back({at, count});
+                at = feed + 1;
+            }
+            return true;
+        }
+        default:
+            return true;  // UTF-32 files yield no lines
     }
 }

@@ -9,6 +9,17 @@
 #include <string>
 #include <vector>
 
+// One line of ReadTextFileLines: where it starts in the text, and its length.
+struct TextLineSpan {
+    size_t start;
+    size_t length;
+};
+// The whole file read in one go and decoded line by line as ReadLine decodes
+// it: every line that a line feed ends, without it, empty ones too, kept end
+// to end in text (no allocation per line). False when it cannot be opened or
+// read; a UTF-32 file gives no lines.
+bool ReadTextFileLines(const std::wstring& path, std::wstring& text, std::vector<TextLineSpan>& lines);
+
 class TextFileReader {
 public:
     enum Encoding { kOem, kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };

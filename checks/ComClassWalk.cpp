@@ -67,7 +67,7 @@ void TestAppId(ComScanContext& com, const std::wstring& classPath, const NameLis
                 com.reporter.Report(1, classPath, name, *appId, L"REGISTRY_ERROR_1");
             return;
         }
-        Sleep(0);
+        YieldScanThread();
     }
 }
 
@@ -82,7 +82,7 @@ void TestClass(ComScanContext& com, const std::wstring& classPath, const NameLis
             TestServer(com, classPath + L"\\LocalServer32", kCommandLine);
         else if (SameName(name, L"TypeLib"))
             TestTypeLibReference(com, classPath + L"\\TypeLib");
-        Sleep(0);
+        YieldScanThread();
     }
 }
 
@@ -102,7 +102,7 @@ bool WalkComClasses(ComScanContext& com) {
         const std::wstring classPath = com.Key(L"CLSID\\" + classes[i]);
         ShowCurrentItem(ClassesRootItem(classPath));
         if (SelectKey(com.reg, HKEY_CLASSES_ROOT, classPath)) TestClass(com, classPath, appIds);
-        Sleep(0);
+        YieldScanThread();
     }
     return true;
 }

@@ -31,10 +31,10 @@ bool WalkInterfaces(ComScanContext& com) {
             for (const std::wstring& name : subKeys) {
                 if (ScanStopRequested()) return false;
                 if (lstrcmpiW(name.c_str(), L"ProxyStubClsid32") == 0) TestProxyStub(com, interfacePath + L"\\" + name);
-                Sleep(0);
+                YieldScanThread();
             }
         }
-        Sleep(0);
+        YieldScanThread();
     }
     return true;
 }

@@ -16,7 +16,7 @@ void TestVersion(ComScanContext& com, const std::wstring& versionPath) {
             com.reporter.Report(0, localePath + L"\\win32", L"", L"", L"Empty win32 key");
             com.reporter.Report(0, localePath, L"", L"", L"REGISTRY_ERROR_2");
         }
-        Sleep(0);
+        YieldScanThread();
     }
     for (const wchar_t* name : {L"FLAGS", L"HELPDIR"}) {
         const std::wstring path = versionPath + L"\\" + name;
@@ -38,9 +38,9 @@ void WalkTypeLibraries(ComScanContext& com) {
             com.reg.EnumSubKeys(versions);
             for (const std::wstring& version : versions) {
                 TestVersion(com, libraryPath + L"\\" + version);
-                Sleep(0);
+                YieldScanThread();
             }
         }
-        Sleep(0);
+        YieldScanThread();
     }
 }

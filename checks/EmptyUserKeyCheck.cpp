@@ -152,6 +152,6 @@ void CheckEmptyUserKeys() {
         if (!SelectStartKey(reg, HKEY_USERS, accountNames[i])) continue;
         report.SetAccount(accountNames[i]);
         if (!walk.Run(accountNames[i])) return;
-        Sleep(0);
+        YieldScanThread();
     }
 }

@@ -85,7 +85,7 @@ void CheckExplorerFileExts() {
     for (const std::wstring& extension : extensions) {
         const std::wstring entryKey = kFileExtsKey + L"\\" + extension;
         if (!SelectKey(reg, kRoot, entryKey)) {
-            Sleep(0);
+            YieldScanThread();
             continue;
         }
         ShowCurrentItem(L"HKEY_CURRENT_USER\\" + entryKey);
@@ -99,6 +99,6 @@ void CheckExplorerFileExts() {
         } else if (subNames.size() == 2) {
             CheckTwoSubKeys(entryKey, subNames, hasValues);
         }
-        Sleep(0);
+        YieldScanThread();
     }
 }

@@ -91,7 +91,7 @@ void CheckFileClass(const std::wstring& key, ClassVariant variant) {
         path.resize(level.pathLength);
         if (level.next == level.names.size()) {
             levels.pop_back();
-            if (!levels.empty()) Sleep(0);  // the parent's subkey is done
+            if (!levels.empty()) YieldScanThread();  // the parent's subkey is done
             continue;
         }
         const size_t keyLength = level.pathLength;
@@ -105,6 +105,6 @@ void CheckFileClass(const std::wstring& key, ClassVariant variant) {
         } else if (EnterKey(path, levels)) {
             continue;
         }
-        Sleep(0);
+        YieldScanThread();
     }
 }

@@ -11,6 +11,7 @@
 #include "scan/IgnoreList.h"
 #include "scan/PathUtil.h"
 #include "scan/RegistryText.h"
+#include "scan/ScanDriver.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const HKEY kRoot = HKEY_CLASSES_ROOT;
 
 // The class variant yields the processor after every item inside a handler.
 void PauseInside(ClassVariant variant) {
-    if (variant == ClassVariant::kClass) Sleep(0);
+    if (variant == ClassVariant::kClass) YieldScanThread();
 }
 
 bool Record(ClassVariant variant, int kind, const std::wstring& subKey, const std::wstring& valueName,

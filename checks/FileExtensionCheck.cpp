@@ -29,7 +29,7 @@ void CheckDefaultClass(CNtRegistry& reg, const std::wstring& extension, const St
                 reg.GetSubKeyCount() == 0 && reg.GetValueCount() == 1)
                 RecordUnlessIgnored(results, kRoot, 0, extension, L"", L"", L"", L"REGISTRY_ERROR_4");
         }
-        Sleep(0);
+        YieldScanThread();
     }
 }
 
@@ -41,7 +41,7 @@ bool CheckExtensionKeys(const NameList& extensions, const RegistryView& view) {
         if (ScanStopRequested()) return false;
         const std::wstring extension = view.ClassesKey(extensions[i]);
         if (!SelectKey(reg, kRoot, extension)) {
-            Sleep(0);
+            YieldScanThread();
             continue;
         }
         ShowCurrentItem(L"HKEY_CLASSES_ROOT\\" + extension);
@@ -54,7 +54,7 @@ bool CheckExtensionKeys(const NameList& extensions, const RegistryView& view) {
             CheckDefaultClass(reg, extension, values);
         }
         CheckFileClass(extension, ClassVariant::kExtension);
-        Sleep(0);
+        YieldScanThread();
     }
     return true;
 }

@@ -95,7 +95,7 @@ bool CheckDialogHistory(CNtRegistry& reg) {
                 if (!NamesExistingFile(text)) Report(1, subKey, name, text, L"REGISTRY_ERROR_27");
             }
         }
-        Sleep(0);
+        YieldScanThread();
     }
     return true;
 }
@@ -113,7 +113,7 @@ bool CheckProgramNameCache(CNtRegistry& reg) {
             continue;
         ShowCurrentItem(ValueItem(HKEY_CURRENT_USER, kCacheKey, name));
         if (!NamesExistingFile(name)) Report(1, kCacheKey, name, text, L"REGISTRY_ERROR_27");
-        Sleep(0);
+        YieldScanThread();
     }
     return true;
 }
@@ -127,7 +127,7 @@ void CheckUsageCounters(CNtRegistry& reg) {
     reg.EnumValueNames(counters);
     for (const std::wstring& name : counters) {
         Report(1, kCounterKey, name, L"", L"REGISTRY_ERROR_11", 3);
-        Sleep(0);
+        YieldScanThread();
     }
 }
 
@@ -167,7 +167,7 @@ bool CheckProgramTraces(CNtRegistry& reg, const ProgramTraceList& list) {
         ShowCurrentItem(program);
         if (ProgramFileGone(program))
             Report(1, list.root, list.key, name, ShownData(reg, name, program), L"REGISTRY_ERROR_27");
-        Sleep(0);
+        YieldScanThread();
     }
     return true;
 }

@@ -57,11 +57,14 @@ KeyTreeWalk::VisitResult KeyTreeWalk::Visit(HKEY parent, const std::wstring& nam
         handler.OnPassedOver(path);
         return kPassedOver;
     }
-    DWORD subKeys = 0, longest = 0, values = 0;
-    LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longest, nullptr, &values, nullptr,
-                                   nullptr, nullptr, nullptr);
-    // Opened as itself, a link has no subkeys and one value: only such keys are asked.
-    if ((status != ERROR_SUCCESS || (subKeys == 0 && values > 0)) && IsLinkKey(key)) {
+    DWORD subKeys = 0, longest = 0, values = 0, longestValueName = 0;
+    LONG status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longest, nullptr, &values,
+                                   &longestValueName, nullptr, nullptr, nullptr);
+    // Opened as itself, a link has no subkeys and a value named SymbolicLinkValue:
+    // only a key that may hold such a name is asked.
+    const DWORD kLinkValueNameLength = 17;
+    const bool mayBeLink = subKeys == 0 && values > 0 && longestValueName >= kLinkValueNameLength;
+    if ((status != ERROR_SUCCESS || mayBeLink) && IsLinkKey(key)) {
         RegCloseKey(key);
         handler.OnPassedOver(path);
         return kPassedOver;
@@ -95,7 +98,7 @@ bool KeyTreeWalk::Run(const std::wstring& startPath) {
         Level& level = levels.back();
         if (level.next == level.children.size()) {
             EndLevel();
-            if (!levels.empty()) Sleep(0);  // the parent's visit of this key is over
+            if (!levels.empty()) YieldScanThread();  // the parent's visit of this key is over
             continue;
         }
         const std::wstring name = level.children[level.next++];
@@ -108,7 +111,7 @@ bool KeyTreeWalk::Run(const std::wstring& startPath) {
             return false;
         }
         // Visit may add a level: `level` is not used past this point.
-        if (Visit(level.key, name) != kDescended) Sleep(0);
+        if (Visit(level.key, name) != kDescended) YieldScanThread();
     }
     return true;
 }

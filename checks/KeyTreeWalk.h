@@ -43,8 +43,8 @@ public:
 
     // Visits the key and everything below it; each key without subkeys goes
     // to the handler (OnLeaf), each other key after its subkeys (OnBranchDone).
-    // Shows every subkey it enters with ShowCurrentItem and gives up the time
-    // slice after each. Returns false when the walk ended on a stop request.
+    // Shows every subkey it enters with ShowCurrentItem and gives the time
+    // slice up (YieldScanThread) after each. Returns false when the walk ended on a stop request.
     bool Run(const std::wstring& startPath);
 
 private:

@@ -33,7 +33,7 @@ void CheckHandler(CNtRegistry& reg, const std::wstring& handlerKey) {
                 RecordUnlessIgnored(results, kRoot, 0, handlerKey, L"", *text, *text, L"REGISTRY_ERROR_21");
             }
         }
-        Sleep(0);
+        YieldScanThread();
     }
 }
 
@@ -48,7 +48,7 @@ bool CheckContextMenuHandlers(const RegistryView& view) {
         if (ScanStopRequested()) return false;
         const std::wstring handlerKey = handlersKey + L"\\" + handler;
         if (SelectKey(reg, kRoot, handlerKey)) CheckHandler(reg, handlerKey);
-        Sleep(0);
+        YieldScanThread();
     }
     return true;
 }
@@ -64,7 +64,7 @@ bool CheckClassKeys(const NameList& list, const RegistryView& view) {
             ShowCurrentItem(L"HKEY_CLASSES_ROOT\\" + name);
             CheckFileClass(name, ClassVariant::kClass);
         }
-        Sleep(0);
+        YieldScanThread();
     }
     return true;
 }

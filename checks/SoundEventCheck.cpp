@@ -37,7 +37,7 @@ public:
         if (!sound.NamesFile() || FileExists(NormalizePath(sound.text))) return;
         ReportFinding(App().soundResults, kGroupOther,
                       {1, HKEY_CURRENT_USER, leaf.path, L"", *text, L"REGISTRY_ERROR_27", 1});
-        Sleep(0);
+        YieldScanThread();
     }
 };
 

@@ -61,6 +61,6 @@ void CheckStartMenuOrder() {
         if (!IsKnownFolder(knownFolderNames, orderKeys[i]))
             ReportFinding(App().startMenuResults, kGroupUser,
                           {0, HKEY_CURRENT_USER, subKey, L"", L"", L"REGISTRY_ERROR_22", 1});
-        Sleep(0);
+        YieldScanThread();
     }
 }

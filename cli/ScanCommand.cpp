@@ -59,6 +59,8 @@ int RunScan(const CliArgs& args) {
     }
     // The files come last, so that what the console shows is not held up.
     int exitCode = 0;
+    if (csvPath.empty() && htmlPath.empty()) return exitCode;
+    // Only for a file: the report holds a row for every ignore list entry.
     const FindingReport report = FindingReport::Of(App());
     const struct {
         const std::wstring& path;

@@ -66,10 +66,12 @@ bool ParseIgnoreEntry(std::wstring_view line, IgnoreEntry& entry) {
 // the regular entries too.
 class IgnoreList::Index {
 public:
-    explicit Index(std::vector<std::wstring> added) : lines(std::move(added)) {
-        for (size_t i = 0; i < lines.size(); ++i) {
+    // The lines end to end in one text, each given by its span.
+    Index(std::wstring joined, std::vector<TextLineSpan> spans) : text(std::move(joined)), spans(std::move(spans)) {
+        folded.reserve(this->spans.size());
+        for (size_t i = 0; i < this->spans.size(); ++i) {
             IgnoreEntry entry;
-            if (!ParseIgnoreEntry(lines[i], entry)) continue;  // can never match
+            if (!ParseIgnoreEntry(Line(i), entry)) continue;  // can never match
             const Compared parts = ComparedParts(entry);
             CaseInsensitiveKey key = FoldedKey(parts);
             if (key.Regular())
@@ -82,11 +84,22 @@ public:
         anyIrregular = !byLocale.empty();
     }
 
-    size_t Size() const { return lines.size(); }
-    const std::wstring& Line(size_t i) const { return lines[i]; }
+    static std::shared_ptr<const Index> FromLines(const std::vector<std::wstring>& lines) {
+        std::wstring joined;
+        std::vector<TextLineSpan> spans;
+        spans.reserve(lines.size());
+        for (const std::wstring& line : lines) {
+            spans.push_back({joined.size(), line.size()});
+            joined += line;
+        }
+        return std::make_shared<Index>(std::move(joined), std::move(spans));
+    }
+
+    size_t Size() const { return spans.size(); }
+    std::wstring_view Line(size_t i) const { return std::wstring_view(text).substr(spans[i].start, spans[i].length); }
 
     bool Matches(const Compared& candidate) const {
-        if (lines.empty()) return false;
+        if (spans.empty()) return false;
         CaseInsensitiveKey key = FoldedKey(candidate);
         if (key.Regular() && AnyEqual(folded, key.Hash(), candidate)) return true;
         if (key.Regular() && !anyIrregular) return false;
@@ -94,7 +107,7 @@ public:
         if (!key.Regular() && !regularByLocale) {
             for (const Keyed& entry : folded) {
                 IgnoreEntry parsed;
-                ParseIgnoreEntry(lines[entry.line], parsed);
+                ParseIgnoreEntry(Line(entry.line), parsed);
                 byLocale.push_back({LocaleKey(ComparedParts(parsed)), entry.line});
             }
             std::sort(byLocale.begin(), byLocale.end());
@@ -109,7 +122,7 @@ private:
         for (auto it = std::lower_bound(index.begin(), index.end(), Keyed{hash, 0});
              it != index.end() && it->hash == hash; ++it) {
             IgnoreEntry entry;
-            ParseIgnoreEntry(lines[it->line], entry);
+            ParseIgnoreEntry(Line(it->line), entry);
             const Compared parts = ComparedParts(entry);
             if (SameText(parts.path, candidate.path) && SameText(parts.name, candidate.name) &&
                 SameText(parts.data, candidate.data))
@@ -118,7 +131,8 @@ private:
         return false;
     }
 
-    std::vector<std::wstring> lines;
+    std::wstring text;
+    std::vector<TextLineSpan> spans;
     std::vector<Keyed> folded;
     bool anyIrregular = false;
     mutable std::mutex localeMutex;
@@ -128,22 +142,21 @@ private:
 
 IgnoreList::IgnoreList() { Assign({}); }
 
-void IgnoreList::Assign(std::vector<std::wstring> lines) { index = std::make_shared<Index>(std::move(lines)); }
+void IgnoreList::Assign(std::vector<std::wstring> lines) { index = Index::FromLines(lines); }
 
 void IgnoreList::LoadFile(const std::wstring& path) {
-    std::vector<std::wstring> lines;
-    TextFileReader reader;
-    std::wstring line;
-    if (reader.Open(path)) {
-        while (reader.ReadLine(line))
-            if (!line.empty()) lines.push_back(line);
-    }
-    Assign(std::move(lines));
+    // One read and one pass: the lines stay end to end in the file's text.
+    std::wstring text;
+    std::vector<TextLineSpan> lines;
+    if (!ReadTextFileLines(path, text, lines)) lines.clear();
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const TextLineSpan& line) { return line.length == 0; }),
+                lines.end());
+    index = std::make_shared<Index>(std::move(text), std::move(lines));
 }
 
 size_t IgnoreList::Size() const { return index->Size(); }
 
-std::wstring IgnoreList::Line(size_t i) const { return index->Line(i); }
+std::wstring IgnoreList::Line(size_t i) const { return std::wstring(index->Line(i)); }
 
 std::vector<std::wstring> IgnoreList::Lines() const {
     std::vector<std::wstring> lines;

@@ -8,6 +8,16 @@ void ShowCurrentItem(const std::wstring& text) {
     if (IScanEvents* sink = Session().Events()) sink->ItemExamined(text);
 }
 
+void YieldScanThread() {
+    // Per thread: a repair's re-test and the scan may run the checks at once.
+    static thread_local ULONGLONG lastYield = 0;
+    const ULONGLONG kYieldEveryMs = 10;
+    const ULONGLONG now = GetTickCount64();
+    if (now - lastYield < kYieldEveryMs) return;
+    lastYield = now;
+    Sleep(0);
+}
+
 ScanDriver::ScanDriver(IScanEvents& events, const CheckGroups& checks) : events(events), checks(checks) {}
 
 ScanDriver::~ScanDriver() {

@@ -28,6 +28,11 @@ const CheckGroups& StandardCheckGroups();
 bool ScanStopRequested();
 // Reports what a check examines now (ItemExamined) to the current session.
 void ShowCurrentItem(const std::wstring& text);
+// Gives up the rest of the scan thread's time slice, so that the window's
+// threads are never starved, at most once every few milliseconds: a yield
+// costs as much as a registry call on a busy machine, and the checks reach
+// this point after every key and value.
+void YieldScanThread();
 
 class ScanDriver {
 public:

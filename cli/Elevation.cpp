@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/OwnedHandle.h"
 #include "cli/ConsoleOutput.h"
 
 namespace {
@@ -9,12 +10,12 @@ namespace {
 // The token's elevation; where the system has none to tell (no user account
 // control), membership in the Administrators group.
 bool TokenIsElevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    OwnedHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
     TOKEN_ELEVATION elevation = {};
     DWORD size = 0;
-    const bool known = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
-    CloseHandle(token);
+    const bool known = GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
+    token.Reset();
     if (known) return elevation.TokenIsElevated != 0;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID administrators = nullptr;

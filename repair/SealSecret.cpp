@@ -157,8 +157,8 @@ bool SealSecret::Make(const std::wstring& path) {
         return false;
     }
     DWORD written = 0;
-    bool ok =
-        WriteFile(file.Get(), blob.data(), static_cast<DWORD>(blob.size()), &written, nullptr) && written == blob.size();
+    bool ok = WriteFile(file.Get(), blob.data(), static_cast<DWORD>(blob.size()), &written, nullptr) &&
+              written == blob.size();
     ok = file.Close() && ok;
     if (!ok) {
         DeleteFileW(FileApiPath(path).c_str());

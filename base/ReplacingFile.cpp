@@ -10,9 +10,9 @@ bool ReplacingFile::Create(const std::wstring& targetPath) {
         wchar_t suffix[48];
         wsprintfW(suffix, L".%lu-%u.tmp", GetCurrentProcessId(), attempt);
         temporary = target + suffix;
-        file = CreateFileW(FileApiPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-        if (file != INVALID_HANDLE_VALUE) return true;
+        file.Reset(CreateFileW(FileApiPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return true;
         DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
     }
@@ -21,9 +21,8 @@ bool ReplacingFile::Create(const std::wstring& targetPath) {
 }
 
 bool ReplacingFile::Commit() {
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool closed = CloseHandle(file) != 0;
-    file = INVALID_HANDLE_VALUE;
+    if (!file) return false;
+    const bool closed = file.Close();
     if (closed && MoveFileExW(FileApiPath(temporary).c_str(), FileApiPath(target).c_str(),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         temporary.clear();
@@ -34,8 +33,7 @@ bool ReplacingFile::Commit() {
 }
 
 void ReplacingFile::Abandon() {
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    file = INVALID_HANDLE_VALUE;
+    file.Reset();
     if (!temporary.empty()) DeleteFileW(FileApiPath(temporary).c_str());
     temporary.clear();
 }

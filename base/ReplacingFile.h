@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "base/OwnedHandle.h"
+
 class ReplacingFile {
 public:
     ReplacingFile() {}
@@ -17,7 +19,7 @@ public:
     // Creates a new temporary file beside the target (never an existing one);
     // false when none could be created.
     bool Create(const std::wstring& target);
-    HANDLE Handle() const { return file; }
+    HANDLE Handle() const { return file.Get(); }
     const std::wstring& TemporaryPath() const { return temporary; }
     // Closes the file and moves it over the target; false, with the temporary
     // file removed and the target as it was, when closing or moving failed.
@@ -27,5 +29,5 @@ public:
 
 private:
     std::wstring target, temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
+    OwnedHandle file;
 };

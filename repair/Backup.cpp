@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/OwnedHandle.h"
 #include "registry/NtRegistry.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupSeal.h"
@@ -127,13 +128,11 @@ private:
         for (int n = 1; n <= kMostNamesTried; ++n) {
             std::wstring title = L"Backup" + outcome.stamp + (n > 1 ? L"_" + std::to_wstring(n) : std::wstring());
             std::wstring archive = folder + title + L".zip";
-            HANDLE file = CreateNewFile(archive);
-            if (file == INVALID_HANDLE_VALUE) {
+            if (!OwnedHandle(CreateNewFile(archive))) {
                 if (NameTaken(archive, GetLastError())) continue;
                 Fail(L"The backup archive could not be created.");
                 return false;
             }
-            CloseHandle(file);
             outcome.archivePath = archive;
             // Each file is journaled once it is ours and before anything goes
             // in, so that a cut-off backup's leftovers are known by name.
@@ -143,8 +142,8 @@ private:
             }
             if (exporting) {
                 std::wstring exportFile = folder + title + L".reg";
-                exportHandle = CreateNewFile(exportFile);
-                if (exportHandle == INVALID_HANDLE_VALUE) {
+                exportHandle.Reset(CreateNewFile(exportFile));
+                if (!exportHandle) {
                     DWORD error = GetLastError();
                     RemoveFile(archive);
                     outcome.archivePath.clear();
@@ -177,7 +176,7 @@ private:
 
     bool WriteExport(const CSortStringArray& keys) {
         CNtRegistry registry;
-        registry.StartExportFile(exportHandle);
+        registry.StartExportFile(exportHandle.Get());
         unsigned long omissions = 0;
         for (const std::wstring& keyPath : keys) {
             size_t separator = keyPath.find(L'\\');
@@ -196,8 +195,7 @@ private:
         }
         registry.FlushExport();
         manifest.links = registry.ExportedLinks();
-        bool closed = CloseHandle(exportHandle) != 0;
-        exportHandle = INVALID_HANDLE_VALUE;
+        const bool closed = exportHandle.Close();
         if (!closed || registry.ExportWriteFailed()) Fail(L"Writing the export file failed.");
         if (omissions) Fail(L"Some keys or values could not be written to the export file.");
         return outcome.complete;
@@ -236,9 +234,9 @@ private:
     }
 
     void AddShortcuts(BackupArchiveWriter& archive, const ResultList& shortcuts) {
-        HANDLE list = CreateNewFile(shortcutListPath);
-        if (list != INVALID_HANDLE_VALUE && !journal.Names(shortcutListName, false)) {
-            CloseHandle(list);
+        OwnedHandle list(CreateNewFile(shortcutListPath));
+        if (list && !journal.Names(shortcutListName, false)) {
+            list.Reset();
             RemoveFile(shortcutListPath);
             Fail(L"The backup's journal could not be written in " + folder + L".");
             return;
@@ -252,9 +250,8 @@ private:
                 Fail(L"A shortcut file could not be stored in the archive.");
         }
         DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t)), written = 0;
-        bool listOk =
-            list != INVALID_HANDLE_VALUE && WriteFile(list, text.data(), bytes, &written, nullptr) && written == bytes;
-        if (list != INVALID_HANDLE_VALUE) CloseHandle(list);
+        bool listOk = list && WriteFile(list.Get(), text.data(), bytes, &written, nullptr) && written == bytes;
+        list.Reset();
         if (!listOk || !archive.AddFile(shortcutListPath, L"ShortCuts.txt", time))
             Fail(L"The shortcut list could not be stored in the archive.");
         RemoveFile(shortcutListPath);
@@ -270,7 +267,7 @@ private:
     BackupManifest manifest;
     SealScope scope = kSealMachine;
     std::vector<unsigned char> sealKey;
-    HANDLE exportHandle = INVALID_HANDLE_VALUE;
+    OwnedHandle exportHandle;
 };
 
 }  // namespace

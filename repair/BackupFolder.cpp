@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/OwnedHandle.h"
 #include "repair/BackupArchive.h"
 #include "repair/ScanHistory.h"
 #include "scan/PathUtil.h"
@@ -55,15 +56,14 @@ bool FindBackupArchives(const std::wstring& backupFolder, std::vector<std::wstri
     std::wstring folder = backupFolder;
     if (folder.empty() || folder.back() != L'\\') folder += L'\\';
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW(FileApiPath(folder + L"*.*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return true;
+    const OwnedFind find(FindFirstFileW(FileApiPath(folder + L"*.*").c_str(), &entry));
+    if (!find) return true;
     do {
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         const wchar_t* dot = wcsrchr(entry.cFileName, L'.');
         if (dot && _wcsicmp(dot, L".zip") == 0 && IsReadableArchive(folder + entry.cFileName))
             archives.push_back(folder + entry.cFileName);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &entry));
     SortBackupArchives(archives);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/OwnedHandle.h"
 #include "repair/BackupArchive.h"
 #include "repair/BackupFolder.h"
 #include "repair/RestoreArchive.h"
@@ -95,19 +96,19 @@ void CountExportText(const std::vector<unsigned char>& bytes, unsigned long& key
 
 bool CountExportFile(const std::wstring& path, unsigned long& keys, unsigned long& values) {
     keys = values = 0;
-    HANDLE file = CreateFileW(FileApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    OwnedHandle file(CreateFileW(FileApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     LARGE_INTEGER size = {};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= static_cast<LONGLONG>(kLargestExportMember);
+    bool ok = GetFileSizeEx(file.Get(), &size) && size.QuadPart <= static_cast<LONGLONG>(kLargestExportMember);
     std::vector<unsigned char> bytes;
     if (ok) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD got = 0;
-        ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+        ok = bytes.empty() || (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
                                got == bytes.size());
     }
-    CloseHandle(file);
+    file.Reset();
     if (ok) CountExportText(bytes, keys, values);
     return ok;
 }

@@ -1,12 +1,13 @@
 #include "repair/HelperChannel.h"
 
-#include <atomic>
 #include <windows.h>
 // After windows.h.
 #include <bcrypt.h>
 #include <objbase.h>
 #include <sddl.h>
 #include <shellapi.h>
+
+#include <atomic>
 
 #include "repair/ProcessElevation.h"
 

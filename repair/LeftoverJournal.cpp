@@ -1,5 +1,6 @@
 #include "repair/LeftoverJournal.h"
 
+#include "base/OwnedHandle.h"
 #include "base/Utf8Text.h"
 #include "repair/BackupArchive.h"
 #include "scan/PathUtil.h"
@@ -21,54 +22,51 @@ bool WriteAll(HANDLE file, const std::string& text) {
 
 bool LeftoverJournal::Names(const std::wstring& name, bool isFolder) {
     if (!IsPlainMemberName(name)) return false;
-    if (file == INVALID_HANDLE_VALUE) {
+    if (!file) {
         // A name no other run holds: the process and a counter.
         static LONG counter = 0;
-        for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        for (int attempt = 0; attempt < 100 && !file; ++attempt) {
             path = folder + kPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
                    std::to_wstring(InterlockedIncrement(&counter)) + kExtension;
-            file = CreateFileW(FileApiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+            file.Reset(CreateFileW(FileApiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file && GetLastError() != ERROR_FILE_EXISTS) break;
         }
-        if (file == INVALID_HANDLE_VALUE) {
+        if (!file) {
             path.clear();
             return false;
         }
-        if (!WriteAll(file, std::string(kHeader) + "\r\n")) return false;
+        if (!WriteAll(file.Get(), std::string(kHeader) + "\r\n")) return false;
     }
-    return WriteAll(file, (isFolder ? "folder " : "file ") + Utf8(name) + "\r\n");
+    return WriteAll(file.Get(), (isFolder ? "folder " : "file ") + Utf8(name) + "\r\n");
 }
 
 void LeftoverJournal::Close() {
-    if (file == INVALID_HANDLE_VALUE) return;
-    CloseHandle(file);
-    file = INVALID_HANDLE_VALUE;
+    if (!file) return;
+    file.Reset();
     DeleteFileW(FileApiPath(path).c_str());
 }
 
 std::vector<std::wstring> FindLeftoverJournals(const std::wstring& backupFolder) {
     std::vector<std::wstring> journals;
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW(FileApiPath(backupFolder + kPrefix + L"*" + kExtension).c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return journals;
+    const OwnedFind find(FindFirstFileW(FileApiPath(backupFolder + kPrefix + L"*" + kExtension).c_str(), &entry));
+    if (!find) return journals;
     do {
         if (!(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
             journals.push_back(backupFolder + entry.cFileName);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &entry));
     return journals;
 }
 
 bool ReadLeftoverJournal(const std::wstring& path, std::vector<JournalEntry>& entries) {
     entries.clear();
-    HANDLE file = CreateFileW(FileApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const OwnedHandle file(CreateFileW(FileApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) return false;
     std::string text(kLargestJournal, '\0');
     DWORD got = 0;
-    bool read = ReadFile(file, &text[0], kLargestJournal, &got, nullptr) != 0;
-    CloseHandle(file);
+    const bool read = ReadFile(file.Get(), &text[0], kLargestJournal, &got, nullptr) != 0;
     if (!read) return false;
     text.resize(got);
     // Made, but cut off before its first line.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/OwnedHandle.h"
+
 class LeftoverJournal {
 public:
     // backupFolder with its trailing backslash; nothing is written yet.
@@ -28,7 +30,7 @@ public:
 
 private:
     std::wstring folder, path;
-    HANDLE file = INVALID_HANDLE_VALUE;
+    OwnedHandle file;
 };
 
 struct JournalEntry {

@@ -1,21 +1,23 @@
 #include "repair/ProcessElevation.h"
 
-#include <atomic>
 #include <windows.h>
 // After windows.h.
 #include <sddl.h>
+
+#include <atomic>
+
+#include "base/OwnedHandle.h"
 
 namespace {
 
 std::atomic<int> elevationForTesting{-1};
 
 bool TokenIsElevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    OwnedHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
     TOKEN_ELEVATION elevation = {};
     DWORD size = 0;
-    const bool known = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
-    CloseHandle(token);
+    const bool known = GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) != FALSE;
     if (known) return elevation.TokenIsElevated != 0;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID administrators = nullptr;
@@ -38,17 +40,16 @@ bool ProcessIsElevated() {
 void SetProcessElevationForTesting(int elevated) { elevationForTesting = elevated; }
 
 std::wstring ProcessUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return L"";
+    OwnedHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return L"";
     BYTE buffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
     DWORD size = 0;
     std::wstring text;
     wchar_t* sid = nullptr;
-    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+    if (GetTokenInformation(token.Get(), TokenUser, buffer, sizeof buffer, &size) &&
         ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid)) {
         text = sid;
         LocalFree(sid);
     }
-    CloseHandle(token);
     return text;
 }

@@ -4,14 +4,16 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
+#include "base/OwnedHandle.h"
 #include "scan/PathUtil.h"
 
 namespace {
 
 // The lock files this process holds, by upper-cased path, with their holders' count.
 struct HeldLock {
-    HANDLE file;
+    OwnedHandle file;
     int holders;
 };
 
@@ -46,10 +48,10 @@ RepairLock::RepairLock(const std::wstring& dataFolder) : path(FullPath(dataFolde
         state = kHeld;
         return;
     }
-    HANDLE file = CreateFileW(FileApiPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        HeldLocks()[LockKey(path)] = HeldLock{file, 1};
+    OwnedHandle file(CreateFileW(FileApiPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (file) {
+        HeldLocks()[LockKey(path)] = HeldLock{std::move(file), 1};
         state = kHeld;
         return;
     }
@@ -66,8 +68,7 @@ RepairLock::~RepairLock() {
     std::lock_guard<std::mutex> guard(HeldMutex());
     auto held = HeldLocks().find(LockKey(path));
     if (held == HeldLocks().end() || --held->second.holders > 0) return;
-    CloseHandle(held->second.file);
-    HeldLocks().erase(held);
+    HeldLocks().erase(held);  // closing the file deletes it
 }
 
 std::wstring RepairLock::RefusalText() const {

@@ -4,6 +4,7 @@
 
 #include <cwctype>
 
+#include "base/OwnedHandle.h"
 #include "base/TextFileReader.h"
 #include "registry/NtRegistry.h"
 #include "repair/BackupArchive.h"
@@ -518,8 +519,8 @@ bool DeleteFolderTree(const std::wstring& folder) {
     // A link is removed itself; what it points at is left alone.
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveLink(base);
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW(FileApiPath(base + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
+    OwnedFind find(FindFirstFileW(FileApiPath(base + L"\\*").c_str(), &entry));
+    if (find) {
         do {
             if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
             std::wstring path = base + L"\\" + entry.cFileName;
@@ -531,8 +532,8 @@ bool DeleteFolderTree(const std::wstring& folder) {
             } else {
                 DeleteFileW(FileApiPath(path).c_str());
             }
-        } while (FindNextFileW(find, &entry));
-        FindClose(find);
+        } while (FindNextFileW(find.Get(), &entry));
+        find.Reset();
     }
     return RemoveDirectoryW(FileApiPath(base).c_str()) != 0;
 }

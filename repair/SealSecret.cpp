@@ -7,6 +7,7 @@
 #include <sddl.h>
 #include <wincrypt.h>
 
+#include "base/OwnedHandle.h"
 #include "repair/DataFolders.h"
 #include "scan/PathUtil.h"
 
@@ -44,14 +45,12 @@ private:
 };
 
 bool IsProcessUser(PSID sid) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    OwnedHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
     BYTE buffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
     DWORD size = 0;
-    bool same = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
-                EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid);
-    CloseHandle(token);
-    return same;
+    return GetTokenInformation(token.Get(), TokenUser, buffer, sizeof buffer, &size) &&
+           EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid);
 }
 
 // A machine secret counts only when the administrators (or SYSTEM) own it,
@@ -98,26 +97,25 @@ bool SealSecret::Load(bool make) {
 }
 
 bool SealSecret::Read(const std::wstring& path) {
-    HANDLE file = CreateFileW(FileApiPath(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    OwnedHandle file(CreateFileW(FileApiPath(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         problem = L"The backup seal's key " + path + L" could not be read.";
         return false;
     }
     LARGE_INTEGER size = {};
     std::vector<BYTE> blob;
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= kLargestSecretFile;
-    if (ok && scope == kSealMachine && !OwnedByAdministrators(file)) {
+    bool ok = GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 && size.QuadPart <= kLargestSecretFile;
+    if (ok && scope == kSealMachine && !OwnedByAdministrators(file.Get())) {
         problem = L"The backup seal's key " + path + L" does not belong to the administrators; it is not used.";
-        CloseHandle(file);
         return false;
     }
     if (ok) {
         blob.resize(static_cast<size_t>(size.QuadPart));
         DWORD got = 0;
-        ok = ReadFile(file, blob.data(), static_cast<DWORD>(blob.size()), &got, nullptr) && got == blob.size();
+        ok = ReadFile(file.Get(), blob.data(), static_cast<DWORD>(blob.size()), &got, nullptr) && got == blob.size();
     }
-    CloseHandle(file);
+    file.Reset();
     DATA_BLOB in = {static_cast<DWORD>(blob.size()), blob.data()}, out = {};
     if (ok && CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
         if (out.cbData == kSecretBytes) secret.assign(out.pbData, out.pbData + out.cbData);
@@ -152,16 +150,16 @@ bool SealSecret::Make(const std::wstring& path) {
     }
     std::wstring folder = path.substr(0, path.rfind(L'\\'));
     CreateDirectoryW(FileApiPath(folder).c_str(), security);
-    HANDLE file =
-        CreateFileW(FileApiPath(path).c_str(), GENERIC_WRITE, 0, security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    OwnedHandle file(
+        CreateFileW(FileApiPath(path).c_str(), GENERIC_WRITE, 0, security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         problem = L"The backup seal's key " + path + L" could not be created.";
         return false;
     }
     DWORD written = 0;
-    bool ok =
-        WriteFile(file, blob.data(), static_cast<DWORD>(blob.size()), &written, nullptr) && written == blob.size();
-    ok = CloseHandle(file) && ok;
+    bool ok = WriteFile(file.Get(), blob.data(), static_cast<DWORD>(blob.size()), &written, nullptr) &&
+              written == blob.size();
+    ok = file.Close() && ok;
     if (!ok) {
         DeleteFileW(FileApiPath(path).c_str());
         problem = L"The backup seal's key " + path + L" could not be written.";

@@ -201,7 +201,7 @@ cp "$backup/Backup20100203090507.zip" "$backup/Sicherung-März20110304101112.zip
 cli_both backups
 grep -q 'Backup2010010100000' "$work/out.txt" && fail "backups listed an unreadable archive: $(cat "$work/out.txt")"
 grep -q '^cut	' "$work/out.txt" && fail "backups listed a cut-off archive"
-grep -qxF "Sicherung-März20110304101112	March 04, 2011 (10:11:12)	$(win_path "$backup")\\Sicherung-März20110304101112.zip	Sicherung-März20110304101112 holds 1 key and 2 values." \
+grep -qxF "Sicherung-März20110304101112	March 04, 2011 (10:11:12)	$data_win\\Backup\\Sicherung-März20110304101112.zip	Sicherung-März20110304101112 holds 1 key and 2 values." \
     "$work/out.txt" || fail "backups line for a non-ASCII title: $(grep Sicherung "$work/out.txt")"
 
 # On a console (a terminal here) the text goes out as characters, so the
@@ -209,7 +209,7 @@ grep -qxF "Sicherung-März20110304101112	March 04, 2011 (10:11:12)	$(win_path "$
 # name into the date.
 script -qc "$run $(printf '%q' "$app/veltrane-cli.exe") backups" /dev/null | tr -d '\r' |
     sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' >"$work/console.txt"
-grep -q '^Sicherung-März20110304101112  *March 04, 2011 (10:11:12)  *Z:' "$work/console.txt" ||
+grep -q '^Sicherung-März20110304101112  *March 04, 2011 (10:11:12)  *C:' "$work/console.txt" ||
     fail "backups on a console: $(grep -a Sicherung "$work/console.txt")"
 
 # import: nothing importable is an error; a name is a file of the current folder.
@@ -321,7 +321,7 @@ rm -f "$backup"/Backup2026121801410[01].zip
 "$run" reg add 'HKCU\Software\VtLinked' /v Setting /d mine /f >/dev/null 2>&1
 "$run" reg add 'HKCU\Software\VtLinked\Sub' /v s /d 1 /f >/dev/null 2>&1
 "$run" reg add 'HKLM\Software\VtVictim2' /v Setting /d victim /f >/dev/null 2>&1
-cli_both backup "$(win_path "$app")" 'HKEY_CURRENT_USER\Software\VtLinked' || fail "backup of VtLinked: $(said)"
+cli_both backup "$data_win" 'HKEY_CURRENT_USER\Software\VtLinked' || fail "backup of VtLinked: $(said)"
 linked=$(ls -t "$backup" | grep '\.zip$' | head -n 1)
 "$run" reg delete 'HKCU\Software\VtLinked' /f >/dev/null 2>&1
 plant userlink 'HKCU\Software\VtLinked' '\REGISTRY\MACHINE\SOFTWARE\VtVictim2' || fail "planting the link"

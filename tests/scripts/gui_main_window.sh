@@ -165,7 +165,7 @@ task=$(drive task "$weekly_task") || fail "the 1.0 task was not replaced: $task"
 grep -qxF 'Startup=1' <(tr -d '\r' <"$ini") || fail "third run: Veltrane.ini lacks Startup=1"
 
 # Nothing was ever written beside the program.
-extra=$(ls -A "$work" | grep -vx 'Veltrane.exe\|prefix\|splash.txt\|ini.txt')
+extra=$(ls -A "$work" | grep -vx 'Veltrane.exe\|prefix\|prefix.lock\|splash.txt\|ini.txt')
 [ -z "$extra" ] && [ -f "$ini" ] || fail "written beside the program: $extra"
 
 # /unregister removes both tasks, without a window, exit 0.

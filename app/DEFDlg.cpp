@@ -326,7 +326,14 @@ void CDEFDlg::UndoRepair(const std::wstring& archivePath) {
 bool CDEFDlg::StopRepairToClose() {
     // A restore runs to its end: it writes keys back as one whole.
     if (!fixPage.Running()) return false;
-    if (app.ShowMessage(hwnd, kStopRepairQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return false;
+    // The repair stands still before its next deletion while the user decides.
+    fixPage.Pause(true);
+    const bool stop =
+        app.ShowMessage(hwnd, kStopRepairQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    if (!stop) {
+        fixPage.Pause(false);
+        return false;
+    }
     // The repair may have ended while the question was open; either way the
     // thread is joined here, before anything it uses goes away.
     fixPage.StopAndWait();
@@ -334,14 +341,20 @@ bool CDEFDlg::StopRepairToClose() {
 }
 
 void CDEFDlg::Close() {
+    // A second close while the first one asks is the same close.
+    if (closeAsking) return;
+    closeAsking = true;
+    bool mayClose = true;
     if (FixRunning()) {
-        if (!StopRepairToClose()) return;
+        mayClose = StopRepairToClose();
     } else if (scanPage.running) {
         // Yes waits for the scan thread's end; the stop shows nothing after it.
-        if (!scanPage.StopScan(true)) return;
-    } else if (!MayLeaveFindings(true)) {
-        return;
+        mayClose = scanPage.StopScan(true) != 0;
+    } else {
+        mayClose = MayLeaveFindings(true);
     }
+    closeAsking = false;
+    if (!mayClose) return;
     // Whatever a worker posted before it ended is for windows that now go.
     tasks.Close();
     for (PageEntry& entry : pages) {

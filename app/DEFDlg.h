@@ -117,4 +117,5 @@ private:
     // A message box disables the window before it takes the activation, so
     // the dialog manager never sees where the focus was: kept here instead.
     HWND focusToRestore = nullptr;
+    bool closeAsking = false;
 };

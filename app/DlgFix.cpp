@@ -21,7 +21,22 @@ CDlgFix::CDlgFix(IPageHost& host) : CPage(IDD_FIX), host(host) {}
 
 CDlgFix::~CDlgFix() {
     stopRequested = true;
+    Pause(false);
     worker.Join();
+    if (goOn) CloseHandle(goOn);
+}
+
+void CDlgFix::Pause(bool pause) {
+    paused = pause;
+    if (pause)
+        ResetEvent(goOn);
+    else
+        SetEvent(goOn);
+}
+
+bool CDlgFix::StopRequested() {
+    if (paused) WaitForSingleObject(goOn, INFINITE);
+    return stopRequested;
 }
 
 bool CDlgFix::OnInit() {
@@ -57,6 +72,7 @@ void CDlgFix::RunFix() {
 
 void CDlgFix::StopAndWait() {
     stopRequested = true;
+    Pause(false);
     // The fix thread never waits for the window: a plain join ends.
     worker.Join();
     if (hwnd) KillTimer(hwnd, kProgressTimer);

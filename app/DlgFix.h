@@ -27,6 +27,9 @@ public:
     // Starts the fix thread once per the host's fixMayStart and returns; the
     // thread's end, posted back, joins it and clears FixRunning.
     void RunFix();
+    // Holds the repair before its next deletion while the window asks
+    // whether to stop (true), or lets it go on.
+    void Pause(bool pause);
     // The window is closing: the repair deletes nothing after the deletion
     // under way, and this waits for the fix thread's end.
     void StopAndWait();
@@ -48,7 +51,9 @@ private:
     void SetRepairNote(const std::wstring& text) override;
     void SetProgress(int done, int total) override;
     void SetFixSummary(const RepairCounts& counts, const std::wstring& archivePath) override;
-    bool StopRequested() override { return stopRequested; }
+    // While the close asks whether to stop, the fix thread waits here (before
+    // its next deletion) for the answer; the event is set by the answer.
+    bool StopRequested() override;
 
     IPageHost& host;
     CFontStatic title;
@@ -59,6 +64,8 @@ private:
     LatestLabelTexts latestTexts;
     std::atomic<int> progressDone{0}, progressTotal{-1};
     std::atomic<bool> stopRequested{false};
+    std::atomic<bool> paused{false};
+    HANDLE goOn = CreateEventW(nullptr, TRUE, TRUE, nullptr);  // signalled: not paused
     // Last: joined before what the thread uses is destroyed.
     JoinableThread worker;
 };

@@ -7,6 +7,7 @@
 //   Schedule" | delete-task "Veltrane Schedule" | legacy-task NAME | plant-legacy-task NAME
 //   | user-sid (the SID that ends this user's task names: "Veltrane\\Weekly Scan <SID>")
 //   | maximize | restore (through the system menu's commands) | resize W H | work-area | shape
+//   | subkeys-having KEY PREFIX CHILD (below HKLM)
 //   | hit x y (what a press at that client point would do) | double-click x y | size-drag x y dx dy
 // clang-format off
 #include <windows.h>
@@ -382,6 +383,26 @@ int wmain(int argc, wchar_t** argv) {
          command == L"plant-legacy-task") &&
         argc > 2)
         return TaskCommand(command, argv[2]);
+    if (command == L"subkeys-having" && argc > 4) {
+        // The subkeys of HKLM\KEY whose names start with PREFIX and that hold the key CHILD, one a line.
+        HKEY parent = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, argv[2], 0, KEY_READ, &parent) != ERROR_SUCCESS) return 1;
+        const size_t prefix = wcslen(argv[3]);
+        for (DWORD i = 0;; ++i) {
+            wchar_t name[256];
+            DWORD length = 256;
+            if (RegEnumKeyExW(parent, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            if (_wcsnicmp(name, argv[3], prefix) != 0) continue;
+            HKEY child = nullptr;
+            if (RegOpenKeyExW(parent, (std::wstring(name) + L"\\" + argv[4]).c_str(), 0, KEY_READ, &child) !=
+                ERROR_SUCCESS)
+                continue;
+            RegCloseKey(child);
+            std::printf("%ls\n", name);
+        }
+        RegCloseKey(parent);
+        return 0;
+    }
     if (command == L"hold-file" && argc > 3) {
         // Holds the file open without sharing (deleted at its close) for a while, as a repair holds its lock.
         HANDLE file = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,

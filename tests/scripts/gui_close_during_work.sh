@@ -14,25 +14,25 @@ gui_setup close-
 require_file "$app/Veltrane.exe" "$driver"
 require_program unzip
 rounds=${VELTRANE_CLOSE_ROUNDS:-20}
-planted=1500
+planted=1200
 trace=$work/trace.txt
 export VELTRANE_TRACE
 VELTRANE_TRACE=$(win_path "$trace")
 
 # File classes whose open command names a program that is not there: the
-# first group finds them one by one, and the repair has as many to delete.
+# first group finds them one by one early in its walk (their names sort
+# first), and the repair has as many to delete.
 python3 - "$work/classes.reg" "$planted" <<'PY'
 import sys
 lines = ["REGEDIT4", ""]
 for i in range(int(sys.argv[2])):
-    lines += ["[HKEY_LOCAL_MACHINE\\Software\\Classes\\VeltraneClose.%05d\\shell\\open\\command]" % i,
+    lines += ["[HKEY_LOCAL_MACHINE\\Software\\Classes\\AaVeltraneClose.%05d\\shell\\open\\command]" % i,
               '@="C:\\\\nowhere\\\\ghost%05d.exe \\"%%1\\""' % i, ""]
 open(sys.argv[1], "w").write("\r\n".join(lines) + "\r\n")
 PY
 plant() { "$run" regedit /s "$(win_path "$work/classes.reg")" >/dev/null 2>&1 || fail "planting the classes"; }
-present() {
-    "$run" reg query 'HKLM\Software\Classes' 2>/dev/null | tr -d '\r' | grep -o 'VeltraneClose\.[0-9]*' | sort -u
-}
+# The planted classes whose open command is still there (the repair deletes the command's key).
+present() { drive subkeys-having 'Software\Classes' AaVeltraneClose. 'shell\open\command' | sort -u; }
 plant
 [ "$(present | wc -l)" = "$planted" ] || fail "planted $(present | wc -l) of $planted classes"
 
@@ -44,7 +44,8 @@ trap 'stop_app; kill "$load" 2>/dev/null' EXIT
 # ends_cleanly LABEL: the window goes, the process exits with 0 within 15
 # seconds, and no page was made or shown after the main window was destroyed.
 ends_cleanly() {
-    drive wait-gone 30000 >/dev/null || fail "$1: the main window did not close"
+    drive wait-gone 30000 >/dev/null ||
+        fail "$1: the main window did not close (page $(drive page), box '$(drive box 500)')"
     local waited=0
     while kill -0 "$app_pid" 2>/dev/null && [ "$waited" -lt 150 ]; do
         sleep 0.1
@@ -68,7 +69,7 @@ ends_cleanly() {
 # repair, leave the findings) is answered Yes; a repair that ended first asks nothing.
 answer_close() {
     local said
-    said=$(drive box 4000) || return 0
+    said=$(drive box 8000) || { echo "(no question; page $(drive page))"; return 0; }
     case $said in
         "$stop_question" | "$close_question" | 'Stop the repair and close Veltrane?'*) drive answer 6 5000 >/dev/null ;;
         *) fail "closing asked '$said'"; drive answer 6 5000 >/dev/null ;;
@@ -86,17 +87,17 @@ for round in $(seq "$rounds"); do
     expect_page Scan
     if [ $((round % 2)) = 0 ]; then
         for _ in $(seq 300); do
-            case $(drive text 1030) in 'HKEY_CLASSES_ROOT\VeltraneClose'*) break ;; esac
+            case $(drive text 1030) in 'HKEY_CLASSES_ROOT\AaVeltraneClose'*) break ;; esac
         done
     fi
     drive close >/dev/null
     case $(answer_close) in Stop\ scanning*) scan_stopped=$((scan_stopped + 1)) ;; esac
     ends_cleanly "scan round $round"
 done
-echo "scan rounds: $rounds, closed while scanning: $scan_stopped"
+echo "scan rounds: $rounds, closed while scanning: $scan_stopped ($SECONDS s)"
 [ "$scan_stopped" -ge $((rounds / 2)) ] || fail "only $scan_stopped closes came while the scan ran"
 
-# A scan stopped once the first group has found a few hundred classes, the
+# A scan stopped once the first group has found most of the classes, the
 # repair of those, and the close while it backs up or deletes.
 newest_backup() { ls -t "$app/Backup/"*.zip 2>/dev/null | head -1; }
 repair_stopped=0 partly=0
@@ -106,7 +107,7 @@ for round in $(seq "$rounds"); do
     drive post-click 1001 >/dev/null
     expect_page Scan
     for _ in $(seq 600); do
-        [ "$(drive text 1075)" -ge 300 ] 2>/dev/null && break
+        [ "$(drive text 1075)" -ge 900 ] 2>/dev/null && break
         sleep 0.05
     done
     drive post-click 1001 >/dev/null
@@ -115,13 +116,21 @@ for round in $(seq "$rounds"); do
     found=$(drive text 1075 ScanResult)
     drive post-click 1001 >/dev/null
     drive answer 6 20000 >/dev/null || fail "repair round $round: no question before the repair"
-    # Into the backup or the deletions, by the round.
-    for _ in $(seq $((round % 4 * 5))); do drive page >/dev/null; done
+    # Even rounds close during the backup, odd ones once the deletions run.
+    if [ $((round % 2)) = 1 ]; then
+        for _ in $(seq 600); do
+            status=$(drive text 1030)
+            case $status in 'Fixed '* | 'Already gone'* | 'Skipped'* | 'Repaired '*) break ;; esac
+        done
+        echo "repair round $round: closing at '$status' on page $(drive page)"
+    fi
     drive close >/dev/null
-    case $(answer_close) in 'Stop the repair'*) repair_stopped=$((repair_stopped + 1)) ;; esac
+    said=$(answer_close)
+    echo "repair round $round: $said ($SECONDS s)"
+    case $said in 'Stop the repair'*) repair_stopped=$((repair_stopped + 1)) ;; esac
     ends_cleanly "repair round $round"
     # What is gone of the planted classes is in the newest backup.
-    gone=$(comm -23 <(seq -f 'VeltraneClose.%05g' 0 $((planted - 1))) <(present))
+    gone=$(comm -23 <(seq -f 'AaVeltraneClose.%05g' 0 $((planted - 1))) <(present))
     if [ -n "$gone" ]; then
         backup=$(newest_backup)
         if [ -z "$backup" ]; then
@@ -131,18 +140,20 @@ for round in $(seq "$rounds"); do
 import re, sys
 data = sys.stdin.buffer.read()
 text = data.decode("utf-16") if data[:2] == b"\xff\xfe" else data.decode("latin-1")
-print("\n".join(sorted(set(re.findall(r"^\[[^\]\r\n]*\\(VeltraneClose\.\d+)", text, re.M)))))')
+print("\n".join(sorted(set(re.findall(r"^\[[^\]\r\n]*\\(AaVeltraneClose\.\d+)", text, re.M)))))')
             unsaved=$(comm -23 <(echo "$gone") <(echo "$saved") | head -3)
             [ -z "$unsaved" ] || fail "repair round $round: gone but not in $(basename "$backup"): $unsaved"
         fi
         n=$(echo "$gone" | wc -l)
-        [ "$n" -lt "$found" ] && partly=$((partly + 1))
-        echo "repair round $round: $found found, $n deleted before the close"
+        # Deletions done and the close asked: the repair was stopped part-way.
+        case $said in 'Stop the repair'*) partly=$((partly + 1)) ;; esac
+        echo "repair round $round: $found found, $n planted classes deleted before the close"
     fi
     plant
 done
 echo "repair rounds: $rounds, closed while repairing: $repair_stopped, stopped part-way: $partly"
 [ "$repair_stopped" -ge $((rounds / 2)) ] || fail "only $repair_stopped closes came while the repair ran"
+[ "$partly" -ge 1 ] || fail "no close came while the repair was deleting"
 
 [ "$failures" -eq 0 ] && echo PASS
 exit $((failures > 0))

@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "checks/FileClassHandlers.h"
-#include "checks/KeySelection.h"
+#include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
 #include "scan/ScanDriver.h"
+#include "scan/ScanResult.h"
 
 namespace {
 
@@ -44,12 +45,39 @@ struct Level {
     size_t next;
 };
 
-// Selects the key and lists its subkeys; false when there is nothing to walk.
+// Opens the key as itself and lists its subkeys; false when there is nothing
+// to walk. A link opened as itself has no subkeys, so a key that has some is
+// walked without asking whether it is one, and a key without any is not
+// walked either way: the question is never needed.
 bool EnterKey(const std::wstring& path, std::vector<Level>& levels) {
-    CNtRegistry reg;
-    if (!SelectKey(reg, HKEY_CLASSES_ROOT, path)) return false;
+    HKEY key = nullptr;
+    const LONG status =
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | KEY_QUERY_VALUE, &key);
+    if (status != ERROR_SUCCESS) {
+        // A key that exists but may not be read: what lies below it was not checked.
+        if (status == ERROR_ACCESS_DENIED) RecordSkippedKey(L"HKEY_CLASSES_ROOT\\" + path);
+        return false;
+    }
+    DWORD count = 0, longest = 0;
+    const LONG info = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr);
     StringList names;
-    reg.EnumSubKeys(names);
+    if ((info == ERROR_SUCCESS || info == ERROR_MORE_DATA || info == ERROR_INSUFFICIENT_BUFFER) && count > 0) {
+        std::vector<wchar_t> buffer(longest + 1);
+        for (DWORD index = 0; index < count;) {
+            DWORD length = static_cast<DWORD>(buffer.size());
+            const LONG result = RegEnumKeyExW(key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            if (result == ERROR_SUCCESS) {
+                names.emplace_back(buffer.data(), length);
+                ++index;
+            } else if (result == ERROR_MORE_DATA && buffer.size() <= kLongestKeyName) {
+                buffer.resize(buffer.size() + 1);  // a longer name added meanwhile
+            } else {
+                break;  // no more items, or a key that answers every index with an error
+            }
+        }
+    }
+    RegCloseKey(key);
     if (names.empty()) return false;
     levels.push_back(Level{path.size(), std::move(names), 0});
     return true;

@@ -4,7 +4,10 @@
 // its key changed does not turn a missed name into a finding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CheckTestUtil.h"
+#include "ClassCheckTestSupport.h"
 #include "RegFiles.h"
 #include "RegistrySandbox.h"
 #include "TestSupport.h"
@@ -12,6 +15,7 @@
 #include "checks/Checks.h"
 #include "checks/ClassCheckCommon.h"
 #include "checks/ClassNameLists.h"
+#include "checks/FileClassCheck.h"
 #include "checks/RegistryViews.h"
 #include "registry/KeyNature.h"
 #include "registry/NtRegistry.h"
@@ -72,7 +76,8 @@ std::vector<std::string> EmptyKeyFindings() {
 // class key once, in the classes hive.
 TEST(RegistryLinks, EmptyKeyWalkStaysInItsTreeAndEndsOnALoop) {
     RegistrySandbox reg;
-    reg.Load(LR"([HKU\S-1-5-21-7\Software\Loop]
+    reg.Load(
+        LR"([HKU\S-1-5-21-7\Software\Loop]
 "v"="1"
 [HKU\S-1-5-21-7\Software\Own\Empty]
 [HKU\S-1-5-21-7_Classes\EmptyClass]
@@ -95,7 +100,8 @@ TEST(RegistryLinks, EmptyKeyWalkStaysInItsTreeAndEndsOnALoop) {
 // An uninstall entry that is a link to a vendor's key is not read as an entry.
 TEST(RegistryLinks, ChecksDoNotTakeALinkForItsTarget) {
     RegistrySandbox reg;
-    reg.Load(LR"([HKLM\Software\Vendor]
+    reg.Load(
+        LR"([HKLM\Software\Vendor]
 "DisplayName"="Vendor"
 "UninstallString"="C:\\nowhere\\vendor.exe"
 [HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Real]
@@ -113,11 +119,38 @@ TEST(RegistryLinks, ChecksDoNotTakeALinkForItsTarget) {
     EXPECT_EQ(App().uninstallResults[0].subKey, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Real");
 }
 
+// The class walk lists a key's subkeys without asking whether the key is a
+// link (a link has none): a link inside a class tree is still never entered.
+TEST(RegistryLinks, ClassWalkDoesNotEnterALinkInsideAClass) {
+    RegistrySandbox reg;
+    reg.Load(
+        LR"([HKCR\VeltraneTarget\shell\open\command]
+@="C:\\nowhere\\target.exe"
+[HKCR\VeltraneHolder\shell\open\command]
+@="C:\\nowhere\\holder.exe")");
+    const std::wstring link = L"VeltraneHolder\\Inner";
+    MakeLink(HKEY_CLASSES_ROOT, link, HKEY_CLASSES_ROOT, L"VeltraneTarget");
+    LinkCleanup links(HKEY_CLASSES_ROOT, {link});
+
+    RebuildClassLists();
+    CheckRun run;
+    run.Run([] { CheckFileClass(L"VeltraneHolder", ClassVariant::kClass); });
+    std::vector<std::string> paths;
+    for (const ScanResult& finding : App().classResults) paths.push_back(Narrow(finding.subKey));
+    const auto has = [&](const std::string& part) {
+        return std::any_of(paths.begin(), paths.end(),
+                           [&](const std::string& p) { return p.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("VeltraneHolder\\shell"));
+    EXPECT_FALSE(has("Inner"));
+}
+
 // A link inside a deleted tree is deleted as a link, and so is a link named
 // by the path itself: the targets stay whole.
 TEST(RegistryLinks, DeletingATreeDeletesLinksNotTargets) {
     RegistrySandbox reg;
-    reg.Load(LR"([HKCU\Target\Below]
+    reg.Load(
+        LR"([HKCU\Target\Below]
 "v"="kept"
 [HKCU\Entry]
 "x"="1")");
@@ -138,7 +171,8 @@ TEST(RegistryLinks, DeletingATreeDeletesLinksNotTargets) {
 // back plain, holding the value, and nothing is written through it.
 TEST(RegistryLinks, ExportWritesTheLinkAndImportMakesNoLinkFromAName) {
     RegistrySandbox reg;
-    reg.Load(LR"([HKCU\Target]
+    reg.Load(
+        LR"([HKCU\Target]
 "v"="kept"
 [HKCU\Entry]
 "x"="1")");
@@ -216,11 +250,13 @@ TEST(VolatileKeys, AreNeitherReportedNorDeleted) {
 // registered; a class that is nowhere is not.
 TEST(ClassListChurn, ANameTheListMissedIsAskedAgain) {
     RegistrySandbox reg;
-    reg.Load(LR"([HKCR\CLSID\{11111111-0000-0000-0000-000000000000}]
+    reg.Load(
+        LR"([HKCR\CLSID\{11111111-0000-0000-0000-000000000000}]
 [HKCR\Listed.Class]
 [HKCR\plainclass])");
     RebuildClassLists();
-    reg.Load(LR"([HKCR\CLSID\{22222222-0000-0000-0000-000000000000}]
+    reg.Load(
+        LR"([HKCR\CLSID\{22222222-0000-0000-0000-000000000000}]
 [HKCR\Late.Class]
 [HKCR\lateplain]
 [HKCR\.late])");

@@ -54,7 +54,7 @@ bool CheckAppPathsIn(const RegistryView& view) {
             ShowCurrentItem(rootName + L"\\" + keyPath);
             if (reg.GetSubKeyCount() == 0 && !CheckProgramKey(reg, keyPath, reporter)) return false;
         }
-        Sleep(0);
+        YieldScanThread();
     }
     return true;
 }

@@ -10,7 +10,7 @@ bool WalkValues(CNtRegistry& reg, const std::function<void(const ValueView&)>& e
             return false;
         }
         each(value);
-        Sleep(0);
+        YieldScanThread();
         return true;
     });
     return !stopped;

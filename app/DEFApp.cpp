@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Version.h"
 #include "app/DEFDlg.h"
 #include "app/RunAtStartup.h"
 #include "app/ScheduledTask.h"
@@ -373,3 +374,30 @@ int CDEFApp::ShowMessage(HWND owner, const std::wstring& text, UINT flags) const
 
 std::wstring CDEFApp::HelpFilePath() const { return programFolder + kHelpFileName; }
 std::wstring CDEFApp::DownloadPageAddress() const { return VendorPageAddress(vendorHost, kDownloadPagePath); }
+
+void CDEFApp::ShowHelp(HWND hwnd) const {
+    // The help is a page installed beside the program: it needs no network.
+    std::wstring path = HelpFilePath();
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ShowMessage(hwnd, L"The help page is missing:\n" + path + L"\nInstalling Veltrane again puts it back.",
+                        MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (OpenWebPage(path)) return;
+    ShowMessage(hwnd, L"No web browser could open the help page.\nYou can open it yourself:\n" + path,
+                    MB_OK | MB_ICONINFORMATION);
+}
+
+void CDEFApp::ShowDownloadPage(HWND hwnd) const {
+    std::wstring address = DownloadPageAddress();
+    if (address.empty()) {
+        ShowMessage(hwnd,
+                        L"This is Veltrane " VELTRANE_VERSION_WSTRING L".\nNewer versions are published where you got "
+                        L"Veltrane: its installer upgrades this copy and keeps your backups and settings.",
+                        MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (OpenWebPage(address)) return;
+    ShowMessage(hwnd, L"No web browser could open the download page.\nPlease visit it yourself:\n" + address,
+                    MB_OK | MB_ICONINFORMATION);
+}

@@ -69,6 +69,10 @@ public:
     int ShowMessage(HWND owner, const std::wstring& text, UINT flags) const;
     // The help page installed beside the program.
     std::wstring HelpFilePath() const;
+    // Opens the help page installed beside the program, or says why not.
+    void ShowHelp(HWND owner) const;
+    // Opens the vendor's download page, or tells the version where there is none.
+    void ShowDownloadPage(HWND owner) const;
     // Empty when the settings name no vendor's site.
     std::wstring DownloadPageAddress() const;
 

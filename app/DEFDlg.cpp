@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "Version.h"
 #include "app/DEFApp.h"
 #include "app/DlgAbout.h"
 #include "app/PageAnchors.h"
-#include "app/VendorLink.h"
 #include "base/EventTrace.h"
 #include "repair/FixJob.h"
 #include "res/resource.h"
@@ -234,33 +232,6 @@ void CDEFDlg::StartScan() {
     ShowPage(kScanPageIndex);
 }
 
-void CDEFDlg::ShowHelp() {
-    // The help is a page installed beside the program: it needs no network.
-    std::wstring path = app.HelpFilePath();
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        app.ShowMessage(hwnd, L"The help page is missing:\n" + path + L"\nInstalling Veltrane again puts it back.",
-                        MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (OpenWebPage(path)) return;
-    app.ShowMessage(hwnd, L"No web browser could open the help page.\nYou can open it yourself:\n" + path,
-                    MB_OK | MB_ICONINFORMATION);
-}
-
-void CDEFDlg::ShowDownloadPage() {
-    std::wstring address = app.DownloadPageAddress();
-    if (address.empty()) {
-        app.ShowMessage(hwnd,
-                        L"This is Veltrane " VELTRANE_VERSION_WSTRING L".\nNewer versions are published where you got "
-                        L"Veltrane: its installer upgrades this copy and keeps your backups and settings.",
-                        MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (OpenWebPage(address)) return;
-    app.ShowMessage(hwnd, L"No web browser could open the download page.\nPlease visit it yourself:\n" + address,
-                    MB_OK | MB_ICONINFORMATION);
-}
-
 void CDEFDlg::NavigateTo(int index) {
     // The repair must end before anything else starts.
     if (FixRunning()) return;
@@ -380,10 +351,10 @@ bool CDEFDlg::OnCommand(int id, int code, HWND control) {
             NavigateTo(kSettingsPage);
             return true;
         case IDC_UPDATE_BUTTON:
-            ShowDownloadPage();
+            app.ShowDownloadPage(hwnd);
             return true;
         case IDC_HELP_BUTTON:
-            ShowHelp();
+            app.ShowHelp(hwnd);
             return true;
         case IDC_CLOSE_BUTTON:
             Close();

@@ -79,8 +79,6 @@ private:
     bool StopRepairToClose();
     bool SwitchPageNow(int index, HWND parent);
     void MarkCurrentSection(int index);
-    void ShowHelp();
-    void ShowDownloadPage();
     void PressEnter();
     void PressEscape();
     // True when leaving the findings on screen is fine: none are shown, or

@@ -99,7 +99,7 @@ echo "scan rounds: $rounds, closed while scanning: $scan_stopped ($SECONDS s)"
 
 # A scan stopped once the first group has found most of the classes, the
 # repair of those, and the close while it backs up or deletes.
-newest_backup() { ls -t "$app/Backup/"*.zip 2>/dev/null | head -1; }
+newest_backup() { ls -t "$data/Backup/"*.zip 2>/dev/null | head -1; }
 repair_stopped=0 partly=0
 for round in $(seq "$rounds"); do
     rm -f "$trace"

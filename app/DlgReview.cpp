@@ -85,8 +85,8 @@ void CDlgReview::OnLayout() {
     HWND view = list.Handle();
     if (!view) return;
     // Every column shows at every size and scale (the group too): the room
-    // beside the designed widths, more or less, goes to the key and what it
-    // points to, two fifths each, and the problem, the rest; the group keeps
+    // beside the designed widths goes to the key and what it points to, two
+    // fifths each, and the problem, the rest; the group keeps
     // its width. Set from the designed widths, so that a size gives the same
     // widths whatever came before.
     const CDpiScale scale = CDpiScale::ForWindow(hwnd);
@@ -98,7 +98,10 @@ void CDlgReview::OnLayout() {
     for (int c = 0; c < kColumns; ++c) total += designed[c] = scale.Pixels(kColumnSetup[c].width);
     const int delta = room - total;
     const int wide[3] = {1, 2, 0};
-    const int shares[3] = {delta * 2 / 5, delta * 2 / 5, delta - 2 * (delta * 2 / 5)};
+    // Short of room, the problem's few words stay whole: the key and what it
+    // points to give it up (their cells show their ends and a tip).
+    const int shares[3] = {delta < 0 ? delta / 2 : delta * 2 / 5, delta < 0 ? delta - delta / 2 : delta * 2 / 5,
+                           delta < 0 ? 0 : delta - 2 * (delta * 2 / 5)};
     const int narrowest = scale.Pixels(60);
     for (int i = 0; i < 3; ++i) {
         const int width = std::max(narrowest, designed[wide[i]] + shares[i]);
